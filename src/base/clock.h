@@ -1,0 +1,38 @@
+// The server's local clock, behind an interface so that tests can set the time.
+#pragma once
+
+#include <string>
+
+namespace orvo {
+
+struct LocalTime {
+  int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  friend bool operator==(const LocalTime&, const LocalTime&) = default;
+};
+
+// "YYYY-MM-DD HH:MM:SS": the general date-and-time text, also the stored form of dates.
+std::string general_date(const LocalTime& t);
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime now() const = 0;
+};
+
+class SystemClock final : public Clock {
+ public:
+  LocalTime now() const override;
+};
+
+// Stands still at the time it is given; tests move it by hand.
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(LocalTime t) : time_(t) {}
+  LocalTime now() const override { return time_; }
+  void set(LocalTime t) { time_ = t; }
+
+ private:
+  LocalTime time_;
+};
+
+}  // namespace orvo

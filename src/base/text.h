@@ -1,0 +1,30 @@
+// Small text helpers shared by every layer. All work on UTF-8 bytes; case
+// folding is ASCII only, which is what tag and name matching need.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvo::text {
+
+char lower(char c);
+std::string to_lower(std::string_view s);
+bool iequals(std::string_view a, std::string_view b);
+
+// Every occurrence of `from` replaced, scanning left to right; `from` empty leaves `s` as is.
+std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
+
+// Split at every `sep`; "a,,b" gives three parts, "" gives one empty part.
+std::vector<std::string> split(std::string_view s, char sep);
+
+std::string_view trim(std::string_view s);
+
+// A whole decimal integer, optionally signed and surrounded by blanks; nothing else.
+std::optional<long long> parse_integer(std::string_view s);
+
+// A number as a script host compares it: integer or decimal, blanks around allowed.
+std::optional<double> parse_number(std::string_view s);
+
+}  // namespace orvo::text

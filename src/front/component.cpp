@@ -1,0 +1,103 @@
+#include "front/component.h"
+
+#include "base/failure.h"
+#include "front/dispatch.h"
+#include "front/error_handler.h"
+#include "front/lang.h"
+
+namespace orvo::front {
+
+namespace {
+
+constexpr long kScriptTimeoutSeconds = 9999999;
+constexpr const char* kRemoteImageExtensions = "jpg|bmp|png|gif|swf|jpeg";
+constexpr const char* kLoginPage = "../index.htm";
+
+}  // namespace
+
+std::string database_path_of(std::string_view include_text, std::source_location where) {
+  constexpr std::string_view key = "QXData=";
+  const size_t p = include_text.find(key);
+  // The path starts after the key and the opening quote that follows it.
+  const size_t start = p == std::string_view::npos ? p : p + key.size() + 1;
+  const size_t end =
+      start > include_text.size() ? std::string_view::npos : include_text.find('"', start);
+  if (p == std::string_view::npos || end == std::string_view::npos)
+    throw Failure(failure_number::kInvalidArgument,
+                  "the connection include names no database (QXData=\"...\")", where);
+  return std::string(include_text.substr(start, end - start));
+}
+
+OrvoPronewssave::OrvoPronewssave(const ObjectContext& objects) : ctx_(objects) {}
+
+void OrvoPronewssave::I_init() {
+  try {
+    guarded(ctx_, "I_init", [&] { start_up(); });
+  } catch (const EndOfRequest&) {
+    // The request was finished early; what was written stands.
+  }
+}
+
+std::filesystem::path OrvoPronewssave::database_path() {
+  const auto include = ctx_.server().map_path("..") / "conn.asp";
+  store::TextReader reader = ctx_.files().open_text_file(include);
+  std::string joined;
+  while (!reader.at_end()) joined += reader.read_line();
+  return ctx_.server().map_path(database_path_of(joined));
+}
+
+void OrvoPronewssave::write_page_head() {
+  host::Response& out = ctx_.response();
+  const auto line = [&](const std::string& s) { out.write(s + "\r\n"); };
+  line("<html>");
+  line("<head>");
+  line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+       lang(ctx_, "index_Encoding") + "\">");
+  line("</head>");
+  line("<LINK href='../Images/site.css' rel=stylesheet>");
+  line("<SCRIPT language=JavaScript src=\"../inc/orvo_" + ctx_.language + ".js\"></SCRIPT>");
+}
+
+void OrvoPronewssave::check_session() {
+  const auto refuse = [&] {
+    ctx_.response().redirect(kLoginPage);
+    end_request();
+  };
+  // An empty name or password never identifies anyone, whatever the table holds.
+  const auto read_session = [&] {
+    ctx_.user_name = ctx_.session().value("UserName");
+    ctx_.password = ctx_.session().value("UserPassword");
+    if (ctx_.user_name.empty() || ctx_.password.empty()) refuse();
+  };
+  read_session();
+  if (ctx_.db()
+          .query("SELECT UserName FROM UserManage WHERE UserName = ? AND UserPassword = ? LIMIT 1",
+                 {ctx_.user_name, ctx_.password})
+          .eof())
+    refuse();
+
+  read_session();
+  store::Cursor user = ctx_.db().query(
+      "SELECT SystemSet, Purview FROM UserManage WHERE UserName = ? AND UserPassword = ? LIMIT 1",
+      {ctx_.user_name, ctx_.password});
+  if (user.eof()) refuse();
+  ctx_.permissions = user.field("SystemSet").text();
+  ctx_.user_class = user.field("Purview").text();
+}
+
+void OrvoPronewssave::start_up() {
+  ctx_.remote_image_extensions = kRemoteImageExtensions;
+  ctx_.server().set_script_timeout(kScriptTimeoutSeconds);
+  ctx_.database = store::Database::open(database_path());
+
+  {
+    store::Cursor config = ctx_.db().query("SELECT STimeOut, Language FROM Config LIMIT 1");
+    ctx_.session().set_timeout(static_cast<long>(config.field("STimeOut").integer()));
+    ctx_.language = config.field("Language").text();
+  }
+  write_page_head();
+  check_session();
+  dispatch(ctx_, ctx_.request().value("result"));
+}
+
+}  // namespace orvo::front

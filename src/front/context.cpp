@@ -1,0 +1,41 @@
+#include "front/context.h"
+
+#include "base/failure.h"
+
+namespace orvo::front {
+
+namespace {
+
+template <class T>
+T& require(T* object, const char* name, std::source_location where) {
+  if (!object)
+    throw Failure(failure_number::kObjectRequired, std::string("Object required: ") + name, where);
+  return *object;
+}
+
+}  // namespace
+
+host::Server& Context::server(Where where) const {
+  return require(objects_.server, "Server", where);
+}
+host::Session& Context::session(Where where) const {
+  return require(objects_.session, "Session", where);
+}
+host::Request& Context::request(Where where) const {
+  return require(objects_.request, "Request", where);
+}
+host::Response& Context::response(Where where) const {
+  return require(objects_.response, "Response", where);
+}
+const Clock& Context::clock(Where where) const {
+  return require(objects_.clock, "Clock", where);
+}
+
+store::Database& Context::db(Where where) {
+  if (!database)
+    throw Failure(failure_number::kObjectRequired, "Object required: the database connection",
+                  where);
+  return *database;
+}
+
+}  // namespace orvo::front

@@ -1,0 +1,65 @@
+// The request context: every value that lives for one request of the
+// administration page, from the host objects to what the operations prepare
+// for each other. The component owns one; operations take it by reference.
+#pragma once
+
+#include <optional>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "front/language_file.h"
+#include "host/web_host.h"
+#include "store/database.h"
+#include "store/event_log.h"
+#include "store/file_store.h"
+
+namespace orvo::front {
+
+// What the host gives the component for one request. A host object left null
+// fails with "Object required" at its first use, through the error handler.
+struct ObjectContext {
+  host::Server* server = nullptr;
+  host::Session* session = nullptr;
+  host::Request* request = nullptr;
+  host::Response* response = nullptr;
+  store::EventLog* event_log = nullptr;
+  const Clock* clock = nullptr;
+};
+
+class Context {
+ public:
+  explicit Context(const ObjectContext& objects) : objects_(objects) {}
+
+  using Where = std::source_location;
+  host::Server& server(Where where = Where::current()) const;
+  host::Session& session(Where where = Where::current()) const;
+  host::Request& request(Where where = Where::current()) const;
+  host::Response& response(Where where = Where::current()) const;
+  store::EventLog* event_log() const { return objects_.event_log; }
+  const Clock& clock(Where where = Where::current()) const;
+  store::Database& db(Where where = Where::current());
+  const store::FileStore& files() const { return files_; }
+
+  // Values set at start-up.
+  std::optional<store::Database> database;
+  std::string remote_image_extensions;
+  std::string language;
+  std::string user_name;
+  std::string password;
+  std::string permissions;  // the user's SystemSet
+  std::string user_class;   // the user's Purview
+
+  // The request category chain list: set by the operations that work on a
+  // category, read by the page writers.
+  std::vector<std::string> category_chain;
+
+  LanguageFile language_file;
+
+ private:
+  ObjectContext objects_;
+  store::FileStore files_;
+};
+
+}  // namespace orvo::front

@@ -1,0 +1,97 @@
+#include "site/site_paths.h"
+
+#include <cstdio>
+
+#include "base/failure.h"
+#include "base/text.h"
+#include "front/error_handler.h"
+
+namespace orvo::site {
+
+namespace {
+
+// Everything up to and including the last "/", or "" when there is none.
+std::string through_last_slash(const std::string& s) {
+  const size_t slash = s.rfind('/');
+  return slash == std::string::npos ? std::string() : s.substr(0, slash + 1);
+}
+
+std::string drop_last(const std::string& s, Where where) {
+  if (s.empty())
+    throw Failure(failure_number::kInvalidArgument,
+                  "the administration page must lie two folder levels below the site root", where);
+  return s.substr(0, s.size() - 1);
+}
+
+}  // namespace
+
+std::string site_root_url(std::string_view server_name, std::string_view path_info, Where where) {
+  std::string path = text::to_lower(through_last_slash(std::string(path_info)));
+  path = through_last_slash(drop_last(path, where));
+  path = through_last_slash(drop_last(path, where));
+  return "http://" + std::string(server_name) + path;
+}
+
+std::string allpath(front::Context& ctx) {
+  std::string url;
+  front::guarded(ctx, "allpath", [&] {
+    const host::Request& request = ctx.request();
+    url =
+        site_root_url(request.server_variable("SERVER_NAME"), request.server_variable("PATH_INFO"));
+  });
+  return url;
+}
+
+std::filesystem::path site_root_folder(front::Context& ctx, Where where) {
+  return ctx.server(where).map_path("../..");
+}
+
+std::string category_chain(std::string_view parent, std::string_view id) {
+  if (parent == "0") return std::string(id);
+  return std::string(parent) + "," + std::string(id);
+}
+
+std::vector<std::string> split_chain(std::string_view chain) {
+  return text::split(chain, ',');
+}
+
+CategoryFolder category_folder(store::Database& db, const std::vector<std::string>& chain,
+                               Where where) {
+  CategoryFolder folder;
+  for (const std::string& id : chain) {
+    store::Cursor row = db.query(
+        "SELECT CategoryPath, CategoryName, FileExt FROM Category WHERE CategoryID = ? LIMIT 1",
+        {store::Value(id)}, where);
+    folder.own_path = row.field("CategoryPath", where).text();
+    folder.path += folder.own_path + "/";
+    folder.url += folder.own_path + "/";
+    folder.ext = row.field("FileExt", where).text();
+    folder.name = row.field("CategoryName", where).text();
+  }
+  return folder;
+}
+
+std::string fileext(front::Context& ctx) {
+  std::string ext;
+  front::guarded(ctx, "fileext", [&] {
+    ctx.category_chain = split_chain(ctx.request().value("CategoryID"));
+    store::Cursor row = ctx.db().query("SELECT FileExt FROM Category WHERE CategoryID = ? LIMIT 1",
+                                       {store::Value(ctx.category_chain.back())});
+    ext = row.field("FileExt").text();
+  });
+  return ext;
+}
+
+std::string date_path(const LocalTime& t) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%d%02d%02d", t.year, t.month, t.day);
+  return buf;
+}
+
+std::string file_name(const LocalTime& t) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.hour, t.minute, t.second);
+  return buf;
+}
+
+}  // namespace orvo::site

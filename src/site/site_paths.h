@@ -1,0 +1,61 @@
+// Where the public site lives and how its files are named: the site root
+// folder and URL, category chains and folder paths, page extensions, and the
+// date folder and file name of a new article.
+#pragma once
+
+#include <filesystem>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "front/context.h"
+#include "store/database.h"
+
+namespace orvo::site {
+
+using Where = std::source_location;
+
+// The site root URL from the host name and the virtual path of the
+// administration page: "http://" + host + the path two folder levels up, lower-cased
+// ("/Site/Admin/News/NewsSave.asp" gives "/site/"). One level below the root gives
+// "http://" + host alone; a page in the root itself has no such URL and throws.
+std::string site_root_url(std::string_view server_name, std::string_view path_info,
+                          Where where = Where::current());
+
+// `site_root_url` of the current request; "" after reporting a failure.
+std::string allpath(front::Context& ctx);
+
+// The physical site root folder: two levels above the administration page.
+std::filesystem::path site_root_folder(front::Context& ctx, Where where = Where::current());
+
+// The chain of a category: its own ID when `parent` is "0", else parent + "," + ID.
+std::string category_chain(std::string_view parent, std::string_view id);
+
+// The IDs of a chain, root first.
+std::vector<std::string> split_chain(std::string_view chain);
+
+// The folder of a category chain, relative to the site root: each category's
+// `CategoryPath` followed by "/", root first. Also the target category's page
+// extension and name. Throws when an ID of the chain has no `Category` row.
+struct CategoryFolder {
+  std::string path;      // file-system form, e.g. "news/sports/"
+  std::string url;       // address form; on this platform the same names and "/"
+  std::string ext;       // `FileExt` of the target category
+  std::string name;      // `CategoryName` of the target category
+  std::string own_path;  // `CategoryPath` of the target category
+};
+CategoryFolder category_folder(store::Database& db, const std::vector<std::string>& chain,
+                               Where where = Where::current());
+
+// The page extension of the request's target category (the last ID of the
+// request field `CategoryID`); sets the request category chain list. "" after
+// reporting a failure.
+std::string fileext(front::Context& ctx);
+
+// An article's date folder ("20050301") and file name ("093005") for the moment `t`.
+std::string date_path(const LocalTime& t);
+std::string file_name(const LocalTime& t);
+
+}  // namespace orvo::site

@@ -1,0 +1,90 @@
+// The site's files: folders, text pages and downloaded bytes on the local
+// file system.
+//
+// Pages and downloads are written to a temporary file in the target folder and
+// renamed over the old file when complete, so a reader (or a crash) never sees
+// half a page. Text is UTF-8, written as given.
+//
+// Every operation that cannot do its job throws `orvo::Failure` naming the path
+// and the reason, with the caller's source line. The store holds no state, so
+// one may be shared freely.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace orvo::store {
+
+using std::filesystem::path;
+
+// A page being written. Text reaches the file only at `close`; a writer
+// destroyed without `close` (an operation that failed half-way) leaves the old
+// file as it was.
+class TextWriter {
+ public:
+  TextWriter(TextWriter&&) noexcept;
+  TextWriter& operator=(TextWriter&&) noexcept;
+  ~TextWriter();
+
+  void write(std::string_view text) { text_ += text; }
+  void write_line(std::string_view text) {
+    text_ += text;
+    text_ += "\r\n";
+  }
+  // Writes the file and replaces the old one.
+  void close(std::source_location where = std::source_location::current());
+
+ private:
+  friend class FileStore;
+  explicit TextWriter(path target) : target_(std::move(target)) {}
+
+  path target_;
+  std::string text_;
+  bool open_ = true;
+};
+
+// A text file read line by line; line ends ("\n" or "\r\n") are removed.
+class TextReader {
+ public:
+  bool at_end();
+  std::string read_line(std::source_location where = std::source_location::current());
+
+ private:
+  friend class FileStore;
+  explicit TextReader(std::unique_ptr<std::ifstream> in) : in_(std::move(in)) {}
+
+  std::unique_ptr<std::ifstream> in_;
+};
+
+class FileStore {
+ public:
+  bool folder_exists(const path& folder) const;
+  // Creates one folder level; its parent must exist. An existing folder is left as is.
+  void create_folder(const path& folder,
+                     std::source_location where = std::source_location::current()) const;
+  bool file_exists(const path& file) const;
+
+  // Deletes the files of `folder` whose names match `pattern`, where "*"
+  // stands for any run of characters (a pattern without "*" names one file).
+  // Sub-folders are never touched. Returns how many files went.
+  int delete_files(const path& folder, std::string_view pattern,
+                   std::source_location where = std::source_location::current()) const;
+
+  TextWriter create_text_file(const path& file) const { return TextWriter(file); }
+  // The whole text written at once, with the same replace-when-complete rule.
+  void write_text_file(const path& file, std::string_view text,
+                       std::source_location where = std::source_location::current()) const;
+  TextReader open_text_file(const path& file,
+                            std::source_location where = std::source_location::current()) const;
+  void save_bytes(const path& file, std::string_view bytes,
+                  std::source_location where = std::source_location::current()) const;
+};
+
+// Whether `name` matches `pattern`, "*" standing for any run of characters.
+bool matches_pattern(std::string_view name, std::string_view pattern);
+
+}  // namespace orvo::store

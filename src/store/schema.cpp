@@ -1,0 +1,124 @@
+#include "store/schema.h"
+
+namespace orvo::store {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS Config (
+  STimeOut            INTEGER DEFAULT 20,
+  Language            TEXT DEFAULT 'en',
+  RemoteImageSavePath TEXT DEFAULT '',
+  PhotoNews           TEXT DEFAULT '',
+  YourDomain          TEXT DEFAULT '',
+  WordSize            INTEGER DEFAULT 3000,
+  ReviewTemplet       TEXT DEFAULT '',
+  ReviewCount         INTEGER DEFAULT 10
+);
+
+CREATE TABLE IF NOT EXISTS UserManage (
+  UserID       INTEGER PRIMARY KEY,
+  UserName     TEXT NOT NULL UNIQUE,
+  UserPassword TEXT NOT NULL,
+  Purview      TEXT,
+  SystemSet    TEXT,
+  CategoryID   TEXT
+);
+
+CREATE TABLE IF NOT EXISTS Category (
+  CategoryID             INTEGER PRIMARY KEY,
+  CategoryParent         TEXT DEFAULT '0',
+  CategoryPath           TEXT,
+  CategoryName           TEXT DEFAULT '',
+  FileExt                TEXT DEFAULT 'htm',
+  PageSize               INTEGER DEFAULT 20,
+  NewsTemplet            TEXT DEFAULT '',
+  CategoryIndexTemplet   TEXT DEFAULT '',
+  CategorySubPageTemplet TEXT DEFAULT '',
+  UpParentCategory       TEXT DEFAULT ''
+);
+
+CREATE TABLE IF NOT EXISTS News (
+  NewsID          INTEGER PRIMARY KEY AUTOINCREMENT,
+  CategoryID      TEXT,
+  Title           TEXT DEFAULT '',
+  sTitle          TEXT,
+  TitleColor      TEXT DEFAULT '',
+  sTitleColor     TEXT DEFAULT '',
+  Content         TEXT DEFAULT '',
+  Keyword         TEXT DEFAULT '',
+  InputDate       TEXT,
+  Source          TEXT DEFAULT '',
+  SourceUrl       TEXT DEFAULT '',
+  Author          TEXT DEFAULT '',
+  Editer          TEXT DEFAULT '',
+  Click           INTEGER DEFAULT 0,
+  FileName        TEXT DEFAULT '',
+  DatePath        TEXT DEFAULT '',
+  PageNo          INTEGER DEFAULT 1,
+  Recommend       INTEGER DEFAULT 0,
+  Auditing        INTEGER DEFAULT 0,
+  InputUser       TEXT DEFAULT '',
+  SpecialtyNewsID INTEGER DEFAULT 0,
+  ObjUrl          TEXT,
+  TitleNews       TEXT DEFAULT 'false',
+  NewsRate        TEXT DEFAULT '',
+  PicPath         TEXT,
+  PicDepict       TEXT
+);
+CREATE INDEX IF NOT EXISTS News_Category_Page ON News (CategoryID, PageNo);
+CREATE INDEX IF NOT EXISTS News_Auditing_Date ON News (Auditing, InputDate);
+CREATE INDEX IF NOT EXISTS News_InputDate ON News (InputDate);
+CREATE INDEX IF NOT EXISTS News_Specialty ON News (SpecialtyNewsID);
+
+CREATE TABLE IF NOT EXISTS Review (
+  ReviewID      INTEGER PRIMARY KEY,
+  NewsID        TEXT,
+  PageNo        INTEGER DEFAULT 1,
+  ReviewName    TEXT DEFAULT '',
+  ReviewContent TEXT DEFAULT '',
+  IP            TEXT DEFAULT '',
+  InputDate     TEXT
+);
+CREATE INDEX IF NOT EXISTS Review_News_Page ON Review (NewsID, PageNo, InputDate);
+
+CREATE TABLE IF NOT EXISTS SpecialtyCategory (
+  SpecialtyID   INTEGER PRIMARY KEY,
+  SpecialtyPath TEXT DEFAULT '',
+  FileExt       TEXT DEFAULT 'htm'
+);
+
+CREATE TABLE IF NOT EXISTS SpecialtyNews (
+  SpecialtyNewsID INTEGER PRIMARY KEY AUTOINCREMENT,
+  SpecialtyID     INTEGER,
+  Title           TEXT DEFAULT '',
+  FileName        TEXT DEFAULT '',
+  Content         TEXT DEFAULT '',
+  InputDate       TEXT
+);
+
+CREATE TABLE IF NOT EXISTS IndexManage (
+  IndexPath    TEXT,
+  IndexTemplet TEXT DEFAULT '',
+  AtUp         INTEGER DEFAULT -1
+);
+
+CREATE TABLE IF NOT EXISTS UrlManage (
+  UrlID   INTEGER PRIMARY KEY,
+  UrlName TEXT,
+  UrlPath TEXT
+);
+
+CREATE TABLE IF NOT EXISTS SourceManage (
+  SourceName TEXT,
+  SourceUrl  TEXT DEFAULT ''
+);
+)sql";
+
+}  // namespace
+
+void create_schema(Database& db) {
+  db.transaction([&] { db.execute_script(kSchema); });
+}
+
+}  // namespace orvo::store

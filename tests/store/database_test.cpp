@@ -1,0 +1,163 @@
+#include "store/database.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "store/schema.h"
+#include "support/site_fixture.h"
+
+namespace orvo::store {
+namespace {
+
+using orvo::testing::TempDir;
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  DatabaseTest() : db(Database::open(dir.path() / "t.db", Database::Mode::kCreate)) {
+    create_schema(db);
+  }
+  TempDir dir;
+  Database db;
+};
+
+TEST_F(DatabaseTest, SchemaHasEveryTableAndColumnTheSystemUses) {
+  const std::map<std::string, std::set<std::string>> expected = {
+      {"Config",
+       {"STimeOut", "Language", "RemoteImageSavePath", "PhotoNews", "YourDomain", "WordSize",
+        "ReviewTemplet", "ReviewCount"}},
+      {"UserManage", {"UserName", "UserPassword", "Purview", "SystemSet", "CategoryID"}},
+      {"Category",
+       {"CategoryID", "CategoryParent", "CategoryPath", "CategoryName", "FileExt", "PageSize",
+        "NewsTemplet", "CategoryIndexTemplet", "CategorySubPageTemplet", "UpParentCategory"}},
+      {"News",
+       {"NewsID",   "CategoryID", "Title",           "sTitle",   "TitleColor", "sTitleColor",
+        "Content",  "Keyword",    "InputDate",       "Source",   "SourceUrl",  "Author",
+        "Editer",   "Click",      "FileName",        "DatePath", "PageNo",     "Recommend",
+        "Auditing", "InputUser",  "SpecialtyNewsID", "ObjUrl",   "TitleNews",  "NewsRate",
+        "PicPath",  "PicDepict"}},
+      {"Review", {"NewsID", "PageNo", "ReviewName", "ReviewContent", "IP", "InputDate"}},
+      {"SpecialtyCategory", {"SpecialtyID", "SpecialtyPath", "FileExt"}},
+      {"SpecialtyNews",
+       {"SpecialtyNewsID", "SpecialtyID", "Title", "FileName", "Content", "InputDate"}},
+      {"IndexManage", {"IndexPath", "IndexTemplet", "AtUp"}},
+      {"UrlManage", {"UrlID", "UrlName", "UrlPath"}},
+      {"SourceManage", {"SourceName", "SourceUrl"}},
+  };
+  for (const auto& [table, columns] : expected) {
+    std::set<std::string> found;
+    for (Cursor c = db.query("SELECT name FROM pragma_table_info(?)", {table}); !c.eof(); c.next())
+      found.insert(c.field("name").text());
+    for (const auto& column : columns) EXPECT_TRUE(found.count(column)) << table << "." << column;
+  }
+  create_schema(db);  // a second run keeps what is there
+}
+
+TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
+  const std::string hostile = "x' OR '1'='1";
+  db.execute("INSERT INTO SourceManage (SourceName, SourceUrl) VALUES (?, ?)", {hostile, "u"});
+  db.execute("INSERT INTO SourceManage (SourceName, SourceUrl) VALUES (?, ?)", {"other", "v"});
+  CountedResult r =
+      db.query_counted("SELECT SourceUrl FROM SourceManage WHERE SourceName = ?", {hostile});
+  ASSERT_EQ(r.row_count(), 1u);
+  EXPECT_EQ(r.field("SourceUrl").text(), "u");
+  EXPECT_TRUE(db.query("SELECT * FROM SourceManage WHERE SourceName = ?", {"x"}).eof());
+  EXPECT_THROW(db.execute("SELECT ?", {}), DbError);  // parameter count must match
+}
+
+TEST_F(DatabaseTest, NullStaysApartFromTheEmptyText) {
+  db.execute(
+      "INSERT INTO News (CategoryID, InputDate, sTitle, PicPath) VALUES ('1', '2005-03-01 "
+      "09:30:05', NULL, '')");
+  Cursor c = db.query("SELECT sTitle, PicPath, Click, Auditing FROM News");
+  EXPECT_TRUE(c.field("sTitle").is_null());
+  EXPECT_EQ(c.field("sTitle").text(), "");
+  EXPECT_FALSE(c.field("PicPath").is_null());
+  EXPECT_EQ(c.field("click").integer(), 0);  // field names ignore case
+  EXPECT_FALSE(c.field("Auditing").truth());
+}
+
+TEST_F(DatabaseTest, ReadingAMissingFieldOrPastTheEndFails) {
+  Cursor c = db.query("SELECT Language FROM Config");
+  ASSERT_TRUE(c.eof());
+  try {
+    (void)c.field("Language");
+    FAIL();
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.number(), failure_number::kNoCurrentRow);
+  }
+  db.execute("INSERT INTO Config (Language) VALUES ('en')");
+  Cursor d = db.query("SELECT Language FROM Config");
+  try {
+    (void)d.field("Nope");
+    FAIL();
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.number(), failure_number::kNoSuchField);
+  }
+}
+
+TEST_F(DatabaseTest, FailuresCarrySqliteCodeMessageAndCallerLine) {
+  const unsigned line = std::source_location::current().line() + 2;
+  try {
+    db.query("SELECT * FROM NoSuchTable");
+    FAIL();
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.number(), SQLITE_ERROR);
+    EXPECT_STREQ(e.what(), "no such table: NoSuchTable");
+    EXPECT_EQ(e.line(), line);
+  }
+}
+
+TEST_F(DatabaseTest, OpeningAMissingFileFailsInsteadOfCreatingOne) {
+  EXPECT_THROW(Database::open(dir.path() / "missing.db"), DbError);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.db"));
+}
+
+TEST_F(DatabaseTest, WritableResultAddsAndUpdatesRows) {
+  WritableResult w = db.open_writable("SpecialtyNews", "");
+  EXPECT_EQ(w.row_count(), 0u);
+  w.add_new();
+  w.set("SpecialtyID", 2);
+  w.set("Title", "Elections");
+  w.set("InputDate", "2005-03-01 09:30:05");
+  w.update();
+  const auto id = w.field("SpecialtyNewsID").integer();
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(w.field("FileName").text(), "");  // the column default shows after the insert
+  EXPECT_THROW(w.set("NoSuchColumn", 1), DbError);
+
+  WritableResult again = db.open_writable("SpecialtyNews", "SpecialtyNewsID = ?", {id});
+  ASSERT_EQ(again.row_count(), 1u);
+  again.set("Title", "Votes");
+  again.update();
+  Cursor stored =
+      db.query("SELECT Title, SpecialtyID FROM SpecialtyNews WHERE SpecialtyNewsID = ?", {id});
+  EXPECT_EQ(stored.field("Title").text(), "Votes");
+  EXPECT_EQ(stored.field("SpecialtyID").integer(), 2);
+  EXPECT_THROW(db.open_writable("News; DROP TABLE News", ""), DbError);
+}
+
+TEST_F(DatabaseTest, TransactionRollsBackWhenTheBodyThrows) {
+  EXPECT_THROW(db.transaction([&] {
+    db.execute("INSERT INTO SourceManage (SourceName) VALUES ('a')");
+    throw Failure(1, "stop");
+  }),
+               Failure);
+  EXPECT_TRUE(db.query("SELECT * FROM SourceManage").eof());
+}
+
+TEST(Value, TruthAndNumbers) {
+  EXPECT_TRUE(Value::yes_no(true).truth());
+  EXPECT_EQ(Value::yes_no(true).integer(), -1);
+  EXPECT_TRUE(Value(1).truth());
+  EXPECT_TRUE(Value("True").truth());
+  EXPECT_FALSE(Value("false").truth());
+  EXPECT_FALSE(Value().truth());
+  EXPECT_EQ(Value(" 42 ").integer(), 42);
+  EXPECT_EQ(Value(2.0).text(), "2");
+  EXPECT_THROW(Value("abc").integer(), Failure);
+}
+
+}  // namespace
+}  // namespace orvo::store
