@@ -1,15 +1,75 @@
-// The `orvopro` program: the news publishing engine's command line.
+// The `orvopro` program: makes instances, manages users and serves a site.
+#include <CLI/CLI.hpp>
 #include <iostream>
-#include <string_view>
+
+#include "app/instance.h"
+#include "app/serve.h"
 
 int main(int argc, char** argv) {
-  const std::string_view usage =
-      "usage: orvopro COMMAND ...\n"
-      "The news publishing engine. Commands arrive with the server.\n";
-  if (argc > 1 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::cout << usage;
-    return 0;
+  using namespace orvo::app;
+  CLI::App cli{"orvopro: the news publishing engine"};
+  cli.require_subcommand(1);
+
+  std::string dir;
+  InitOptions init;
+  std::string admin_password;
+  auto* init_cmd =
+      cli.add_subcommand("init", "Make a new instance (database, site tree, admin user) in DIR");
+  init_cmd->add_option("DIR", dir, "folder of the new instance")->required();
+  init_cmd->add_option("--admin-password", admin_password,
+                       "password of the user admin (default: a random one)");
+  init_cmd->add_flag("--demo", init.demo, "add a small demo site");
+
+  std::string user_name;
+  std::string password, purview, system_set, categories;
+  auto* user_cmd = cli.add_subcommand("user", "Add a user to the instance in DIR, or change one");
+  user_cmd->add_option("DIR", dir, "folder of the instance")->required();
+  user_cmd->add_option("NAME", user_name, "login name")->required();
+  auto* password_opt =
+      user_cmd->add_option("--password", password, "password (stored as an Argon2id hash)");
+  auto* purview_opt =
+      user_cmd->add_option("--purview", purview, "user class: Admin, IUser or another");
+  auto* system_set_opt =
+      user_cmd->add_option("--systemset", system_set, "permission keys, e.g. news|add,news|del");
+  auto* categories_opt =
+      user_cmd->add_option("--categories", categories, "for IUser: category IDs, e.g. 3,17");
+
+  ServeOptions serve_options;
+  auto* serve_cmd = cli.add_subcommand("serve", "Serve the instance in DIR over HTTP");
+  serve_cmd->add_option("DIR", dir, "folder of the instance")->required();
+  serve_cmd->add_option("--host", serve_options.host, "address to listen on")
+      ->capture_default_str();
+  serve_cmd->add_option("--port", serve_options.port, "port to listen on")->capture_default_str();
+  serve_cmd->add_option("--server-name", serve_options.server_name,
+                        "host name of the site when a request's Host header is unusable");
+
+  CLI11_PARSE(cli, argc, argv);
+  try {
+    if (*init_cmd) {
+      if (!admin_password.empty()) init.admin_password = admin_password;
+      const InitResult result = create_instance(dir, init);
+      const InstancePaths paths(dir);
+      std::cout << "Made an instance in " << paths.root.string()
+                << (init.demo ? " with the demo site" : "") << ".\n";
+      if (result.password_generated)
+        std::cout << "Log in as admin with the password " << result.admin_password
+                  << " (shown only now; change it with orvopro user).\n";
+      return 0;
+    }
+    if (*user_cmd) {
+      UserOptions options;
+      if (*password_opt) options.password = password;
+      if (*purview_opt) options.purview = purview;
+      if (*system_set_opt) options.system_set = system_set;
+      if (*categories_opt) options.categories = categories;
+      const bool added = set_user(dir, user_name, options);
+      std::cout << (added ? "Added user " : "Changed user ") << user_name << ".\n";
+      return 0;
+    }
+    if (*serve_cmd) return serve(dir, serve_options);
+  } catch (const std::exception& e) {
+    std::cerr << "orvopro: " << e.what() << "\n";
+    return 1;
   }
-  std::cerr << usage;
-  return 2;
+  return 0;
 }

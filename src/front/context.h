@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "front/language_file.h"
+#include "host/object_context.h"
 #include "host/web_host.h"
 #include "store/database.h"
 #include "store/event_log.h"
@@ -17,16 +18,7 @@
 
 namespace orvo::front {
 
-// What the host gives the component for one request. A host object left null
-// fails with "Object required" at its first use, through the error handler.
-struct ObjectContext {
-  host::Server* server = nullptr;
-  host::Session* session = nullptr;
-  host::Request* request = nullptr;
-  host::Response* response = nullptr;
-  store::EventLog* event_log = nullptr;
-  const Clock* clock = nullptr;
-};
+using host::ObjectContext;
 
 class Context {
  public:

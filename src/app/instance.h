@@ -1,0 +1,50 @@
+// An instance of the engine: one folder with the database, the event log and
+// the public site tree.
+//
+//   DIR/data/news.db, DIR/data/events.log
+//   DIR/public/                the site root, served at "/"
+//   DIR/public/admin/conn.asp  names the database for the administration page
+//   DIR/public/admin/news/     folder of the administration page
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace orvo::app {
+
+struct InstancePaths {
+  explicit InstancePaths(const std::filesystem::path& dir);
+  std::filesystem::path root, data, db, events, site_root, admin, page_folder;
+};
+
+struct InitOptions {
+  std::optional<std::string> admin_password;  // a random one is made when absent
+  bool demo = false;
+};
+
+struct InitResult {
+  std::string admin_password;
+  bool password_generated = false;
+};
+
+// Makes a new instance in `dir` (which may exist, but must hold no instance).
+// Throws, changing nothing, when `dir` already holds one.
+InitResult create_instance(const std::filesystem::path& dir, const InitOptions& options);
+
+struct UserOptions {
+  std::optional<std::string> password = std::nullopt;
+  std::optional<std::string> purview = std::nullopt;
+  std::optional<std::string> system_set = std::nullopt;
+  std::optional<std::string> categories = std::nullopt;
+};
+
+// Adds the user `name` or changes the given values of an existing one. A new
+// user needs a password. Returns true when the user was added.
+bool set_user(const std::filesystem::path& dir, const std::string& name,
+              const UserOptions& options);
+
+// Every permission key the engine asks for, for administrators' SystemSet.
+extern const char* const kAllPermissions;
+
+}  // namespace orvo::app

@@ -1,0 +1,67 @@
+#include "app/serve.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <iostream>
+#include <thread>
+
+#include "app/instance.h"
+#include "front/component.h"
+#include "host/http_host.h"
+
+namespace orvo::app {
+
+void run_component(const host::ObjectContext& objects) {
+  front::OrvoPronewssave page(objects);
+  page.I_init();
+  page.OnEndPage();
+}
+
+int serve(const std::filesystem::path& dir, const ServeOptions& options) {
+  const InstancePaths paths(dir);
+  if (!std::filesystem::exists(paths.db)) {
+    std::cerr << "orvopro: " << paths.root.string()
+              << " holds no instance (run orvopro init first)\n";
+    return 1;
+  }
+  // SIGINT and SIGTERM are taken by one thread that stops the server, so that
+  // no request thread is interrupted half-way.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  host::HttpHostOptions host_options;
+  host_options.site_root = paths.site_root;
+  host_options.db_file = paths.db;
+  host_options.event_log = paths.events;
+  host_options.server_name = options.server_name.empty()
+                                 ? options.host + ":" + std::to_string(options.port)
+                                 : options.server_name;
+  host::HttpHost http(host_options, run_component);
+  int port = 0;
+  try {
+    port = http.bind(options.host, options.port);
+  } catch (const std::exception& e) {
+    std::cerr << "orvopro: " << e.what() << "\n";
+    return 1;
+  }
+  std::thread stopper([&] {
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    std::cerr << "orvopro: stopping\n";
+    http.stop();
+  });
+  std::cerr << "orvopro: serving " << paths.site_root.string() << " at http://" << options.host
+            << ":" << port << "/ (administration: http://" << options.host << ":" << port
+            << "/admin/index.htm)\n";
+  http.run();
+  // The server may also stop without a signal; wake the stopper so it can end.
+  pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
+  return 0;
+}
+
+}  // namespace orvo::app

@@ -1,0 +1,23 @@
+// `orvopro serve`: the HTTP host for one instance, until SIGINT or SIGTERM.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "host/object_context.h"
+
+namespace orvo::app {
+
+struct ServeOptions {
+  std::string host = "127.0.0.1";
+  int port = 8080;
+  std::string server_name;  // empty: host:port
+};
+
+// One request of the administration page: the component, start to end.
+void run_component(const host::ObjectContext& objects);
+
+// Returns the process exit code.
+int serve(const std::filesystem::path& dir, const ServeOptions& options);
+
+}  // namespace orvo::app

@@ -1,0 +1,21 @@
+// What a host gives the component for one request: the four host objects,
+// the event log and the clock. A host object left null fails with "Object
+// required" at its first use, through the component's error handler.
+#pragma once
+
+#include "base/clock.h"
+#include "host/web_host.h"
+#include "store/event_log.h"
+
+namespace orvo::host {
+
+struct ObjectContext {
+  Server* server = nullptr;
+  Session* session = nullptr;
+  Request* request = nullptr;
+  Response* response = nullptr;
+  store::EventLog* event_log = nullptr;
+  const Clock* clock = nullptr;
+};
+
+}  // namespace orvo::host

@@ -1,0 +1,56 @@
+#include "host/session_store.h"
+
+#include "base/text.h"
+#include "store/password.h"
+
+namespace orvo::host {
+
+std::string SessionStore::create(SessionValues values, long timeout_minutes) {
+  const std::string id = store::random_token(32);
+  std::lock_guard lock(mutex_);
+  const TimePoint t = now();
+  drop_expired(t);
+  sessions_[id] = Entry{std::move(values), std::chrono::minutes(timeout_minutes), t};
+  return id;
+}
+
+std::optional<SessionValues> SessionStore::find(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  const auto it = sessions_.find(id);
+  if (it == sessions_.end()) return std::nullopt;
+  const TimePoint t = now();
+  if (t - it->second.last_use > it->second.timeout) {
+    sessions_.erase(it);
+    return std::nullopt;
+  }
+  it->second.last_use = t;
+  return it->second.values;
+}
+
+void SessionStore::set_timeout(const std::string& id, long minutes) {
+  std::lock_guard lock(mutex_);
+  if (const auto it = sessions_.find(id); it != sessions_.end())
+    it->second.timeout = std::chrono::minutes(minutes);
+}
+
+void SessionStore::erase(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  sessions_.erase(id);
+}
+
+void SessionStore::drop_expired(TimePoint t) {
+  for (auto it = sessions_.begin(); it != sessions_.end();)
+    it = t - it->second.last_use > it->second.timeout ? sessions_.erase(it) : std::next(it);
+}
+
+std::string StoredSession::value(std::string_view name) const {
+  for (const auto& [key, value] : values_)
+    if (text::iequals(key, name)) return value;
+  return "";
+}
+
+void StoredSession::set_timeout(long minutes) {
+  if (!id_.empty()) store_.set_timeout(id_, minutes);
+}
+
+}  // namespace orvo::host

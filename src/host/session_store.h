@@ -1,0 +1,63 @@
+// Server-side sessions of the HTTP host. The browser holds only a random id
+// (in a cookie); the values and the time-out stay here. Thread-safe: every
+// request thread of the server shares one store.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "host/web_host.h"
+
+namespace orvo::host {
+
+using SessionValues = std::map<std::string, std::string>;
+
+class SessionStore {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+
+  // A new session with its values; returns its id.
+  std::string create(SessionValues values, long timeout_minutes);
+  // The values of a live session, which counts as a use of it; nullopt for an
+  // unknown or timed-out id (a timed-out session is removed).
+  std::optional<SessionValues> find(const std::string& id);
+  void set_timeout(const std::string& id, long minutes);
+  void erase(const std::string& id);
+
+  // For tests: the moment "now" is; the steady clock when unset.
+  void set_now_for_testing(std::optional<TimePoint> now) { now_ = now; }
+
+ private:
+  struct Entry {
+    SessionValues values;
+    std::chrono::minutes timeout;
+    TimePoint last_use;
+  };
+  TimePoint now() const { return now_ ? *now_ : std::chrono::steady_clock::now(); }
+  void drop_expired(TimePoint now);
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> sessions_;
+  std::optional<TimePoint> now_;
+};
+
+// The session of one request, as the component sees it.
+class StoredSession final : public Session {
+ public:
+  StoredSession(SessionStore& store, std::string id, SessionValues values)
+      : store_(store), id_(std::move(id)), values_(std::move(values)) {}
+
+  std::string value(std::string_view name) const override;
+  void set_timeout(long minutes) override;
+
+ private:
+  SessionStore& store_;
+  std::string id_;  // empty: the request has no session
+  SessionValues values_;
+};
+
+}  // namespace orvo::host

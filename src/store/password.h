@@ -1,0 +1,22 @@
+// Stored credentials: Argon2id hash strings (libsodium), and random tokens.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvo::store {
+
+// An Argon2id hash string of `password`, salted, for `UserManage.UserPassword`.
+std::string hash_password(std::string_view password);
+
+// Whether `password` is the one `hash` was made from. A text that is not a
+// hash string matches no password.
+bool verify_password(std::string_view hash, std::string_view password);
+
+// `bytes` random bytes from the system's secure source, as lower-case hex.
+std::string random_token(size_t bytes);
+
+// A password of letters and digits that is easy to type, for new instances.
+std::string random_password(size_t length = 16);
+
+}  // namespace orvo::store

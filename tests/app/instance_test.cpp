@@ -1,0 +1,86 @@
+#include "app/instance.h"
+
+#include <gtest/gtest.h>
+
+#include "store/database.h"
+#include "store/password.h"
+#include "support/site_fixture.h"
+
+namespace orvo::app {
+namespace {
+
+using orvo::testing::read_file;
+using orvo::testing::TempDir;
+
+TEST(Init, MakesTheInstanceLayout) {
+  TempDir dir;
+  const InstancePaths paths(dir.path() / "site");
+  const InitResult result = create_instance(paths.root, {});
+  EXPECT_TRUE(result.password_generated);
+  EXPECT_GE(result.admin_password.size(), 12u);
+  for (const auto& file :
+       {paths.db, paths.admin / "conn.asp", paths.admin / "language" / "en",
+        paths.admin / "language" / "zh-CN", paths.admin / "Images" / "site.css",
+        paths.admin / "inc" / "orvo_en.js", paths.admin / "inc" / "orvo_zh-CN.js",
+        paths.admin / "Images" / "err_bot.gif", paths.admin / "Images" / "bar5.gif"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+  EXPECT_TRUE(std::filesystem::is_directory(paths.page_folder));
+  EXPECT_NE(read_file(paths.admin / "conn.asp").find("QXData=\"../../../data/news.db\""),
+            std::string::npos);
+  EXPECT_NE(read_file(paths.admin / "inc" / "orvo_en.js").find("function menugo"),
+            std::string::npos);
+
+  store::Database db = store::Database::open(paths.db);
+  store::Cursor admin =
+      db.query("SELECT UserPassword, Purview FROM UserManage WHERE UserName = 'admin'");
+  EXPECT_EQ(admin.field("Purview").text(), "Admin");
+  EXPECT_NE(admin.field("UserPassword").text(), result.admin_password);
+  EXPECT_TRUE(store::verify_password(admin.field("UserPassword").text(), result.admin_password));
+  EXPECT_EQ(db.query("SELECT Language FROM Config").field("Language").text(), "en");
+  EXPECT_EQ(db.query("SELECT IndexPath FROM IndexManage").field("IndexPath").text(),
+            (paths.site_root / "index.htm").string());
+}
+
+TEST(Init, RefusesADirectoryThatHoldsAnInstance) {
+  TempDir dir;
+  create_instance(dir.path(), {.admin_password = "first", .demo = false});
+  const std::string before = read_file(dir.path() / "data" / "news.db");
+  EXPECT_THROW(create_instance(dir.path(), {.admin_password = "second", .demo = true}),
+               std::runtime_error);
+  EXPECT_EQ(read_file(dir.path() / "data" / "news.db"), before);
+}
+
+TEST(Init, TheDemoHasCategoriesATopicAndApprovedArticles) {
+  TempDir dir;
+  create_instance(dir.path(), {.admin_password = "pw", .demo = true});
+  store::Database db = store::Database::open(dir.path() / "data" / "news.db");
+  EXPECT_EQ(db.query_counted("SELECT * FROM Category").row_count(), 3u);
+  EXPECT_EQ(db.query_counted("SELECT * FROM News WHERE Auditing <> 0").row_count(), 12u);
+  EXPECT_EQ(db.query_counted("SELECT * FROM SpecialtyNews").row_count(), 1u);
+  EXPECT_EQ(db.query_counted("SELECT * FROM News WHERE CategoryID = '2,3'").row_count(), 4u);
+  EXPECT_NE(db.query("SELECT CategoryIndexTemplet FROM Category WHERE CategoryID = 1")
+                .field(0)
+                .text()
+                .find("[qx:loop "),
+            std::string::npos);
+}
+
+TEST(User, AddsAndChangesUsersWithHashedPasswords) {
+  TempDir dir;
+  create_instance(dir.path(), {.admin_password = "pw", .demo = false});
+  EXPECT_THROW(set_user(dir.path(), "bob", {.purview = "IUser"}),
+               std::runtime_error);  // a new user needs a password
+  EXPECT_TRUE(set_user(dir.path(), "bob",
+                       {.password = "s3cret", .purview = "IUser", .system_set = "news|add"}));
+  EXPECT_FALSE(set_user(dir.path(), "bob", {.categories = "1, 2"}));
+  store::Database db = store::Database::open(dir.path() / "data" / "news.db");
+  store::Cursor bob = db.query("SELECT * FROM UserManage WHERE UserName = 'bob'");
+  EXPECT_TRUE(store::verify_password(bob.field("UserPassword").text(), "s3cret"));
+  EXPECT_EQ(bob.field("UserPassword").text().rfind("$argon2id$", 0), 0u);
+  EXPECT_EQ(bob.field("Purview").text(), "IUser");
+  EXPECT_EQ(bob.field("SystemSet").text(), "news|add");
+  EXPECT_EQ(bob.field("CategoryID").text(), "1, 2");
+}
+
+}  // namespace
+}  // namespace orvo::app
