@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/instance.h"
+#include "app/render.h"
 #include "app/serve.h"
 
 int main(int argc, char** argv) {
@@ -43,6 +44,30 @@ int main(int argc, char** argv) {
   serve_cmd->add_option("--server-name", serve_options.server_name,
                         "host name of the site when a request's Host header is unusable");
 
+  std::string template_file;
+  RenderOptions render_options;
+  auto* render_cmd = cli.add_subcommand(
+      "render",
+      "Expand TEMPLATE_FILE with the articles of the instance in DIR and print the page text.\n"
+      "Loop blocks such as [qx:loop qx:categoryid=3,qx:newscount=10]...[/qx:loop] become lists;\n"
+      "failures go to stderr as the administration page would show them.");
+  render_cmd->add_option("DIR", dir, "folder of the instance")->required();
+  render_cmd->add_option("TEMPLATE_FILE", template_file, "the template to expand")
+      ->required()
+      ->check(CLI::ExistingFile);
+  render_cmd
+      ->add_option("--page", render_options.page,
+                   "page number: -1 topic page, 0 category index page, n sub-page n")
+      ->capture_default_str();
+  render_cmd->add_option("--next", render_options.next_page, "text for [qx:nextpage]");
+  render_cmd->add_option("--ascend", render_options.ascend_page, "text for [qx:ascendpage]");
+  render_cmd->add_option("--override", render_options.override_chain,
+                         "category chain every list uses instead");
+  render_cmd->add_option("--chain", render_options.chain, "category chain of the page, e.g. 3,17");
+  render_cmd
+      ->add_option("--server-name", render_options.server_name, "host name in article addresses")
+      ->capture_default_str();
+
   CLI11_PARSE(cli, argc, argv);
   try {
     if (*init_cmd) {
@@ -67,6 +92,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (*serve_cmd) return serve(dir, serve_options);
+    if (*render_cmd) return render(dir, template_file, render_options, std::cout, std::cerr);
   } catch (const std::exception& e) {
     std::cerr << "orvopro: " << e.what() << "\n";
     return 1;

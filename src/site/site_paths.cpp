@@ -5,6 +5,7 @@
 #include "base/failure.h"
 #include "base/text.h"
 #include "front/error_handler.h"
+#include "site/addresses.h"
 
 namespace orvo::site {
 
@@ -57,16 +58,15 @@ std::vector<std::string> split_chain(std::string_view chain) {
 
 CategoryFolder category_folder(store::Database& db, const std::vector<std::string>& chain,
                                Where where) {
+  CategoryLookup categories(db);
   CategoryFolder folder;
   for (const std::string& id : chain) {
-    store::Cursor row = db.query(
-        "SELECT CategoryPath, CategoryName, FileExt FROM Category WHERE CategoryID = ? LIMIT 1",
-        {store::Value(id)}, where);
-    folder.own_path = row.field("CategoryPath", where).text();
-    folder.path += folder.own_path + "/";
-    folder.url += folder.own_path + "/";
-    folder.ext = row.field("FileExt", where).text();
-    folder.name = row.field("CategoryName", where).text();
+    const CategoryRow& row = categories.row(id, where);
+    folder.own_path = row.path;
+    folder.path += row.path + "/";
+    folder.url += row.path + "/";
+    folder.ext = row.ext;
+    folder.name = row.name;
   }
   return folder;
 }

@@ -1,0 +1,31 @@
+// Template expansion: a stored template turned into page text. The template
+// is normalised, its page tags ("[qx:lastupdate]", "[qx:ascendpage]",
+// "[qx:nextpage]") are filled in, and every loop block
+//   [qx:loop qx:categoryid=12,qx:newscount=10]item template[/qx:loop]
+// is replaced by its rendered list of articles.
+#pragma once
+
+#include <string>
+
+#include "front/context.h"
+
+namespace orvo::tmpl {
+
+struct PageInputs {
+  long page = 0;               // -1 no page (topic pages), 0 index page, n sub-page n
+  std::string next_page;       // replaces "[qx:nextpage]"; also the page's special-topic identifier
+  std::string ascend_page;     // replaces "[qx:ascendpage]"
+  std::string override_chain;  // when not empty, every list uses this category chain
+  std::string current_chain;   // the page's own category chain
+};
+
+// The expanded text; "" after reporting a failure. `templ` is replaced by its
+// normalised form.
+std::string crtemplet(front::Context& ctx, std::string& templ, const PageInputs& page);
+
+// Replaces every loop block of `text` (already normalised, page tags filled in)
+// by its list. `topic_position` is the special-topic position of the page.
+std::string convert(front::Context& ctx, const std::string& text, const PageInputs& page,
+                    const std::string& topic_position);
+
+}  // namespace orvo::tmpl

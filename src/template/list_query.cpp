@@ -1,0 +1,171 @@
+#include "template/list_query.h"
+
+#include "base/date_text.h"
+#include "base/failure.h"
+#include "base/text.h"
+
+namespace orvo::tmpl {
+
+namespace {
+
+using store::Value;
+
+class Conditions {
+ public:
+  void add(std::string sql, store::Params params = {}) {
+    sql_ += " AND " + sql;
+    for (Value& p : params) params_.push_back(std::move(p));
+  }
+  const std::string& sql() const { return sql_; }
+  store::Params& params() { return params_; }
+
+ private:
+  std::string sql_;
+  store::Params params_;
+};
+
+// The chain's own articles, or also those of its sub-categories: chains that
+// begin with it and a ",". Those sort between "c," and "c-" ("-" follows ","),
+// which an index can seek.
+void add_chain(Conditions& where, const std::string& chain, bool with_sub) {
+  if (with_sub)
+    where.add("(CategoryID = ? OR (CategoryID >= ? AND CategoryID < ?))",
+              {chain, chain + ",", chain + "-"});
+  else
+    where.add("CategoryID = ?", {chain});
+}
+
+// The full chain of one category, "" when it has no row.
+std::string full_chain(store::Database& db, const std::string& id, std::source_location where) {
+  store::Cursor c =
+      db.query("SELECT CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1", {id}, where);
+  if (c.eof()) return "";
+  const std::string parent = c.field("CategoryParent", where).text();
+  return parent == "0" ? id : parent + "," + id;
+}
+
+void add_category(front::Context& ctx, Conditions& where, const ListSpec& spec, bool with_sub,
+                  std::source_location loc) {
+  const bool block = !spec.block_category.empty();
+  if (!spec.override_chain.empty()) {
+    add_chain(where,
+              block ? full_chain(ctx.db(loc), spec.block_category, loc) : spec.override_chain,
+              with_sub);
+  } else if (block) {
+    add_chain(where, full_chain(ctx.db(loc), spec.block_category, loc),
+              spec.page == -1 ? with_sub : true);
+  } else if (spec.page == 0) {
+    add_chain(where, spec.current_chain, with_sub);
+  } else if (spec.page != -1) {
+    add_chain(where, spec.current_chain, false);
+  }
+}
+
+std::string topic_of(front::Context& ctx, const ListSpec& spec, std::source_location loc) {
+  const host::Request& request = ctx.request(loc);
+  if (std::string id = request.value("SpecialtyNewsID"); !id.empty()) return id;
+  if (request.value("result") == "Specialty" && request.value("action") == "rewrite") {
+    const auto position = text::parse_integer(spec.topic_position);
+    if (!position)
+      throw Failure(failure_number::kTypeMismatch,
+                    "Type mismatch: topic position '" + spec.topic_position + "'", loc);
+    return request.item("delid", static_cast<int>(*position), loc);
+  }
+  return spec.topic;
+}
+
+void add_kinds(front::Context& ctx, Conditions& where, const ListSpec& spec,
+               std::source_location loc) {
+  for (const std::string& kind : text::split(text::to_lower(spec.kinds), '|')) {
+    if (kind == "pic")
+      where.add("PicPath IS NOT NULL");
+    else if (kind == "depict")
+      where.add("PicDepict IS NOT NULL");
+    else if (kind == "aunews")
+      where.add("Recommend = -1");
+    else if (kind == "index")
+      where.add("instr(NewsRate, '1') > 0");
+    else if (kind == "cindex")
+      where.add("instr(NewsRate, '2') > 0");
+    else if (kind == "scindex")
+      where.add("instr(NewsRate, '3') > 0");
+    else if (kind == "ztnews")
+      where.add("SpecialtyNewsID = ?", {topic_of(ctx, spec, loc)});
+  }
+}
+
+std::string like_pattern(std::string_view word) {
+  std::string out = "%";
+  for (char c : word) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "%";
+}
+
+DateText date_item(const std::string& item, std::source_location loc) {
+  const auto date = parse_date_text(item);
+  if (!date)
+    throw Failure(failure_number::kTypeMismatch, "Type mismatch: '" + item + "' is not a date",
+                  loc);
+  return *date;
+}
+
+// One date selects by its parts (a part that is 0 selects nothing); a range
+// compares whole dates, a bound without a time of day covering its whole day.
+void add_dates(Conditions& where, const ListSpec& spec, std::source_location loc) {
+  if (spec.dates.empty()) return;
+  const std::vector<std::string> items = text::split(text::to_lower(spec.dates), '|');
+  if (items.size() == 1) {
+    const LocalTime t = date_item(items[0], loc).time;
+    const struct {
+      int value;
+      const char* format;
+    } parts[] = {{t.year, "%Y"}, {t.month, "%m"},  {t.day, "%d"},
+                 {t.hour, "%H"}, {t.minute, "%M"}, {t.second, "%S"}};
+    for (const auto& p : parts)
+      if (p.value > 0)
+        where.add(std::string("CAST(strftime('") + p.format + "', InputDate) AS INTEGER) = ?",
+                  {p.value});
+    return;
+  }
+  where.add("InputDate >= ?", {general_date(date_item(items[0], loc).time)});
+  for (size_t i = 1; i < items.size(); ++i) {
+    DateText to = date_item(items[i], loc);
+    if (!to.has_time) to.time.hour = 23, to.time.minute = 59, to.time.second = 59;
+    where.add("InputDate <= ?", {general_date(to.time)});
+  }
+}
+
+}  // namespace
+
+ListQuery build_list_query(front::Context& ctx, const ListSpec& spec, std::source_location loc) {
+  const std::string kinds = text::to_lower(spec.kinds);
+  const bool with_sub = [&] {
+    for (const std::string& kind : text::split(kinds, '|'))
+      if (kind == "udlnews") return true;
+    return false;
+  }();
+  Conditions where;
+  add_category(ctx, where, spec, with_sub, loc);
+  if (spec.page > 0) where.add("PageNo = ?", {spec.page});
+  add_kinds(ctx, where, spec, loc);
+  if (!spec.keywords.empty())
+    for (const std::string& word : text::split(spec.keywords, '|'))
+      where.add("Content LIKE ? ESCAPE '\\'", {like_pattern(word)});
+  add_dates(where, spec, loc);
+
+  ListQuery query;
+  query.sql =
+      std::string("SELECT ") + kListColumns + " FROM News WHERE Auditing <> 0" + where.sql() +
+      (kinds.find("hotnews") != std::string::npos ? " ORDER BY Click DESC, NewsID DESC"
+                                                  : " ORDER BY InputDate DESC, NewsID DESC");
+  query.params = std::move(where.params());
+  if (spec.limit >= 0) {
+    query.sql += " LIMIT ?";
+    query.params.emplace_back(static_cast<std::int64_t>(spec.limit));
+  }
+  return query;
+}
+
+}  // namespace orvo::tmpl

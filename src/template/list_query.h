@@ -1,0 +1,42 @@
+// The article query of one loop block: which approved articles a list
+// shows, in which order, as one statement with bound parameters.
+#pragma once
+
+#include <source_location>
+#include <string>
+
+#include "front/context.h"
+#include "store/database.h"
+
+namespace orvo::tmpl {
+
+// What a block and its page say about the list.
+struct ListSpec {
+  std::string kinds;           // "qx:newstype=", e.g. "pic|hotnews"
+  std::string block_category;  // "qx:categoryid=": one category ID, or ""
+  long page = 0;               // -1 no page, 0 a category's index page, n its sub-page n
+  std::string topic;           // the special-topic identifier of the page
+  std::string dates;           // "qx:newsdate=": one date, or a range "from|to"
+  std::string override_chain;  // when not empty, lists use it instead of their own category
+  std::string current_chain;   // the page's own category chain
+  std::string keywords;        // "qx:keyword=": words the body must all contain, "|"-separated
+  std::string topic_position;  // which of several selected topics a rewrite is at, from 1
+  long limit = -1;             // most rows wanted; -1 for all
+};
+
+struct ListQuery {
+  std::string sql;
+  store::Params params;
+};
+
+// The columns every list query reads, in this order.
+inline constexpr const char* kListColumns =
+    "FileName, Title, DatePath, InputDate, CategoryID, PicDepict, PicPath, ObjUrl, TitleNews, "
+    "TitleColor, Click, Content, Author, Editer, sTitle, sTitleColor";
+
+// Builds the query. Reads the block category's parent chain from the
+// database and, for topic lists, the request. Throws on a date it cannot read.
+ListQuery build_list_query(front::Context& ctx, const ListSpec& spec,
+                           std::source_location where = std::source_location::current());
+
+}  // namespace orvo::tmpl

@@ -1,0 +1,117 @@
+#include "template/normalise.h"
+
+#include <array>
+
+#include "base/text.h"
+
+namespace orvo::tmpl {
+
+namespace {
+
+struct Entry {
+  std::string_view word;
+  std::string_view canonical;
+};
+
+// The order matters: "Index" is rewritten inside "CIndex" before "CIndex"
+// itself is, and the result is the same only because every canonical form
+// has the letters of its word.
+constexpr std::array<Entry, 54> kVocabulary = {{
+    {"qx:loop", "qx:loop"},
+    {"qx:NewsCount", "qx:newscount"},
+    {"qx:NewsType", "qx:newstype"},
+    {"Pic", "pic"},
+    {"Depict", "depict"},
+    {"HotNews", "hotnews"},
+    {"AuNews", "aunews"},
+    {"Index", "index"},
+    {"CIndex", "cindex"},
+    {"SCIndex", "scindex"},
+    {"ZTNews", "ztnews"},
+    {"UdlNews", "udlNews"},
+    {"qx:NewsDate", "qx:newsdate"},
+    {"qx:CategoryID", "qx:categoryid"},
+    {"qx:Row", "qx:row"},
+    {"qx:TitleNum", "qx:titlenum"},
+    {"qx:KeyWord", "qx:keyword"},
+    {"qx:Role", "qx:role"},
+    {"qx:Condition", "qx:condition"},
+    {"qx:Source", "qx:source"},
+    {"qx:PicPath", "qx:picpath"},
+    {"qx:Depict", "qx:depict"},
+    {"qx:NewsPath", "qx:newspath"},
+    {"qx:Click", "qx:click"},
+    {"qx:ViewClick", "qx:viewclick"},
+    {"qx:Navigation", "qx:navigation"},
+    {"qx:PicSign", "qx:picsign"},
+    {"qx:Title", "qx:title"},
+    {"qx:sTitle", "qx:stitle"},
+    {"qx:Content", "qx:content"},
+    {"qx:ReviewPath", "qx:reviewpath"},
+    {"qx:ReCount", "qx:recount"},
+    {"qx:Review", "qx:review"},
+    {"qx:Year", "qx:year"},
+    {"qx:Month", "qx:month"},
+    {"qx:Day", "qx:day"},
+    {"qx:Hour", "qx:hour"},
+    {"qx:Minute", "qx:minute"},
+    {"qx:Second", "qx:second"},
+    {"qx:CategoryPath", "qx:categorypath"},
+    {"qx:CategoryName", "qx:categoryname"},
+    {"qx:Author", "qx:author"},
+    {"qx:Editer", "qx:editer"},
+    {"qx:More", "qx:more"},
+    {"qx:NextPage", "qx:nextpage"},
+    {"qx:AscendPage", "qx:ascendpage"},
+    {"qx:pagesize", "qx:pagesize"},
+    {"qx:AllReviewCount", "qx:allreviewcount"},
+    {"qx:Correlation", "qx:correlation"},
+    {"qx:LastUpdate", "qx:lastupdate"},
+    {"qx:page", "qx:page"},
+    {"qx:more", "qx:more"},
+    {"qx:reviewName", "qx:reviewname"},
+    {"qx:reviewCount", "qx:reviewcount"},
+}};
+
+// Position of the first case-insensitive match of `word` at or after `from`.
+size_t ifind(std::string_view text, std::string_view word, size_t from) {
+  if (word.empty() || word.size() > text.size()) return std::string_view::npos;
+  const char first = text::lower(word.front());
+  for (size_t i = from; i + word.size() <= text.size(); ++i) {
+    if (text::lower(text[i]) != first) continue;
+    size_t j = 1;
+    while (j < word.size() && text::lower(text[i + j]) == text::lower(word[j])) ++j;
+    if (j == word.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+// In place, for replacements as long as the word: the normaliser's case.
+void recase_all(std::string& text, std::string_view word, std::string_view canonical) {
+  for (size_t at = ifind(text, word, 0); at != std::string::npos;
+       at = ifind(text, word, at + word.size()))
+    text.replace(at, word.size(), canonical);
+}
+
+}  // namespace
+
+std::string repchar(std::string_view text, std::string_view word, std::string_view replacement) {
+  if (word.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  for (size_t at; (at = ifind(text, word, pos)) != std::string_view::npos; pos = at + word.size()) {
+    out.append(text, pos, at - pos);
+    out.append(replacement);
+  }
+  out.append(text, pos);
+  return out;
+}
+
+std::string crul(std::string_view text) {
+  std::string out(text);
+  for (const Entry& e : kVocabulary) recase_all(out, e.word, e.canonical);
+  return out;
+}
+
+}  // namespace orvo::tmpl
