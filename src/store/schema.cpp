@@ -70,6 +70,10 @@ CREATE INDEX IF NOT EXISTS News_Category_Page ON News (CategoryID, PageNo);
 CREATE INDEX IF NOT EXISTS News_Auditing_Date ON News (Auditing, InputDate);
 CREATE INDEX IF NOT EXISTS News_InputDate ON News (InputDate);
 CREATE INDEX IF NOT EXISTS News_Specialty ON News (SpecialtyNewsID);
+-- Lists show approved articles only, newest or most read first.
+CREATE INDEX IF NOT EXISTS News_Listed_Date ON News (InputDate) WHERE Auditing <> 0;
+CREATE INDEX IF NOT EXISTS News_Listed_Category ON News (CategoryID, InputDate) WHERE Auditing <> 0;
+CREATE INDEX IF NOT EXISTS News_Listed_Click ON News (Click) WHERE Auditing <> 0;
 
 CREATE TABLE IF NOT EXISTS Review (
   ReviewID      INTEGER PRIMARY KEY,

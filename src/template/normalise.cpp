@@ -86,13 +86,6 @@ size_t ifind(std::string_view text, std::string_view word, size_t from) {
   return std::string_view::npos;
 }
 
-// In place, for replacements as long as the word: the normaliser's case.
-void recase_all(std::string& text, std::string_view word, std::string_view canonical) {
-  for (size_t at = ifind(text, word, 0); at != std::string::npos;
-       at = ifind(text, word, at + word.size()))
-    text.replace(at, word.size(), canonical);
-}
-
 }  // namespace
 
 std::string repchar(std::string_view text, std::string_view word, std::string_view replacement) {
@@ -109,8 +102,17 @@ std::string repchar(std::string_view text, std::string_view word, std::string_vi
 }
 
 std::string crul(std::string_view text) {
+  // Every canonical form has its word's letters, so the lower-cased text stays
+  // the same from entry to entry: search it, lowered once, with a plain find
+  // and write the canonical forms into the result at the same places.
+  const std::string lowered = text::to_lower(text);
   std::string out(text);
-  for (const Entry& e : kVocabulary) recase_all(out, e.word, e.canonical);
+  for (const Entry& e : kVocabulary) {
+    const std::string word = text::to_lower(e.word);
+    for (size_t at = lowered.find(word); at != std::string::npos;
+         at = lowered.find(word, at + word.size()))
+      out.replace(at, word.size(), e.canonical);
+  }
   return out;
 }
 
