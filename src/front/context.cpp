@@ -31,6 +31,13 @@ const Clock& Context::clock(Where where) const {
   return require(objects_.clock, "Clock", where);
 }
 
+std::string Context::keyword_search_url() const {
+  if (objects_.settings && !objects_.settings->keyword_search_url.empty())
+    return objects_.settings->keyword_search_url;
+  const std::string host = objects_.request ? objects_.request->server_variable("SERVER_NAME") : "";
+  return "http://" + host + "/search.asp?keyword=";
+}
+
 store::Database& Context::db(Where where) {
   if (!database)
     throw Failure(failure_number::kObjectRequired, "Object required: the database connection",

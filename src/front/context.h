@@ -31,6 +31,8 @@ class Context {
   host::Response& response(Where where = Where::current()) const;
   store::EventLog* event_log() const { return objects_.event_log; }
   const Clock& clock(Where where = Where::current()) const;
+  // The keyword search address of article pages.
+  std::string keyword_search_url() const;
   store::Database& db(Where where = Where::current());
   const store::FileStore& files() const { return files_; }
 
@@ -42,6 +44,20 @@ class Context {
   std::string password;
   std::string permissions;  // the user's SystemSet
   std::string user_class;   // the user's Purview
+
+  // The article whose pages are being written: set by the operation that
+  // publishes, moves or regenerates it, read by the page writers.
+  struct Article {
+    std::string title, short_title, keywords, source, author, editor;
+    std::string date;  // the article's date as text
+    std::string file_name, date_path;
+    std::vector<std::string> chain;  // category IDs, root first
+    std::string folder_path;         // each category's folder and "/", root first
+    std::string templet;             // the leaf category's article template
+    std::string body;
+    long page_size = 0;  // articles per category sub-page
+  };
+  Article article;
 
   // The request category chain list: set by the operations that work on a
   // category, read by the page writers.

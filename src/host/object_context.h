@@ -3,11 +3,20 @@
 // required" at its first use, through the component's error handler.
 #pragma once
 
+#include <string>
+
 #include "base/clock.h"
 #include "host/web_host.h"
 #include "store/event_log.h"
 
 namespace orvo::host {
+
+// Settings of the installation rather than of the site's database.
+struct DeploymentSettings {
+  // The keyword search page that article pages link to; "" for
+  // "http://" + the request's host name + "/search.asp?keyword=".
+  std::string keyword_search_url;
+};
 
 struct ObjectContext {
   Server* server = nullptr;
@@ -16,6 +25,7 @@ struct ObjectContext {
   Response* response = nullptr;
   store::EventLog* event_log = nullptr;
   const Clock* clock = nullptr;
+  const DeploymentSettings* settings = nullptr;  // null: every setting at its default
 };
 
 }  // namespace orvo::host

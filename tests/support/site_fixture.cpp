@@ -46,6 +46,12 @@ const char* const kTestLanguageXml = R"(<?xml version="1.0" encoding="utf-8"?>
     <NewsSave_Pro_Return>Back</NewsSave_Pro_Return>
     <menu_3>[b]You may not do this.[/b]</menu_3>
     <empty_text></empty_text>
+    <NewsSave_CrHt_Index>Home</NewsSave_CrHt_Index>
+    <NewsSave_CrHt_Content> &gt; Text</NewsSave_CrHt_Content>
+    <NewsSave_CrHt_Total>Total </NewsSave_CrHt_Total>
+    <NewsSave_CrHt_TotalPage> pages</NewsSave_CrHt_TotalPage>
+    <NewsSave_CrHt_NextPage>Next</NewsSave_CrHt_NextPage>
+    <NewsSave_CrHt_AssendPage>Previous</NewsSave_CrHt_AssendPage>
   </texts>
 </language>
 )";

@@ -1,0 +1,191 @@
+#include "pages/article_extras.h"
+
+#include <algorithm>
+
+#include "base/date_text.h"
+#include "base/failure.h"
+#include "base/text.h"
+#include "front/error_handler.h"
+#include "front/lang.h"
+#include "site/addresses.h"
+#include "site/site_paths.h"
+
+namespace orvo::pages {
+
+namespace {
+
+using store::Value;
+
+constexpr size_t kMostCandidates = 500;
+constexpr long kDefaultRelatedCount = 5;
+
+std::string your_domain(front::Context& ctx) {
+  return ctx.db().query("SELECT YourDomain FROM Config LIMIT 1").field("YourDomain").text();
+}
+
+// The count of the related list, found from the start of the page.
+long related_count(const std::string& text) {
+  constexpr std::string_view name = "qx:newscount=";
+  const size_t at = text.find(name);
+  if (at == std::string::npos) return kDefaultRelatedCount;
+  const size_t start = at + name.size();
+  const size_t end = std::min(text.find(',', start), text.find(']', start));
+  if (end == std::string::npos)
+    throw Failure(failure_number::kInvalidArgument,
+                  "qx:newscount= of the related articles has no end");
+  const auto n = text::parse_number(text.substr(start, end - start));
+  return !n || *n < 1 ? kDefaultRelatedCount : static_cast<long>(*n);
+}
+
+std::string like_pattern(std::string_view word) {
+  std::string out = "%";
+  for (char c : word) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "%";
+}
+
+std::string related_item(std::string item, const store::Cursor& row,
+                         site::CategoryLookup& categories, const std::string& root_url) {
+  if (const Value v = row.field("Title"); !v.is_null())
+    item = text::replace_all(item, "[qx:title]", v.text());
+  if (const Value v = row.field("sTitle"); !v.is_null())
+    item = text::replace_all(item, "[qx:stitle]", v.text());
+  item = text::replace_all(
+      item, "[qx:newspath]",
+      site::article_page_address(categories, root_url, row.field("CategoryID").text(),
+                                 row.field("DatePath").text(), row.field("FileName").text()));
+  if (const Value v = row.field("InputDate"); !v.is_null()) {
+    const auto date = parse_date_text(v.text());
+    if (!date)
+      throw Failure(failure_number::kTypeMismatch, "Type mismatch: stored date '" + v.text() + "'");
+    const LocalTime& t = date->time;
+    const std::pair<const char*, int> parts[] = {
+        {"[qx:year]", t.year}, {"[qx:month]", t.month},   {"[qx:day]", t.day},
+        {"[qx:hour]", t.hour}, {"[qx:minute]", t.minute}, {"[qx:second]", t.second}};
+    for (const auto& [tag, value] : parts)
+      item = text::replace_all(item, tag, std::to_string(value));
+  }
+  return item;
+}
+
+}  // namespace
+
+RelatedArticles related_articles(front::Context& ctx, const std::string& text,
+                                 const std::string& title, const std::string& keywords) {
+  RelatedArticles related;
+  const size_t start = text.find("[qx:correlation");
+  if (start == std::string::npos) return related;
+  constexpr std::string_view close = "[/qx:correlation]";
+  const size_t end = text.find(close, start);
+  if (end == std::string::npos) return related;
+  related.block = text.substr(start, end + close.size() - start);
+  const size_t item_start = text.find(']', start) + 1;
+  const std::string item = item_start <= end ? text.substr(item_start, end - item_start) : "";
+  const long count = related_count(text);
+  if (keywords.empty()) return related;
+
+  std::string sql =
+      "SELECT FileName, Title, DatePath, InputDate, CategoryID, sTitle FROM News WHERE Auditing <> "
+      "0";
+  store::Params params;
+  for (const std::string& k : text::split(keywords, '|')) {
+    sql += " AND (Title LIKE ? ESCAPE '\\' OR Keyword LIKE ? ESCAPE '\\')";
+    params.push_back(Value(like_pattern(k)));
+    params.push_back(Value(like_pattern(k)));
+  }
+  sql += " ORDER BY InputDate DESC, NewsID DESC LIMIT " + std::to_string(kMostCandidates);
+
+  store::Cursor rows = ctx.db().query(sql, params);
+  const std::string root_url = site::allpath(ctx);
+  site::CategoryLookup categories(ctx.db());
+  bool skipped = false;
+  for (long n = 0; n < count && !rows.eof(); ++n, rows.next()) {
+    if (!skipped && rows.field("Title").text() == title) {
+      skipped = true;
+      rows.next();
+      if (rows.eof()) break;
+    }
+    related.list += related_item(item, rows, categories, root_url);
+  }
+  return related;
+}
+
+std::string article_navigation(front::Context& ctx, const std::vector<std::string>& chain) {
+  std::string bar = "<a href='http://" + your_domain(ctx) + "'>" +
+                    front::lang(ctx, "NewsSave_CrHt_Index") + "</a> > ";
+  const std::string root_url = site::allpath(ctx);
+  site::CategoryLookup categories(ctx.db());
+  std::string folders;
+  for (const std::string& id : chain) {
+    const site::CategoryRow& row = categories.row(id);
+    folders += row.path + "/";
+    bar += "<a href='" + root_url + folders + "index." + row.ext + "'>" + row.name + "</a> > ";
+  }
+  return bar + front::lang(ctx, "NewsSave_CrHt_Content");
+}
+
+std::string keyword_link(front::Context& ctx, const std::string& keywords) {
+  return "<a href='" + ctx.keyword_search_url() + keywords + "'>" + keywords + "</a>";
+}
+
+std::string newssource(front::Context& ctx, const std::string& source) {
+  std::string result;
+  front::guarded(ctx, "newssource", [&] {
+    if (source.empty()) return;
+    store::Cursor row = ctx.db().query(
+        "SELECT SourceName, SourceUrl FROM SourceManage WHERE SourceName = ? LIMIT 1", {source});
+    if (!row.eof() && !row.field("SourceUrl").text().empty()) {
+      const std::string name = row.field("SourceName").text();
+      result = text::replace_all(
+          source, name,
+          "<a href=" + row.field("SourceUrl").text() + " target=_blank>" + name + "</a>");
+    } else {
+      result = source;
+    }
+  });
+  return result;
+}
+
+std::string urlname(front::Context& ctx, const std::string& input) {
+  std::string result;
+  front::guarded(ctx, "urlname", [&] {
+    if (input.empty()) return;
+    std::string text = input;
+    for (store::Cursor row =
+             ctx.db().query("SELECT UrlName, UrlPath FROM UrlManage ORDER BY UrlID DESC");
+         !row.eof(); row.next()) {
+      const Value name = row.field("UrlName");
+      if (name.is_null())
+        throw Failure(failure_number::kTypeMismatch, "Invalid use of Null: UrlManage.UrlName");
+      text = text::replace_all(
+          text, name.text(),
+          "<a href=" + row.field("UrlPath").text() + " target=_blank>" + name.text() + "</a>");
+    }
+    result = std::move(text);
+  });
+  return result;
+}
+
+std::string crnavigation(front::Context& ctx, const std::string& chain) {
+  std::string bar;
+  front::guarded(ctx, "crnavigation", [&] {
+    const std::vector<std::string> ids = text::split(chain, ',');
+    bar = "<a href='http://" + your_domain(ctx) + "'>首页</a> > ";
+    const std::string root_url = site::allpath(ctx);
+    site::CategoryLookup categories(ctx.db());
+    std::string folders;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const site::CategoryRow& row = categories.row(ids[i]);
+      folders += row.path + "\\";
+      if (i + 1 == ids.size())
+        bar += " " + row.name;
+      else
+        bar += "<a href='" + root_url + folders + "index." + row.ext + "'> " + row.name + "</a> >";
+    }
+  });
+  return bar;
+}
+
+}  // namespace orvo::pages

@@ -1,0 +1,252 @@
+#include "pages/article_pages.h"
+
+#include "base/date_text.h"
+#include "base/failure.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "front/error_handler.h"
+#include "front/lang.h"
+#include "pages/article_extras.h"
+#include "site/site_paths.h"
+#include "template/normalise.h"
+
+namespace orvo::pages {
+
+namespace {
+
+using store::Value;
+
+constexpr std::string_view kBreak = "<BR>";
+
+std::vector<std::string> split_by_size(const std::string& body, long word_size) {
+  if (word_size <= 0)
+    throw Failure(11, "Division by zero: WordSize is " + std::to_string(word_size));
+  const size_t w = static_cast<size_t>(word_size);
+  const size_t passes = (utf8::length(body) + w - 1) / w;
+  std::vector<std::string> pages;
+  std::string_view rest = body;
+  for (size_t pass = 0; pass < passes && utf8::length(rest) > w; ++pass) {
+    const size_t first_w = utf8::offset_of(rest, w);
+    size_t cut;
+    if (rest.substr(0, first_w).ends_with(kBreak)) {
+      cut = first_w;
+    } else {
+      const size_t found = rest.find(kBreak, utf8::offset_of(rest, w - 1));
+      if (found == std::string_view::npos) break;
+      cut = found + kBreak.size();
+    }
+    pages.emplace_back(rest.substr(0, cut));
+    rest.remove_prefix(cut);
+  }
+  pages.emplace_back(rest);
+  return pages;
+}
+
+std::string folder_of(const std::string& folder_path, const std::string& date_path) {
+  return text::replace_all(folder_path, "\\", "/") + date_path;
+}
+
+std::string page_file_name(const std::string& file_name, long n, const std::string& ext) {
+  return file_name + (n >= 2 ? "-" + std::to_string(n) : "") + "." + ext;
+}
+
+std::string page_bar(front::Context& ctx, long count, long n, const std::string& f,
+                     const std::string& e) {
+  std::string numbers;
+  for (long i = 1; i <= count; ++i) {
+    if (i == n)
+      numbers += std::to_string(i) + " ";
+    else
+      numbers += "<a href='" + page_file_name(f, i, e) + "'>" + std::to_string(i) + "</a> ";
+  }
+  const std::string next = n < count
+                               ? "<a href='" + f + "-" + std::to_string(n + 1) + "." + e + "'>" +
+                                     front::lang(ctx, "NewsSave_CrHt_NextPage") + "</a> "
+                               : "";
+  const std::string previous = n > 1 ? "<a href='" + page_file_name(f, n - 1, e) + "'>" +
+                                           front::lang(ctx, "NewsSave_CrHt_AssendPage") + "</a> "
+                                     : "";
+  return "<p align=left>" + front::lang(ctx, "NewsSave_CrHt_Total") + "<font color=red><b>" +
+         std::to_string(count) + "</b></font>" + front::lang(ctx, "NewsSave_CrHt_TotalPage") +
+         "&nbsp;&nbsp;" + previous + numbers + next + "</p>";
+}
+
+// The request's `NewsID`, else the newest article with this file name and title.
+std::string article_id(front::Context& ctx, const std::string& file_name,
+                       const std::string& title) {
+  if (std::string id = ctx.request().value("NewsID"); !id.empty()) return id;
+  store::Cursor row =
+      ctx.db().query("SELECT max(NewsID) AS NewsID FROM News WHERE FileName = ? AND Title = ?",
+                     {file_name, title});
+  return row.field("NewsID").text();
+}
+
+void write_page(front::Context& ctx, const std::filesystem::path& file, const std::string& html) {
+  store::TextWriter out = ctx.files().create_text_file(file);
+  out.write_line(trailer_line(ctx));
+  out.write_line(html);
+  out.close();
+}
+
+void create_folder_if_missing(front::Context& ctx, const std::filesystem::path& folder) {
+  if (!ctx.files().folder_exists(folder)) ctx.files().create_folder(folder);
+}
+
+}  // namespace
+
+std::vector<std::string> split_pages(const std::string& body, const std::string& marked,
+                                     bool no_paging, long word_size) {
+  if (no_paging) return {body};
+  if (marked.find("[qx:page") != std::string::npos) {
+    std::vector<std::string> pages;
+    size_t start = 0;
+    for (size_t at; (at = marked.find("[qx:page]", start)) != std::string::npos; start = at + 9)
+      pages.push_back(marked.substr(start, at - start));
+    pages.push_back(marked.substr(start));
+    return pages;
+  }
+  if (body.find("<TABLE") != std::string::npos) return {body};
+  return split_by_size(body, word_size);
+}
+
+std::string trailer_line(front::Context& ctx) {
+  return "<!--Published Date:" + general_date(ctx.clock().now()) + "   Power by " +
+         ctx.request().server_variable("SERVER_NAME") + "-->";
+}
+
+ReviewForm review_form(const std::string& text, const std::string& root_url,
+                       const std::string& news_id, bool ignore_case) {
+  const std::string haystack = ignore_case ? text::to_lower(text) : text;
+  ReviewForm review;
+  const size_t open = haystack.find("[qx:review]");
+  if (open == std::string::npos) return review;
+  const size_t inner = haystack.find(']', open) + 1;
+  constexpr std::string_view close = "[/qx:review]";
+  const size_t end = haystack.find(close, inner);
+  if (end == std::string::npos) return review;
+  review.block = text.substr(open, end + close.size() - open);
+  review.form = "<!--Review Start--><form name=PostReview method=post action='" + root_url +
+                "add-review.asp'>" + text.substr(inner, end - inner) +
+                "<input type=hidden Name=NewsID value=" + news_id + "></form><!--Review End-->";
+  return review;
+}
+
+std::string crht(front::Context& ctx, const std::string& templ, const std::string& page_text,
+                 long page_count, long page_number, const std::string& file_name,
+                 const std::vector<std::string>& chain, const std::string& ext) {
+  std::string text;
+  front::guarded(ctx, "crht", [&] {
+    if (templ.empty()) return;
+    const front::Context::Article& a = ctx.article;
+    text = tmpl::crul(templ);
+    std::string content = "<!--Content Start-->" + page_text + "<!--Content End-->";
+    if (page_count != 1)
+      content += "<!--Page Start-->" + page_bar(ctx, page_count, page_number, file_name, ext) +
+                 "<!--Page End-->";
+    text = text::replace_all(text, "[qx:content]", content);
+
+    const RelatedArticles related = related_articles(ctx, text, a.title, a.keywords);
+    const std::string navigation = article_navigation(ctx, chain);
+    const std::string id = article_id(ctx, file_name, a.title);
+    const std::string root_url = site::allpath(ctx);
+    const ReviewForm review = review_form(text, root_url, id);
+
+    if (!related.block.empty()) text = text::replace_all(text, related.block, related.list);
+    if (!review.block.empty()) text = text::replace_all(text, review.block, review.form);
+    text = text::replace_all(text, "[qx:title]", a.title);
+    text = text::replace_all(text, "[qx:stitle]", a.short_title);
+    text = text::replace_all(text, "[qx:source]", newssource(ctx, a.source));
+    text = text::replace_all(text, "[qx:editer]", a.editor);
+    text = text::replace_all(text, "[qx:author]", a.author);
+    const auto date = parse_date_text(a.date);
+    if (!date)
+      throw Failure(failure_number::kTypeMismatch, "Type mismatch: article date '" + a.date + "'");
+    const LocalTime& t = date->time;
+    const std::pair<const char*, int> parts[] = {
+        {"[qx:year]", t.year}, {"[qx:month]", t.month},   {"[qx:day]", t.day},
+        {"[qx:hour]", t.hour}, {"[qx:minute]", t.minute}, {"[qx:second]", t.second}};
+    for (const auto& [tag, value] : parts)
+      text = text::replace_all(text, tag, std::to_string(value));
+    text = text::replace_all(text, "[qx:reviewpath]", "qx-" + file_name + "-1." + ext);
+    text = text::replace_all(text, "[qx:navigation]", navigation);
+    text = text::replace_all(text, "[qx:keyword]", keyword_link(ctx, a.keywords));
+    const auto script = [&](const std::string& page) {
+      return "<script src='" + root_url + page + id + "'></script>";
+    };
+    text = text::replace_all(text, "[qx:viewclick]", script("ClickCount.asp?action=Show&NewsID="));
+    text = text::replace_all(text, "[qx:click]", script("ClickCount.asp?NewsID="));
+    text = text::replace_all(text, "[qx:recount]", script("ReviewCount.asp?NewsID="));
+  });
+  return text;
+}
+
+void createhtml(front::Context& ctx, const std::string& page_text, long page_count,
+                long page_number) {
+  front::guarded(ctx, "createhtml", [&] {
+    const front::Context::Article& a = ctx.article;
+    const auto folder = site::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path);
+    create_folder_if_missing(ctx, folder);
+    const std::string ext = site::fileext(ctx);
+    const std::string html = crht(ctx, a.templet, urlname(ctx, page_text), page_count, page_number,
+                                  a.file_name, a.chain, ext);
+    write_page(ctx, folder / page_file_name(a.file_name, page_number, ext), html);
+  });
+}
+
+void pagination(front::Context& ctx) {
+  front::guarded(ctx, "pagination", [&] {
+    const std::string& body = ctx.article.body;
+    const bool no_paging = ctx.request().value("NotPage") == "Yes";
+    long word_size = 0;
+    if (!no_paging && body.find("[qx:page") == std::string::npos &&
+        body.find("<TABLE") == std::string::npos)
+      word_size = static_cast<long>(
+          ctx.db().query("SELECT WordSize FROM Config LIMIT 1").field("WordSize").integer());
+    const std::vector<std::string> pages = split_pages(body, body, no_paging, word_size);
+    for (size_t i = 0; i < pages.size(); ++i)
+      createhtml(ctx, pages[i], static_cast<long>(pages.size()), static_cast<long>(i + 1));
+  });
+}
+
+void recreatehtml(front::Context& ctx, const std::string& page_text, long page_count,
+                  long page_number, const StoredArticle& a) {
+  front::guarded(ctx, "recreatehtml", [&] {
+    const auto folder = site::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path);
+    create_folder_if_missing(ctx, folder);
+    const std::string html = crht(ctx, a.templet, urlname(ctx, page_text), page_count, page_number,
+                                  a.file_name, a.chain, a.ext);
+    write_page(ctx, folder / page_file_name(a.file_name, page_number, a.ext), html);
+  });
+}
+
+void repagination(front::Context& ctx, const StoredArticle& a) {
+  front::guarded(ctx, "repagination", [&] {
+    const std::string marked = tmpl::crul(a.body);
+    long word_size = 0;
+    if (marked.find("[qx:page") == std::string::npos && a.body.find("<TABLE") == std::string::npos)
+      word_size = static_cast<long>(
+          ctx.db().query("SELECT WordSize FROM Config LIMIT 1").field("WordSize").integer());
+    const std::vector<std::string> pages = split_pages(a.body, marked, false, word_size);
+    for (size_t i = 0; i < pages.size(); ++i)
+      recreatehtml(ctx, pages[i], static_cast<long>(pages.size()), static_cast<long>(i + 1), a);
+  });
+}
+
+void reupdatepageno(front::Context& ctx, const std::string& category) {
+  front::guarded(ctx, "reupdatepageno", [&] {
+    store::WritableResult rows =
+        ctx.db().open_writable("News", "CategoryID = ?", {category}, "NewsID");
+    const long size = ctx.article.page_size;
+    long page = 1;
+    ctx.db().transaction([&] {
+      for (long n = 1; !rows.eof(); ++n, rows.next()) {
+        rows.set("PageNo", Value(page));
+        rows.update();
+        if (size == 0) throw Failure(11, "Division by zero: PageSize of the category is 0");
+        if (n % size == 0) ++page;
+      }
+    });
+  });
+}
+
+}  // namespace orvo::pages

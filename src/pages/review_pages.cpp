@@ -1,0 +1,187 @@
+#include "pages/review_pages.h"
+
+#include "base/date_text.h"
+#include "base/failure.h"
+#include "base/text.h"
+#include "front/error_handler.h"
+#include "pages/article_pages.h"
+#include "site/site_paths.h"
+#include "template/normalise.h"
+
+namespace orvo::pages {
+
+namespace {
+
+using store::Value;
+
+std::string escape_html(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Every occurrence of `tag`, in any letter case.
+std::string ireplace(const std::string& text, std::string_view tag, const std::string& by) {
+  return tmpl::repchar(text, tag, by);
+}
+
+struct Block {
+  std::string text;   // the whole block, "" when there is none
+  std::string inner;  // the item template
+};
+
+// From the first `open` through the end of the first `close` after it.
+Block find_block(const std::string& text, std::string_view open, std::string_view close,
+                 bool ignore_case) {
+  const std::string haystack = ignore_case ? text::to_lower(text) : text;
+  const std::string o = ignore_case ? text::to_lower(open) : std::string(open);
+  const std::string c = ignore_case ? text::to_lower(close) : std::string(close);
+  Block block;
+  const size_t start = haystack.find(o);
+  if (start == std::string::npos) return block;
+  const size_t end = haystack.find(c, start);
+  if (end == std::string::npos) return block;
+  block.text = text.substr(start, end + c.size() - start);
+  const size_t inner = haystack.find(']', start) + 1;
+  if (inner <= end) block.inner = text.substr(inner, end - inner);
+  return block;
+}
+
+std::string review_trailer(front::Context& ctx) {
+  return "<!--Published Date:" + general_date(ctx.clock().now()) + "   Power by " + kProductCredit +
+         "-->";
+}
+
+}  // namespace
+
+std::string crreview(front::Context& ctx, const std::string& templ, const std::string& title,
+                     const std::string& news_id, const std::string& file_name) {
+  std::string text;
+  front::guarded(ctx, "crreview", [&] {
+    if (templ.empty()) return;
+    text = tmpl::crul(templ);
+    const Block loop = find_block(text, "[qx:loop", "[/qx:loop]", false);
+    const ReviewForm review = review_form(text, site::allpath(ctx), news_id);
+    const std::string ext = site::fileext(ctx);
+    text = text::replace_all(text, "[qx:allreviewcount]", "0");
+    if (!review.block.empty()) text = text::replace_all(text, review.block, review.form);
+    if (!loop.text.empty()) text = text::replace_all(text, loop.text, "");
+    text = text::replace_all(text, "[qx:title]", title);
+    text = text::replace_all(text, "[qx:newspath]", file_name + "." + ext);
+    const std::string first = "qx-" + file_name + "-1." + ext;
+    text = text::replace_all(text, "[qx:nextpage]", first);
+    text = text::replace_all(text, "[qx:ascendpage]", first);
+  });
+  return text;
+}
+
+void createreview(front::Context& ctx, const std::string& file_name) {
+  front::guarded(ctx, "createreview", [&] {
+    const std::string ext = site::fileext(ctx);
+    const front::Context::Article& a = ctx.article;
+    const auto file = site::site_root_folder(ctx) / (a.folder_path + a.date_path) /
+                      ("qx-" + file_name + "-1." + ext);
+    const std::string templ =
+        ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
+    const std::string title(text::trim(ctx.request().value("Title")));
+    store::Cursor row = ctx.db().query(
+        "SELECT NewsID FROM News WHERE Title = ? AND FileName = ? ORDER BY NewsID DESC LIMIT 1",
+        {title, file_name});
+    const std::string id = row.field("NewsID").text();
+    store::TextWriter out = ctx.files().create_text_file(file);
+    out.write_line(trailer_line(ctx));
+    out.write_line(crreview(ctx, templ, title, id, file_name));
+    out.close();
+  });
+}
+
+std::string recrreview(front::Context& ctx, const std::string& templ, const ReviewPage& p) {
+  std::string result;
+  front::guarded(ctx, "recrreview", [&] {
+    if (templ.empty()) return;
+    const Block loop = find_block(templ, "[QX:Loop", "[/QX:Loop]", true);
+    store::Cursor reviews = ctx.db().query(
+        "SELECT ReviewName, IP, ReviewContent, InputDate FROM Review WHERE PageNo = ? AND NewsID = "
+        "? "
+        "ORDER BY InputDate DESC",
+        {Value(p.page), p.news_id});
+    const size_t total =
+        ctx.db().query_counted("SELECT 1 FROM Review WHERE NewsID = ?", {p.news_id}).row_count();
+    std::string list;
+    for (long n = 0; n < p.per_page && !reviews.eof(); ++n, reviews.next()) {
+      const auto field = [&](const char* name) {
+        const Value v = reviews.field(name);
+        if (v.is_null()) throw Failure(94, std::string("Invalid use of Null: Review.") + name);
+        return v.text();
+      };
+      std::string item = ireplace(loop.inner, "[QX:ReviewName]", escape_html(field("ReviewName")));
+      item = ireplace(item, "[QX:ReviewIP]", escape_html(field("IP")));
+      item = ireplace(item, "[QX:Content]", escape_html(field("ReviewContent")));
+      const auto date = parse_date_text(field("InputDate"));
+      if (!date) throw Failure(failure_number::kTypeMismatch, "Type mismatch: review date");
+      const LocalTime& t = date->time;
+      const std::pair<const char*, int> parts[] = {
+          {"[QX:Year]", t.year}, {"[QX:Month]", t.month},   {"[QX:Day]", t.day},
+          {"[QX:Hour]", t.hour}, {"[QX:Minute]", t.minute}, {"[QX:Second]", t.second}};
+      for (const auto& [tag, value] : parts) item = ireplace(item, tag, std::to_string(value));
+      list += item;
+    }
+    const ReviewForm review = review_form(templ, p.root_url, p.news_id, true);
+    std::string text = ireplace(templ, "[QX:AllReviewCount]", std::to_string(total));
+    result = text;
+    if (!review.block.empty()) text = ireplace(text, review.block, review.form);
+    if (!loop.text.empty()) text = ireplace(text, loop.text, list);
+    text = ireplace(text, "[QX:Title]", p.title);
+    text = ireplace(text, "[QX:Newspath]", p.article_address);
+    const std::string prefix = "qx-" + p.file_name + "-";
+    text = ireplace(text, "[QX:NextPage]", prefix + std::to_string(p.page + 1) + "." + p.ext);
+    text = ireplace(text, "[QX:AscendPage]",
+                    prefix + std::to_string(p.page > 1 ? p.page - 1 : 1) + "." + p.ext);
+    result = std::move(text);
+  });
+  return result;
+}
+
+void recreatereview(front::Context& ctx, long page, const std::string& folder_path,
+                    const std::string& ext, const std::string& date_path,
+                    const std::string& file_name, const std::string& title,
+                    const std::string& news_id) {
+  front::guarded(ctx, "recreatereview", [&] {
+    store::Cursor config = ctx.db().query("SELECT ReviewTemplet, ReviewCount FROM Config LIMIT 1");
+    const std::string templ = config.field("ReviewTemplet").text();
+    const long per_page = static_cast<long>(config.field("ReviewCount").integer());
+    const std::string root_url = site::allpath(ctx);
+    const std::string folders = text::replace_all(folder_path, "\\", "/");
+    const std::string address = root_url + folders + date_path + "/" + file_name + "." + ext;
+    const auto file = site::site_root_folder(ctx) / (folders + date_path) /
+                      ("qx-" + file_name + "-" + std::to_string(page) + "." + ext);
+    store::TextWriter out = ctx.files().create_text_file(file);
+    out.write_line(review_trailer(ctx));
+    out.write_line(recrreview(ctx, templ,
+                              {address, title, per_page, news_id, page, root_url, ext, file_name}));
+    out.close();
+  });
+}
+
+}  // namespace orvo::pages

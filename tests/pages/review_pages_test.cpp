@@ -1,0 +1,76 @@
+#include "pages/review_pages.h"
+
+#include <gtest/gtest.h>
+
+#include "pages/page_fixture.h"
+
+namespace orvo::pages {
+namespace {
+
+using orvo::testing::PageSite;
+using orvo::testing::read_file;
+
+TEST(ReviewPages, TheReviewPageOfANewArticle) {
+  PageSite site;
+  site.db().execute(
+      "UPDATE Config SET ReviewTemplet = "
+      "'[QX:Title]|[qx:allreviewcount]|[qx:loop]<li>[QX:ReviewName][/qx:loop]|"
+      "[qx:newspath]|[qx:nextpage]|[qx:ascendpage]|[qx:review]R[/qx:review]'");
+  site.add_news("Derby day", "", "2005-03-01 09:30:05", "3,17", true, "093005");
+  auto page = site.page({{"CategoryID", "3,17"}, {"Title", "  Derby day "}});
+  PageSite::set_article(*page.ctx, "", "");
+  std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
+  createreview(*page.ctx, "093005");
+  EXPECT_EQ(page.errors(), "");
+  EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" / "qx-093005-1.htm"),
+            "<!--Published Date:2005-03-01 09:30:05   Power by news.example-->\r\n"
+            "Derby day|0||093005.htm|qx-093005-1.htm|qx-093005-1.htm|<!--Review Start--><form "
+            "name=PostReview "
+            "method=post action='http://news.example/add-review.asp'>R<input type=hidden "
+            "Name=NewsID value=1></form>"
+            "<!--Review End-->\r\n");
+}
+
+TEST(ReviewPages, ARegeneratedPageListsOnePageOfEscapedReviews) {
+  PageSite site;
+  site.db().execute(
+      "UPDATE Config SET ReviewTemplet = "
+      "'[QX:AllReviewCount]|[qx:LOOP]<li>[QX:ReviewName]@[qx:reviewip]: "
+      "[QX:Content] [QX:Year]-[QX:Month]-[qx:day] "
+      "[QX:Hour]</li>[/QX:Loop]|[QX:Newspath]|[QX:NextPage]|"
+      "[QX:AscendPage]|[QX:Title]'");
+  site.db().execute(
+      "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate) VALUES "
+      "('7', 1, 'old', 'first', '10.0.0.1', '2005-03-02 08:00:00'), "
+      "('7', 1, '<script>x</script>', 'a & b', '10.0.0.2', '2005-03-04 09:00:00'), "
+      "('7', 1, 'mid', '\"quoted\"', '10.0.0.3', '2005-03-03 10:00:00'), "
+      "('7', 2, 'later page', 'x', '10.0.0.4', '2005-03-05 10:00:00'), "
+      "('8', 1, 'other article', 'x', '10.0.0.5', '2005-03-05 10:00:00')");
+  std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
+  auto page = site.page();
+  recreatereview(*page.ctx, 1, "news\\sports\\", "htm", "20050301", "093005", "Derby day", "7");
+  EXPECT_EQ(page.errors(), "");
+  EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" / "qx-093005-1.htm"),
+            "<!--Published Date:2005-03-01 09:30:05   Power by OrvoPro-->\r\n"
+            "4|<li>&lt;script&gt;x&lt;/script&gt;@10.0.0.2: a &amp; b 2005-3-4 9</li>"
+            "<li>mid@10.0.0.3: &quot;quoted&quot; 2005-3-3 10</li>|"
+            "http://news.example/news/sports/20050301/"
+            "093005.htm|qx-093005-2.htm|qx-093005-1.htm|Derby day\r\n");
+}
+
+TEST(ReviewPages, ANullReviewFieldLeavesOnlyTheTrailer) {
+  PageSite site;
+  site.db().execute("UPDATE Config SET ReviewTemplet = '[QX:Loop][QX:Content][/QX:Loop]'");
+  site.db().execute(
+      "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate) VALUES "
+      "('7', 1, NULL, 'x', 'ip', '2005-03-02 08:00:00')");
+  std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
+  auto page = site.page();
+  recreatereview(*page.ctx, 1, "news/sports/", "htm", "20050301", "093005", "T", "7");
+  EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" / "qx-093005-1.htm"),
+            "<!--Published Date:2005-03-01 09:30:05   Power by OrvoPro-->\r\n\r\n");
+  EXPECT_NE(page.errors().find("Routine : OrvoPronewssave.recrreview"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvo::pages
