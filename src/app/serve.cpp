@@ -40,6 +40,7 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   host_options.server_name = options.server_name.empty()
                                  ? options.host + ":" + std::to_string(options.port)
                                  : options.server_name;
+  host_options.settings.keyword_search_url = options.keyword_search_url;
   host::HttpHost http(host_options, run_component);
   int port = 0;
   try {

@@ -12,6 +12,7 @@ struct ServeOptions {
   std::string host = "127.0.0.1";
   int port = 8080;
   std::string server_name;  // empty: host:port
+  std::string keyword_search_url;  // empty: the request's host name + "/search.asp?keyword="
 };
 
 // One request of the administration page: the component, start to end.
