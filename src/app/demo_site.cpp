@@ -19,12 +19,17 @@ const std::string kItem =
     "<small>[qx:year]-[qx:month]-[qx:day]</small></li>";
 
 std::string article_template(const std::string& category) {
-  return page("[qx:title] - " + category,
-              "<p>[qx:navigation]</p>\n<h1>[qx:title]</h1>\n<h2>[qx:stitle]</h2>\n"
-              "<p><small>[qx:year]-[qx:month]-[qx:day] [qx:hour]:[qx:minute] | [qx:author] | "
-              "[qx:source]</small></p>\n<div>[qx:content]</div>\n"
-              "<h3>Related</h3><ul>[qx:correlation qx:newscount=5]</ul>\n"
-              "<p><a href=\"[qx:reviewpath]\">Reviews ([qx:recount])</a></p>\n[qx:review]");
+  return page(
+      "[qx:title] - " + category,
+      "<p>[qx:navigation]</p>\n<h1>[qx:title]</h1>\n<h2>[qx:stitle]</h2>\n"
+      "<p><small>[qx:year]-[qx:month]-[qx:day] [qx:hour]:[qx:minute] | [qx:author] | "
+      "[qx:source]</small></p>\n<div>[qx:content]</div>\n"
+      "<h3>Related</h3><ul>[qx:correlation qx:newscount=5]<li><a "
+      "href=\"[qx:newspath]\">[qx:title]</a>"
+      "</li>[/qx:correlation]</ul>\n"
+      "<p><a href=\"[qx:reviewpath]\">Reviews ([qx:recount])</a></p>\n"
+      "[qx:review]<p>Your name <input name=ReviewName> <textarea name=ReviewContent></textarea> "
+      "<button>Send</button></p>[/qx:review]");
 }
 
 std::string index_template(const std::string& id, const std::string& name) {
@@ -143,10 +148,10 @@ void insert_demo_site(store::Database& db) {
         "Click, "
         "FileName, DatePath, PageNo, Recommend, Auditing, InputUser, SpecialtyNewsID, TitleNews, "
         "NewsRate) "
-        "VALUES (?, ?, ?, '', ?, 'Demo desk', 'Demo author', 'admin', ?, ?, ?, 1, 0, -1, 'admin', "
+        "VALUES (?, ?, ?, ?, ?, 'Demo desk', 'Demo author', 'admin', ?, ?, ?, 1, 0, -1, 'admin', "
         "?, 'false', '123')",
-        {a.chain, a.title, a.body, date, a.clicks, file_name_of(date), date_folder_of(date),
-         winter ? 1 : 0});
+        {a.chain, a.title, a.body, std::string(a.chain) == "1" ? "city" : "sport", date, a.clicks,
+         file_name_of(date), date_folder_of(date), winter ? 1 : 0});
   }
 }
 

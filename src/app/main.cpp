@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
   serve_cmd->add_option("--port", serve_options.port, "port to listen on")->capture_default_str();
   serve_cmd->add_option("--server-name", serve_options.server_name,
                         "host name of the site when a request's Host header is unusable");
-  serve_cmd->add_option("--keyword-search-url", serve_options.keyword_search_url,
-                        "keyword search address of article pages (default: http://HOST/search.asp?keyword=)");
+  serve_cmd->add_option(
+      "--keyword-search-url", serve_options.keyword_search_url,
+      "keyword search address of article pages (default: http://HOST/search.asp?keyword=)");
 
   std::string template_file;
   RenderOptions render_options;

@@ -11,7 +11,7 @@ namespace orvo::app {
 struct ServeOptions {
   std::string host = "127.0.0.1";
   int port = 8080;
-  std::string server_name;  // empty: host:port
+  std::string server_name;         // empty: host:port
   std::string keyword_search_url;  // empty: the request's host name + "/search.asp?keyword="
 };
 

@@ -59,6 +59,33 @@ class Context {
   };
   Article article;
 
+  // What the news form preparation read from the article form and the
+  // request's category; read by the news operations and the follow-up buttons.
+  struct NewsForm {
+    std::string chain;  // the request's CategoryID, as submitted
+    std::vector<std::string> chain_ids;
+    std::string category_name, not_page;
+    std::string title, short_title, keywords, obj_url, title_news, title_color, short_title_color;
+    std::string rate, specialty, old_specialty, source, author, editor, click, recommend, auditing,
+        source_url;
+    std::string file_name, date_path, input_date, content;
+    std::optional<std::string> pic_path, pic_depict;  // null when not given
+    std::string folder_path;                          // each category's folder and "/"
+    std::string templet, sub_templet, index_templet;  // normalised
+    long page_size = 0;
+    std::string category_path, parent_category;
+    std::optional<long> highest_page;
+    long page_no = 1;
+  };
+  NewsForm news;
+
+  // The follow-up texts of the news path's message boxes.
+  struct FollowUp {
+    std::string category_query, keep_adding, file_link, back_to_list, site_index, current_category,
+        parent_categories;
+  };
+  FollowUp follow_up;
+
   // The request category chain list: set by the operations that work on a
   // category, read by the page writers.
   std::vector<std::string> category_chain;

@@ -1,9 +1,76 @@
 #include "front/dispatch.h"
 
+#include "front/error_handler.h"
+#include "front/follow_up.h"
+#include "front/lang.h"
+#include "front/permission.h"
+#include "news/news_form.h"
+#include "news/news_store.h"
+#include "pages/article_pages.h"
+#include "pages/review_pages.h"
+
 namespace orvo::front {
 
-// The actions arrive with the news, topic and regeneration operations; until
-// then every request ends after start-up with the page head alone.
-void dispatch(Context&, std::string_view) {}
+namespace {
+
+// The page of a special topic; arrives with the topic pages.
+void createspecialty(Context&, const std::string&) {}
+
+void failure_box(Context& ctx, const char* key) {
+  succeed(ctx, "true", lang(ctx, key), 1, "", "");
+}
+
+// The box after an article was stored and published.
+void published_box(Context& ctx, bool added) {
+  const char* key = added ? "NewsSave_News_AddSucceed" : "NewsSave_News_ModifySucceed";
+  const host::Request& r = ctx.request();
+  if (r.value("TitleNews") == "True") {
+    const std::string message = "<font color=red>" + lang(ctx, "NewsSave_News_TitleNews") +
+                                "</font><a href='" + r.value("ObjUrl") + "' target=_blank>" +
+                                ctx.news.title + "</a><br>" + lang(ctx, key);
+    succeed(ctx, "false", message, 1, ctx.follow_up.back_to_list, "");
+    return;
+  }
+  const std::string first = added ? ctx.follow_up.keep_adding + "<Br>" + standard_first_row(ctx)
+                                  : standard_first_row(ctx);
+  succeed(ctx, "false", ctx.follow_up.file_link + lang(ctx, key), 1, first,
+          standard_second_row(ctx));
+}
+
+// A failing store publishes nothing and is not reported as a success.
+void add_article(Context& ctx) {
+  chkpermission(ctx, "news|add");
+  if (news::checknews(ctx) || !news::add(ctx)) return failure_box(ctx, "NewsSave_News_AddWrong");
+  pages::pagination(ctx);
+  pages::createreview(ctx, ctx.news.file_name);
+  createspecialty(ctx, ctx.request().value("SpecialtyNewsID"));
+  published_box(ctx, true);
+}
+
+void modify_article(Context& ctx) {
+  if (news::checknews(ctx) || !news::modify(ctx)) return failure_box(ctx, "NewsSave_News_AddWrong");
+  pages::pagination(ctx);
+  createspecialty(ctx, ctx.request().value("OldSpecialtyNewsID"));
+  createspecialty(ctx, ctx.request().value("SpecialtyNewsID"));
+  published_box(ctx, false);
+}
+
+void news_path(Context& ctx, std::string_view result) {
+  // Without a prepared form no action can run; the error line says why.
+  if (!news::getnewsform(ctx)) return;
+  build_follow_up(ctx);
+  if (result == "ADD") return add_article(ctx);
+  if (result == "Modify") return modify_article(ctx);
+  // "upindex", "upcategory", "upparent" and "exe" arrive with the index pages
+  // and the list actions; any other result writes nothing further.
+}
+
+}  // namespace
+
+void dispatch(Context& ctx, std::string_view result) {
+  // "Ref" (regeneration) and "Specialty" (topics) arrive with their operations.
+  if (result == "Ref" || result == "Specialty") return;
+  news_path(ctx, result);
+}
 
 }  // namespace orvo::front

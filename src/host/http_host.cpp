@@ -195,8 +195,9 @@ void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res) {
 
   job->worker = std::thread([this, raw = job.get()] {
     try {
-      run_page_(ObjectContext{&raw->server, &raw->session, &raw->request, &raw->response, &event_log_,
-                              &clock_, &options_.settings});
+      run_page_(ObjectContext{&raw->server, &raw->session, &raw->request, &raw->response,
+                              &event_log_, options_.clock ? options_.clock : &clock_,
+                              &options_.settings});
     } catch (const std::exception& e) {
       event_log_.write_entry(std::string("OrvoPro page run failed: ") + e.what());
     } catch (...) {

@@ -36,7 +36,8 @@ struct HttpHostOptions {
   std::string server_name = "localhost";  // SERVER_NAME when the Host header is unusable
   bool log_requests = true;               // one access-log line per request on stderr
   bool use_syslog = true;
-  DeploymentSettings settings;  // handed to every page run
+  DeploymentSettings settings;   // handed to every page run
+  const Clock* clock = nullptr;  // the server's clock when null; tests set the time
 };
 
 // Runs the administration page for one request's host objects.

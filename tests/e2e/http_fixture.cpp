@@ -9,7 +9,8 @@
 
 namespace orvo::testing {
 
-HttpFixture::HttpFixture(host::PageRunner runner) : paths_(dir_.path() / "site") {
+HttpFixture::HttpFixture(host::PageRunner runner, const Clock* clock)
+    : paths_(dir_.path() / "site") {
   app::InitOptions init;
   init.admin_password = kPassword;
   app::create_instance(paths_.root, init);
@@ -20,6 +21,7 @@ HttpFixture::HttpFixture(host::PageRunner runner) : paths_(dir_.path() / "site")
   options.server_name = "configured.example";
   options.log_requests = false;
   options.use_syslog = false;
+  options.clock = clock;
   host_ = std::make_unique<host::HttpHost>(options, std::move(runner));
   port_ = host_->bind("127.0.0.1", 0);
   thread_ = std::thread([this] { host_->run(); });

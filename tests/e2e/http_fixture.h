@@ -19,7 +19,7 @@ class HttpFixture {
  public:
   static constexpr const char* kPassword = "correct horse";
 
-  explicit HttpFixture(host::PageRunner runner = app::run_component);
+  explicit HttpFixture(host::PageRunner runner = app::run_component, const Clock* clock = nullptr);
   ~HttpFixture();
 
   const app::InstancePaths& paths() const { return paths_; }

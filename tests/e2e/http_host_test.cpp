@@ -34,12 +34,12 @@ TEST(HttpHost, AfterALogInThePageHeadComesInTheConfiguredLanguage) {
   auto res = site.client().Get("/admin/news/NewsSave.asp", {{"Cookie", cookie}});
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  EXPECT_EQ(res->body, head_for("en"));
+  EXPECT_EQ(res->body.rfind(head_for("en"), 0), 0u) << res->body;
 
   store::Database::open(site.paths().db).execute("UPDATE Config SET Language = 'zh-CN'");
   auto zh = site.client().Get("/admin/news/NewsSave.asp", {{"Cookie", cookie}});
   ASSERT_TRUE(zh);
-  EXPECT_EQ(zh->body, head_for("zh-CN"));
+  EXPECT_EQ(zh->body.rfind(head_for("zh-CN"), 0), 0u) << zh->body;
 }
 
 TEST(HttpHost, WrongPasswordsAndForgedCookiesAreRefused) {

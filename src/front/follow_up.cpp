@@ -1,0 +1,56 @@
+#include "front/follow_up.h"
+
+#include "base/text.h"
+#include "front/lang.h"
+#include "site/site_paths.h"
+
+namespace orvo::front {
+
+namespace {
+
+std::string button(const std::string& label, const std::string& onclick) {
+  return "<input type=\"button\" value=\"" + label + "\" class=button80 onclick=\"" + onclick +
+         "\">";
+}
+
+}  // namespace
+
+void build_follow_up(Context& ctx) {
+  const host::Request& r = ctx.request();
+  const std::string name = r.value("CategoryName");
+  const std::string id = r.value("CategoryID");
+  const Context::NewsForm& f = ctx.news;
+  Context::FollowUp& b = ctx.follow_up;
+  b.category_query = "CategoryPath=" + f.category_path + "&CategoryName=" + name +
+                     "&CategoryID=" + id + "&UpParentCategoryID=" + f.parent_category;
+  b.keep_adding =
+      button(lang(ctx, "NewsSave_News_KeepAdd"),
+             "window.location='NewsAdd.asp?CategoryName=" + name + "&CategoryID=" + id + "'");
+  const std::string root = site::allpath(ctx);
+  const std::string ext = site::fileext(ctx);
+  const std::string file = f.file_name + "." + ext;
+  b.file_link = "<font color=#c0c0c0>" + lang(ctx, "NewsSave_News_NewsFile") + "</font><a href='" +
+                root + text::replace_all(f.folder_path, "\\", "/") +
+                text::replace_all(f.date_path, "\\", "/") + "/" + file + "' target=_blank>" + file +
+                "</a><br>";
+  b.back_to_list = button(
+      lang(ctx, "NewsSave_Pro_OK"),
+      "Movego(); window.location='NewsManage.asp?CategoryName=" + name + "&CategoryID=" + id + "'");
+  const auto refresh = [&](const char* key, const char* result) {
+    return button(lang(ctx, key), std::string("window.location='NewsSave.asp?result=") + result +
+                                      "&" + b.category_query + "'");
+  };
+  b.site_index = refresh("newsmanage_UpdateIndex", "upindex");
+  b.current_category = refresh("newsmanage_UpDateCurrentPage", "upcategory");
+  b.parent_categories = refresh("newsmanage_UPDateParentPage", "upparent");
+}
+
+std::string standard_first_row(const Context& ctx) {
+  return ctx.follow_up.site_index + ctx.follow_up.current_category + "<br>";
+}
+
+std::string standard_second_row(const Context& ctx) {
+  return ctx.follow_up.parent_categories + ctx.follow_up.back_to_list;
+}
+
+}  // namespace orvo::front

@@ -1,0 +1,224 @@
+#include "news/news_form.h"
+
+#include <ctime>
+
+#include "base/date_text.h"
+#include "base/failure.h"
+#include "base/text.h"
+#include "front/error_handler.h"
+#include "front/lang.h"
+#include "remote/localise.h"
+#include "site/site_paths.h"
+#include "template/normalise.h"
+
+namespace orvo::news {
+
+namespace {
+
+std::string trimmed(const host::Request& r, const char* name) {
+  return std::string(text::trim(r.value(name)));
+}
+
+std::optional<std::string> null_if_empty(std::string s) {
+  if (s.empty()) return std::nullopt;
+  return s;
+}
+
+// A file or folder name as the article's pages use it: one level, nothing
+// that climbs out of its folder.
+bool plain_name(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+LocalTime plus_one_second(LocalTime t) {
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second + 1;
+  tm.tm_isdst = -1;
+  std::mktime(&tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+// Two articles of one category added in the same second would share their
+// file names; the later one takes the next second that is free.
+LocalTime free_moment(store::Database& db, const std::string& chain, LocalTime t) {
+  for (int tries = 0; tries < 3600; ++tries, t = plus_one_second(t)) {
+    if (db.query(
+              "SELECT 1 FROM News WHERE CategoryID = ? AND DatePath = ? AND FileName = ? LIMIT 1",
+              {chain, site::date_path(t), site::file_name(t)})
+            .eof())
+      return t;
+  }
+  return t;
+}
+
+std::string content_of(const host::Request& r) {
+  std::string content = r.value("Content");
+  if (content.empty()) {
+    content = text::replace_all(r.value("NewsContent"), "<", "&lt;");
+    content = text::replace_all(content, ">", "&gt;");
+    content = text::replace_all(content, "\r", "<br>");
+  }
+  return tmpl::crul(content);
+}
+
+void read_fields(front::Context& ctx, front::Context::NewsForm& f) {
+  const host::Request& r = ctx.request();
+  f.chain = r.value("CategoryID");
+  f.category_name = r.value("CategoryName");
+  f.not_page = r.value("NotPage");
+  f.chain_ids = site::split_chain(f.chain);
+  f.title = trimmed(r, "Title");
+  f.short_title = trimmed(r, "sTitle");
+  f.keywords = trimmed(r, "Keyword");
+  f.obj_url = trimmed(r, "ObjUrl");
+  f.title_news = r.value("TitleNews").empty() ? "false" : r.value("TitleNews");
+  f.title_color = trimmed(r, "TitleColor");
+  f.short_title_color = trimmed(r, "sTitleColor");
+  f.rate = std::string(text::trim(text::replace_all(r.value("NewsRate"), " ", "")));
+  f.specialty = trimmed(r, "SpecialtyNewsID");
+  f.old_specialty = r.value("OldSpecialtyNewsID");
+  f.source = trimmed(r, "Source");
+  f.author = trimmed(r, "Author");
+  f.editor = trimmed(r, "Editer");
+  f.click = r.value("Click");
+  f.recommend = r.value("recommend");
+  f.auditing = r.value("Auditing");
+  f.source_url = trimmed(r, "SourceUrl");
+}
+
+// Step 5: the article's file name, date folder and date.
+void name_the_files(front::Context& ctx, front::Context::NewsForm& f) {
+  const host::Request& r = ctx.request();
+  const LocalTime now = ctx.clock().now();
+  if (r.value("result") == "Modify") {
+    f.file_name = r.value("FileName");
+    f.date_path = r.value("DatePath");
+    if (!plain_name(f.file_name) || !plain_name(f.date_path)) {
+      front::succeed(ctx, "true", front::lang(ctx, "NewsSave_News_AddWrong"), 1, "", "");
+      front::end_request();
+    }
+  } else {
+    const LocalTime t = free_moment(ctx.db(), f.chain, now);
+    f.file_name = site::file_name(t);
+    f.date_path = site::date_path(t);
+  }
+  // An empty date means now; one that is no date is refused by checknews.
+  f.input_date = r.value("Date");
+  if (text::trim(f.input_date).empty())
+    f.input_date = general_date(now);
+  else if (const auto date = parse_date_text(f.input_date))
+    f.input_date = general_date(date->time);
+}
+
+// Step 7: remote images of the body fetched into the site.
+void localise_images(front::Context& ctx, front::Context::NewsForm& f) {
+  const std::string folder(text::trim(ctx.db()
+                                          .query("SELECT RemoteImageSavePath FROM Config LIMIT 1")
+                                          .field("RemoteImageSavePath")
+                                          .text()));
+  if (folder.empty()) return;
+  const std::string root_url = site::allpath(ctx);
+  f.content = remote::convert2localaddr(
+      ctx, f.content, ctx.server().map_path("../../" + folder + "/"), root_url + folder + "/",
+      root_url, f.date_path + "_" + f.file_name + "_");
+}
+
+// Steps 9 and 10: the category folders, created from the top down, and the settings of the
+// article's own category.
+void read_categories(front::Context& ctx, front::Context::NewsForm& f) {
+  const auto root = site::site_root_folder(ctx);
+  f.folder_path.clear();
+  store::Cursor* last = nullptr;
+  std::optional<store::Cursor> row;
+  for (const std::string& id : f.chain_ids) {
+    row.emplace(
+        ctx.db().query("SELECT NewsTemplet, PageSize, CategorySubPageTemplet, "
+                       "CategoryIndexTemplet, CategoryPath, UpParentCategory "
+                       "FROM Category WHERE CategoryID = ? LIMIT 1",
+                       {id}));
+    last = &*row;
+    f.folder_path += last->field("CategoryPath").text() + "/";
+    if (!ctx.files().folder_exists(root / f.folder_path))
+      ctx.files().create_folder(root / f.folder_path);
+    f.templet = tmpl::crul(last->field("NewsTemplet").text());
+    f.page_size = static_cast<long>(last->field("PageSize").integer());
+    f.sub_templet = tmpl::crul(last->field("CategorySubPageTemplet").text());
+    f.index_templet = tmpl::crul(last->field("CategoryIndexTemplet").text());
+    f.category_path = last->field("CategoryPath").text();
+    f.parent_category = last->field("UpParentCategory").text();
+  }
+}
+
+void fill_article(front::Context& ctx) {
+  const front::Context::NewsForm& f = ctx.news;
+  front::Context::Article& a = ctx.article;
+  a.title = f.title;
+  a.short_title = f.short_title;
+  a.keywords = f.keywords;
+  a.source = f.source;
+  a.author = f.author;
+  a.editor = f.editor;
+  a.date = f.input_date;
+  a.file_name = f.file_name;
+  a.date_path = f.date_path;
+  a.chain = f.chain_ids;
+  a.folder_path = f.folder_path;
+  a.templet = f.templet;
+  a.body = f.content;
+  a.page_size = f.page_size;
+}
+
+}  // namespace
+
+long new_page_number(store::Database& db, const std::string& chain, long page_size,
+                     std::optional<long>& highest) {
+  highest.reset();
+  const store::Value top =
+      db.query("SELECT max(PageNo) FROM News WHERE CategoryID = ?", {chain}).field(0);
+  if (top.is_null()) return 1;
+  highest = static_cast<long>(top.integer());
+  const long on_last = static_cast<long>(
+      db.query("SELECT count(*) FROM News WHERE CategoryID = ? AND PageNo = ?", {chain, *highest})
+          .field(0)
+          .integer());
+  return on_last >= page_size ? *highest + 1 : *highest;
+}
+
+bool getnewsform(front::Context& ctx) {
+  return front::guarded(ctx, "getnewsform", [&] {
+    front::Context::NewsForm& f = ctx.news;
+    read_fields(ctx, f);
+    name_the_files(ctx, f);
+    f.content = content_of(ctx.request());
+    localise_images(ctx, f);
+    f.pic_path = null_if_empty(trimmed(ctx.request(), "PicPath"));
+    f.pic_depict = null_if_empty(trimmed(ctx.request(), "PicDepict"));
+    read_categories(ctx, f);
+    f.page_no = new_page_number(ctx.db(), f.chain, f.page_size, f.highest_page);
+    fill_article(ctx);
+  });
+}
+
+bool checknews(front::Context& ctx) {
+  bool invalid = true;
+  front::guarded(ctx, "checknews", [&] {
+    const host::Request& r = ctx.request();
+    const bool no_title = text::trim(r.value("Title")).empty();
+    const std::string date(text::trim(r.value("Date")));
+    const bool bad_date = !date.empty() && !parse_date_text(date);
+    if (r.value("TitleNews").empty())
+      invalid = no_title || ctx.news.content.empty() || bad_date;
+    else
+      invalid = no_title || bad_date;
+  });
+  return invalid;
+}
+
+}  // namespace orvo::news

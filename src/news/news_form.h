@@ -1,0 +1,27 @@
+// The article form: what the editor posted, prepared for storing and
+// publishing (`getnewsform`), and the check before an article is saved.
+#pragma once
+
+#include "front/context.h"
+
+namespace orvo::news {
+
+// Fills `Context::news` and `Context::article` from the request and the
+// request's category: normalised and localised content, category folders
+// (created when missing), templates, page size and the page number a new
+// article gets. Returns false after reporting a failure; ends the request
+// with the failure box when a "Modify" names its files with anything but a
+// plain name.
+bool getnewsform(front::Context& ctx);
+
+// True when the form may not be saved: no title, no content for an
+// ordinary article, or a date that is no date.
+bool checknews(front::Context& ctx);
+
+// The page number of a new article of `chain`: the last page while it holds
+// fewer than `page_size` articles, else the next one. Sets `highest` to the
+// last page number, or nullopt when the chain has no article.
+long new_page_number(store::Database& db, const std::string& chain, long page_size,
+                     std::optional<long>& highest);
+
+}  // namespace orvo::news

@@ -1,0 +1,156 @@
+#include "remote/localise.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <random>
+
+#include "base/text.h"
+#include "front/error_handler.h"
+#include "remote/fetch.h"
+
+namespace orvo::remote {
+
+namespace {
+
+RE2::Options case_insensitive() {
+  RE2::Options options;
+  options.set_case_sensitive(false);  // "." does not match a line break: RE2's default
+  return options;
+}
+
+// The patterns are compiled once; RE2 objects are immutable and thread-safe.
+const RE2& image_tag() {
+  static const RE2 re("(<img.+?>)", case_insensitive());
+  return re;
+}
+const RE2& flash_tag() {
+  static const RE2 re("(<embed.+?>)", case_insensitive());
+  return re;
+}
+const RE2& address_to_space() {
+  static const RE2 re("(http://.+? )", case_insensitive());
+  return re;
+}
+const RE2& address_to_quote() {
+  static const RE2 re("(http://.+?\")", case_insensitive());
+  return re;
+}
+
+std::vector<std::string> split_list(const std::string& list) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  for (size_t at; (at = list.find("||", start)) != std::string::npos; start = at + 2)
+    items.push_back(list.substr(start, at - start));
+  items.push_back(list.substr(start));
+  return items;
+}
+
+std::vector<std::string> all_matches(const std::string& text, const RE2& re) {
+  std::vector<std::string> found;
+  re2::StringPiece input(text);
+  re2::StringPiece match;
+  while (RE2::FindAndConsume(&input, re, &match)) found.emplace_back(match.data(), match.size());
+  return found;
+}
+
+std::string without_quotes(std::string s) {
+  std::erase(s, '"');
+  std::erase(s, '\'');
+  return s;
+}
+
+// One kind of tag: every remote address its tags load whose file type is
+// allowed is fetched once, and the body loads the local copy instead.
+// Returns nullopt when an address has no file type at all.
+std::optional<std::string> localise(front::Context& ctx, const std::string& body,
+                                    const std::string& addresses,
+                                    const std::filesystem::path& save_folder,
+                                    const std::string& save_address, const std::string& root_url,
+                                    const std::string& prefix) {
+  const std::vector<std::string> allowed = text::split(ctx.remote_image_extensions, '|');
+  std::vector<std::string> remote, local;
+  std::string fetched;  // the remote addresses so far, "||"-joined
+  const std::vector<std::string> items = split_list(addresses);
+  for (size_t i = 1; i < items.size(); ++i) {
+    const std::string& item = items[i];
+    if (item.empty() || item.find(root_url) != std::string::npos ||
+        fetched.find(item) != std::string::npos)
+      continue;
+    if (item.find('.') == std::string::npos) return std::nullopt;
+    const std::string type = getfileext(item);
+    if (std::find(allowed.begin(), allowed.end(), type) == allowed.end()) continue;
+    const std::string name = generaterandomfilename(item, prefix);
+    save2local(ctx, item, save_folder / name);
+    fetched += "||" + item;
+    remote.push_back(item);
+    local.push_back(save_address + name);
+  }
+  std::string out = body;
+  for (size_t i = 0; i < remote.size(); ++i) out = text::replace_all(out, remote[i], local[i]);
+  return out;
+}
+
+std::string finder(const std::string& tag, const RE2& re, bool drop_last) {
+  std::string list;
+  for (std::string match : all_matches(tag, re)) {
+    if (drop_last) match.pop_back();
+    list += "||" + without_quotes(match);
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string getremoteimages(const std::string& tag) {
+  return finder(tag, address_to_space(), true);
+}
+
+std::string getremoteimages1(const std::string& tag) {
+  return finder(tag, address_to_quote(), false);
+}
+
+std::string getfileext(const std::string& address) {
+  const size_t dot = address.rfind('.');
+  return text::to_lower(dot == std::string::npos ? address : address.substr(dot + 1));
+}
+
+std::string generaterandomfilename(const std::string& name, const std::string& prefix) {
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::uniform_int_distribution<int> number(10000, 99999);
+  return prefix + std::to_string(number(random)) + "." + getfileext(name);
+}
+
+std::string convert2localaddr(front::Context& ctx, const std::string& body,
+                              const std::filesystem::path& save_folder,
+                              const std::string& save_address, const std::string& root_url,
+                              const std::string& prefix) {
+  std::string result = body;
+  front::guarded(ctx, "convert2localaddr", [&] {
+    std::string addresses;
+    for (const std::string& tag : all_matches(body, image_tag()))
+      addresses += getremoteimages(tag) + getremoteimages1(tag);
+    const auto images = localise(ctx, body, addresses, save_folder, save_address, root_url, prefix);
+    if (!images) return;  // an address without a file type: the body stays as it was
+    result = convertswf2localaddr(ctx, *images, save_folder, save_address, root_url, prefix);
+  });
+  return result;
+}
+
+std::string convertswf2localaddr(front::Context& ctx, const std::string& body,
+                                 const std::filesystem::path& save_folder,
+                                 const std::string& save_address, const std::string& root_url,
+                                 const std::string& prefix) {
+  std::string result = body;
+  front::guarded(ctx, "convertswf2localaddr", [&] {
+    std::string addresses;
+    for (const std::string& tag : all_matches(body, flash_tag())) addresses += getremoteimages(tag);
+    if (const auto movies =
+            localise(ctx, body, addresses, save_folder, save_address, root_url, prefix))
+      result = *movies;
+  });
+  return result;
+}
+
+}  // namespace orvo::remote

@@ -1,0 +1,37 @@
+// Images and Flash movies that an article body loads from other servers:
+// fetched into the site's remote-image folder, and the body rewritten to load
+// the local copies.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "front/context.h"
+
+namespace orvo::remote {
+
+// The addresses found in one tag, each preceded by "||": those that end at a
+// space, and those that end at a double quote.
+std::string getremoteimages(const std::string& tag);
+std::string getremoteimages1(const std::string& tag);
+
+// The text after the last "." of `address`, lower-cased; the whole address when it has none.
+std::string getfileext(const std::string& address);
+
+// The prefix, a random number from 10000 to 99999, ".", and the lower-cased
+// last "."-part of `name`.
+std::string generaterandomfilename(const std::string& name, const std::string& prefix);
+
+// Localises the images, then the Flash movies, of `body`. `save_folder` is the
+// physical remote-image folder, `save_address` its address (ending with "/"),
+// `root_url` the site root URL (addresses containing it are the site's own).
+std::string convert2localaddr(front::Context& ctx, const std::string& body,
+                              const std::filesystem::path& save_folder,
+                              const std::string& save_address, const std::string& root_url,
+                              const std::string& prefix);
+std::string convertswf2localaddr(front::Context& ctx, const std::string& body,
+                                 const std::filesystem::path& save_folder,
+                                 const std::string& save_address, const std::string& root_url,
+                                 const std::string& prefix);
+
+}  // namespace orvo::remote
