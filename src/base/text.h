@@ -21,6 +21,9 @@ std::vector<std::string> split(std::string_view s, char sep);
 
 std::string_view trim(std::string_view s);
 
+// `s` safe inside HTML text and quoted attributes: & < > " ' as entities.
+std::string escape_html(std::string_view s);
+
 // A whole decimal integer, optionally signed and surrounded by blanks; nothing else.
 std::optional<long long> parse_integer(std::string_view s);
 

@@ -13,29 +13,6 @@ namespace {
 constexpr int kFreeFailures = 3;
 constexpr long kLongestWaitSeconds = 300;
 
-std::string escape_html(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string login_page(std::string_view message) {
@@ -43,7 +20,7 @@ std::string login_page(std::string_view message) {
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Log in</title>\n"
       "<link href=\"Images/site.css\" rel=\"stylesheet\">\n</head>\n<body class=\"login\">\n"
       "<form method=\"post\" action=\"login\">\n<h1>News administration</h1>\n";
-  if (!message.empty()) page += "<p class=\"error\">" + escape_html(message) + "</p>\n";
+  if (!message.empty()) page += "<p class=\"error\">" + text::escape_html(message) + "</p>\n";
   page +=
       "<label>User name <input name=\"UserName\" autocomplete=\"username\" autofocus></label>\n"
       "<label>Password <input name=\"UserPassword\" type=\"password\" "

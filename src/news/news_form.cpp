@@ -135,24 +135,22 @@ void localise_images(front::Context& ctx, front::Context::NewsForm& f) {
 void read_categories(front::Context& ctx, front::Context::NewsForm& f) {
   const auto root = site::site_root_folder(ctx);
   f.folder_path.clear();
-  store::Cursor* last = nullptr;
-  std::optional<store::Cursor> row;
   for (const std::string& id : f.chain_ids) {
-    row.emplace(
-        ctx.db().query("SELECT NewsTemplet, PageSize, CategorySubPageTemplet, "
-                       "CategoryIndexTemplet, CategoryPath, UpParentCategory "
-                       "FROM Category WHERE CategoryID = ? LIMIT 1",
-                       {id}));
-    last = &*row;
-    f.folder_path += last->field("CategoryPath").text() + "/";
+    store::Cursor row = ctx.db().query(
+        "SELECT NewsTemplet, PageSize, CategorySubPageTemplet, CategoryIndexTemplet, CategoryPath, "
+        "UpParentCategory "
+        "FROM Category WHERE CategoryID = ? LIMIT 1",
+        {id});
+    f.folder_path += row.field("CategoryPath").text() + "/";
     if (!ctx.files().folder_exists(root / f.folder_path))
       ctx.files().create_folder(root / f.folder_path);
-    f.templet = tmpl::crul(last->field("NewsTemplet").text());
-    f.page_size = static_cast<long>(last->field("PageSize").integer());
-    f.sub_templet = tmpl::crul(last->field("CategorySubPageTemplet").text());
-    f.index_templet = tmpl::crul(last->field("CategoryIndexTemplet").text());
-    f.category_path = last->field("CategoryPath").text();
-    f.parent_category = last->field("UpParentCategory").text();
+    // What the last row says, the article's own category, is what stays.
+    f.templet = tmpl::crul(row.field("NewsTemplet").text());
+    f.page_size = static_cast<long>(row.field("PageSize").integer());
+    f.sub_templet = tmpl::crul(row.field("CategorySubPageTemplet").text());
+    f.index_templet = tmpl::crul(row.field("CategoryIndexTemplet").text());
+    f.category_path = row.field("CategoryPath").text();
+    f.parent_category = row.field("UpParentCategory").text();
   }
 }
 

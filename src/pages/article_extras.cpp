@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
+#include "pages/date_tags.h"
 #include "site/addresses.h"
 #include "site/site_paths.h"
 
@@ -37,15 +38,6 @@ long related_count(const std::string& text) {
   return !n || *n < 1 ? kDefaultRelatedCount : static_cast<long>(*n);
 }
 
-std::string like_pattern(std::string_view word) {
-  std::string out = "%";
-  for (char c : word) {
-    if (c == '%' || c == '_' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "%";
-}
-
 std::string related_item(std::string item, const store::Cursor& row,
                          site::CategoryLookup& categories, const std::string& root_url) {
   if (const Value v = row.field("Title"); !v.is_null())
@@ -60,12 +52,7 @@ std::string related_item(std::string item, const store::Cursor& row,
     const auto date = parse_date_text(v.text());
     if (!date)
       throw Failure(failure_number::kTypeMismatch, "Type mismatch: stored date '" + v.text() + "'");
-    const LocalTime& t = date->time;
-    const std::pair<const char*, int> parts[] = {
-        {"[qx:year]", t.year}, {"[qx:month]", t.month},   {"[qx:day]", t.day},
-        {"[qx:hour]", t.hour}, {"[qx:minute]", t.minute}, {"[qx:second]", t.second}};
-    for (const auto& [tag, value] : parts)
-      item = text::replace_all(item, tag, std::to_string(value));
+    item = fill_date_tags(item, date->time);
   }
   return item;
 }
@@ -92,8 +79,8 @@ RelatedArticles related_articles(front::Context& ctx, const std::string& text,
   store::Params params;
   for (const std::string& k : text::split(keywords, '|')) {
     sql += " AND (Title LIKE ? ESCAPE '\\' OR Keyword LIKE ? ESCAPE '\\')";
-    params.push_back(Value(like_pattern(k)));
-    params.push_back(Value(like_pattern(k)));
+    params.push_back(Value(store::like_containing(k)));
+    params.push_back(Value(store::like_containing(k)));
   }
   sql += " ORDER BY InputDate DESC, NewsID DESC LIMIT " + std::to_string(kMostCandidates);
 

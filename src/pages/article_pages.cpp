@@ -7,6 +7,7 @@
 #include "front/error_handler.h"
 #include "front/lang.h"
 #include "pages/article_extras.h"
+#include "pages/date_tags.h"
 #include "site/site_paths.h"
 #include "template/normalise.h"
 
@@ -161,12 +162,7 @@ std::string crht(front::Context& ctx, const std::string& templ, const std::strin
     const auto date = parse_date_text(a.date);
     if (!date)
       throw Failure(failure_number::kTypeMismatch, "Type mismatch: article date '" + a.date + "'");
-    const LocalTime& t = date->time;
-    const std::pair<const char*, int> parts[] = {
-        {"[qx:year]", t.year}, {"[qx:month]", t.month},   {"[qx:day]", t.day},
-        {"[qx:hour]", t.hour}, {"[qx:minute]", t.minute}, {"[qx:second]", t.second}};
-    for (const auto& [tag, value] : parts)
-      text = text::replace_all(text, tag, std::to_string(value));
+    text = fill_date_tags(text, date->time);
     text = text::replace_all(text, "[qx:reviewpath]", "qx-" + file_name + "-1." + ext);
     text = text::replace_all(text, "[qx:navigation]", navigation);
     text = text::replace_all(text, "[qx:keyword]", keyword_link(ctx, a.keywords));

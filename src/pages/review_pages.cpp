@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "pages/article_pages.h"
+#include "pages/date_tags.h"
 #include "site/site_paths.h"
 #include "template/normalise.h"
 
@@ -13,33 +14,6 @@ namespace orvo::pages {
 namespace {
 
 using store::Value;
-
-std::string escape_html(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // Every occurrence of `tag`, in any letter case.
 std::string ireplace(const std::string& text, std::string_view tag, const std::string& by) {
@@ -135,16 +109,13 @@ std::string recrreview(front::Context& ctx, const std::string& templ, const Revi
         if (v.is_null()) throw Failure(94, std::string("Invalid use of Null: Review.") + name);
         return v.text();
       };
-      std::string item = ireplace(loop.inner, "[QX:ReviewName]", escape_html(field("ReviewName")));
-      item = ireplace(item, "[QX:ReviewIP]", escape_html(field("IP")));
-      item = ireplace(item, "[QX:Content]", escape_html(field("ReviewContent")));
+      std::string item =
+          ireplace(loop.inner, "[QX:ReviewName]", text::escape_html(field("ReviewName")));
+      item = ireplace(item, "[QX:ReviewIP]", text::escape_html(field("IP")));
+      item = ireplace(item, "[QX:Content]", text::escape_html(field("ReviewContent")));
       const auto date = parse_date_text(field("InputDate"));
       if (!date) throw Failure(failure_number::kTypeMismatch, "Type mismatch: review date");
-      const LocalTime& t = date->time;
-      const std::pair<const char*, int> parts[] = {
-          {"[QX:Year]", t.year}, {"[QX:Month]", t.month},   {"[QX:Day]", t.day},
-          {"[QX:Hour]", t.hour}, {"[QX:Minute]", t.minute}, {"[QX:Second]", t.second}};
-      for (const auto& [tag, value] : parts) item = ireplace(item, tag, std::to_string(value));
+      item = fill_date_tags(item, date->time, true);
       list += item;
     }
     const ReviewForm review = review_form(templ, p.root_url, p.news_id, true);

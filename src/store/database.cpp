@@ -71,6 +71,15 @@ DbError no_current_row(std::source_location where) {
 
 }  // namespace
 
+std::string like_containing(std::string_view word) {
+  std::string out = "%";
+  for (char c : word) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "%";
+}
+
 int Columns::index(std::string_view name, std::source_location where) const {
   for (size_t i = 0; i < names_.size(); ++i)
     if (text::iequals(names_[i], name)) return static_cast<int>(i);

@@ -36,6 +36,10 @@ namespace orvo::store {
 
 using Params = std::vector<Value>;
 
+// A LIKE pattern (for "LIKE ? ESCAPE '\\'") that matches any text containing
+// `word`, its own "%" and "_" taken literally.
+std::string like_containing(std::string_view word);
+
 class DbError : public Failure {
  public:
   using Failure::Failure;

@@ -94,15 +94,6 @@ void add_kinds(front::Context& ctx, Conditions& where, const ListSpec& spec,
   }
 }
 
-std::string like_pattern(std::string_view word) {
-  std::string out = "%";
-  for (char c : word) {
-    if (c == '%' || c == '_' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "%";
-}
-
 DateText date_item(const std::string& item, std::source_location loc) {
   const auto date = parse_date_text(item);
   if (!date)
@@ -152,7 +143,7 @@ ListQuery build_list_query(front::Context& ctx, const ListSpec& spec, std::sourc
   add_kinds(ctx, where, spec, loc);
   if (!spec.keywords.empty())
     for (const std::string& word : text::split(spec.keywords, '|'))
-      where.add("Content LIKE ? ESCAPE '\\'", {like_pattern(word)});
+      where.add("Content LIKE ? ESCAPE '\\'", {store::like_containing(word)});
   add_dates(where, spec, loc);
 
   ListQuery query;
