@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/admin_assets.h"
+#include "app/demo_pages.h"
 #include "app/demo_site.h"
 #include "store/database.h"
 #include "store/file_store.h"
@@ -32,9 +33,10 @@ constexpr const char* kPlaceholderIndex = R"html(<!DOCTYPE html>
 
 constexpr const char* kReviewTemplate =
     R"html(<html><head><meta charset="utf-8"><title>Reviews: [qx:title]</title></head>
-<body><h1>Reviews of <a href="[qx:newspath]">[qx:title]</a></h1>
-[qx:review]
-<p>[qx:ascendpage] [qx:nextpage]</p>
+<body><h1>Reviews of <a href="[qx:newspath]">[qx:title]</a> ([qx:allreviewcount])</h1>
+<ul>[qx:loop]<li><b>[QX:ReviewName]</b> [QX:Year]-[QX:Month]-[QX:Day]: [QX:Content]</li>[/qx:loop]</ul>
+<p><a href="[qx:ascendpage]">Previous</a> <a href="[qx:nextpage]">Next</a></p>
+[qx:review]<p>Your name <input name=ReviewName> <textarea name=ReviewContent></textarea> <button>Send</button></p>[/qx:review]
 </body></html>)html";
 
 void insert_settings(store::Database& db, const InstancePaths& paths) {
@@ -89,6 +91,7 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
         {store::hash_password(result.admin_password), kAllPermissions});
     if (options.demo) insert_demo_site(db);
   });
+  if (options.demo) result.demo_errors = write_demo_pages(paths);
   return result;
 }
 

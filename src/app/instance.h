@@ -26,6 +26,7 @@ struct InitOptions {
 struct InitResult {
   std::string admin_password;
   bool password_generated = false;
+  std::string demo_errors;  // what the page generators reported while writing the demo pages
 };
 
 // Makes a new instance in `dir` (which may exist, but must hold no instance).

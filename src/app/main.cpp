@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
       const InstancePaths paths(dir);
       std::cout << "Made an instance in " << paths.root.string()
                 << (init.demo ? " with the demo site" : "") << ".\n";
+      if (!result.demo_errors.empty())
+        std::cerr << "orvopro: writing the demo pages: " << result.demo_errors << "\n";
       if (result.password_generated)
         std::cout << "Log in as admin with the password " << result.admin_password
                   << " (shown only now; change it with orvopro user).\n";

@@ -167,7 +167,9 @@ void HttpHost::stop() {
 void HttpHost::route(const httplib::Request& req, httplib::Response& res) {
   const bool get = req.method == "GET" || req.method == "HEAD";
   const bool post = req.method == "POST";
-  if (text::iequals(req.path, kPagePath) && (get || post)) return serve_page(req, res);
+  // A HEAD must not run an action of the page.
+  if (text::iequals(req.path, kPagePath) && (req.method == "GET" || post))
+    return serve_page(req, res);
   if (text::iequals(req.path, kLoginFormPath) && get) return res.set_content(login_page(""), kHtml);
   if (text::iequals(req.path, kLoginPath) && post) return log_in(req, res);
   if (text::iequals(req.path, kLogoutPath) && (get || post)) return log_out(req, res);

@@ -52,12 +52,21 @@ TEST(Init, RefusesADirectoryThatHoldsAnInstance) {
 
 TEST(Init, TheDemoHasCategoriesATopicAndApprovedArticles) {
   TempDir dir;
-  create_instance(dir.path(), {.admin_password = "pw", .demo = true});
+  const InitResult result = create_instance(dir.path(), {.admin_password = "pw", .demo = true});
+  EXPECT_EQ(result.demo_errors, "");
   store::Database db = store::Database::open(dir.path() / "data" / "news.db");
   EXPECT_EQ(db.query_counted("SELECT * FROM Category").row_count(), 3u);
   EXPECT_EQ(db.query_counted("SELECT * FROM News WHERE Auditing <> 0").row_count(), 12u);
   EXPECT_EQ(db.query_counted("SELECT * FROM SpecialtyNews").row_count(), 1u);
   EXPECT_EQ(db.query_counted("SELECT * FROM News WHERE CategoryID = '2,3'").row_count(), 4u);
+  // The generators have written every article's pages and the site index.
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "public" / "sports" / "football" / "20261214" /
+                                      "163000.htm"));
+  EXPECT_TRUE(
+      std::filesystem::exists(dir.path() / "public" / "news" / "20261201" / "qx-091500-1.htm"));
+  EXPECT_NE(
+      read_file(dir.path() / "public" / "index.htm").find("Stadium roof to be finished by spring"),
+      std::string::npos);
   EXPECT_NE(db.query("SELECT CategoryIndexTemplet FROM Category WHERE CategoryID = 1")
                 .field(0)
                 .text()

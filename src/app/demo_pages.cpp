@@ -1,0 +1,90 @@
+#include "app/demo_pages.h"
+
+#include "front/context.h"
+#include "host/local_server.h"
+#include "host/memory_host.h"
+#include "host/request_fields.h"
+#include "pages/article_pages.h"
+#include "pages/review_pages.h"
+#include "site/site_paths.h"
+#include "template/expand.h"
+
+namespace orvo::app {
+
+namespace {
+
+void write_article(front::Context& ctx, const store::Cursor& row) {
+  const std::vector<std::string> chain = site::split_chain(row.field("CategoryID").text());
+  const site::CategoryFolder folder = site::category_folder(ctx.db(), chain);
+  const auto root = site::site_root_folder(ctx);
+  std::string path;
+  for (const std::string& id : chain) {
+    path += site::category_folder(ctx.db(), {id}).own_path + "/";
+    if (!ctx.files().folder_exists(root / path)) ctx.files().create_folder(root / path);
+  }
+  front::Context::Article& a = ctx.article;
+  a.title = row.field("Title").text();
+  a.short_title = row.field("sTitle").text();
+  a.keywords = row.field("Keyword").text();
+  a.source = row.field("Source").text();
+  a.author = row.field("Author").text();
+  a.editor = row.field("Editer").text();
+  a.date = row.field("InputDate").text();
+  a.file_name = row.field("FileName").text();
+  a.date_path = row.field("DatePath").text();
+  a.chain = chain;
+  a.folder_path = folder.path;
+  const std::string templet =
+      ctx.db()
+          .query("SELECT NewsTemplet FROM Category WHERE CategoryID = ?", {chain.back()})
+          .field("NewsTemplet")
+          .text();
+  pages::repagination(ctx, {row.field("Content").text(), folder.ext, folder.path, a.file_name,
+                            a.date_path, templet, chain});
+  pages::recreatereview(ctx, 1, folder.path, folder.ext, a.date_path, a.file_name, a.title,
+                        row.field("NewsID").text());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kSiteStylesheet =
+    R"css(body { font: 15px/1.5 Georgia, serif; max-width: 46em; margin: 2em auto; padding: 0 1em; color: #222; }
+a { color: #0b5394; }
+h1, h2, h3 { font-family: Arial, Helvetica, sans-serif; }
+small { color: #777; }
+)css";
+
+}  // namespace
+
+std::string write_demo_pages(const InstancePaths& paths) {
+  store::Database db = store::Database::open(paths.db);
+  const std::string domain =
+      db.query("SELECT YourDomain FROM Config LIMIT 1").field("YourDomain").text();
+  host::FieldRequest request({}, {},
+                             {{"SERVER_NAME", domain}, {"PATH_INFO", "/admin/news/NewsSave.asp"}});
+  host::LocalServer server(paths.page_folder, paths.site_root);
+  host::MemoryResponse response;
+  host::MemorySession session;
+  store::FileEventLog log(paths.events, false);
+  SystemClock clock;
+  front::Context ctx({&server, &session, &request, &response, &log, &clock});
+  ctx.database = std::move(db);
+  ctx.language = "en";
+
+  ctx.files().write_text_file(paths.site_root / "site.css", kSiteStylesheet);
+  for (store::Cursor row = ctx.db().query("SELECT * FROM News ORDER BY NewsID"); !row.eof();
+       row.next())
+    write_article(ctx, row);
+
+  store::Cursor index = ctx.db().query("SELECT IndexPath, IndexTemplet FROM IndexManage LIMIT 1");
+  std::string templ = index.field("IndexTemplet").text();
+  const std::string page = tmpl::crtemplet(ctx, templ, {0, "", "", "", ""});
+  if (!page.empty())
+    ctx.files().write_text_file(index.field("IndexPath").text(),
+                                pages::trailer_line(ctx) + "\r\n" + page);
+  return response.body();
+}
+
+}  // namespace orvo::app
