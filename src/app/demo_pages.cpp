@@ -5,9 +5,10 @@
 #include "host/memory_host.h"
 #include "host/request_fields.h"
 #include "pages/article_pages.h"
+#include "pages/category_pages.h"
+#include "pages/index_pages.h"
 #include "pages/review_pages.h"
 #include "site/site_paths.h"
-#include "template/expand.h"
 
 namespace orvo::app {
 
@@ -62,7 +63,8 @@ std::string write_demo_pages(const InstancePaths& paths) {
   store::Database db = store::Database::open(paths.db);
   const std::string domain =
       db.query("SELECT YourDomain FROM Config LIMIT 1").field("YourDomain").text();
-  host::FieldRequest request({}, {},
+  // A request as a regeneration of index pages and sub-pages ("2" and "3") makes it.
+  host::FieldRequest request({{"reType", "23"}}, {},
                              {{"SERVER_NAME", domain}, {"PATH_INFO", "/admin/news/NewsSave.asp"}});
   host::LocalServer server(paths.page_folder, paths.site_root);
   host::MemoryResponse response;
@@ -78,12 +80,20 @@ std::string write_demo_pages(const InstancePaths& paths) {
        row.next())
     write_article(ctx, row);
 
-  store::Cursor index = ctx.db().query("SELECT IndexPath, IndexTemplet FROM IndexManage LIMIT 1");
-  std::string templ = index.field("IndexTemplet").text();
-  const std::string page = tmpl::crtemplet(ctx, templ, {0, "", "", "", ""});
-  if (!page.empty())
-    ctx.files().write_text_file(index.field("IndexPath").text(),
-                                pages::trailer_line(ctx) + "\r\n" + page);
+  for (store::Cursor c = ctx.db().query("SELECT * FROM Category ORDER BY CategoryID"); !c.eof();
+       c.next()) {
+    const std::string chain =
+        site::category_chain(c.field("CategoryParent").text(), c.field("CategoryID").text());
+    pages::reupcategoryindex(
+        ctx, {chain, site::category_folder(ctx.db(), site::split_chain(chain)).path,
+              c.field("CategoryPath").text(), c.field("FileExt").text(),
+              c.field("CategoryIndexTemplet").text(), c.field("CategorySubPageTemplet").text()});
+  }
+  try {
+    pages::reupindex(ctx);
+  } catch (const EndOfRequest&) {
+    // The folder of the site index is missing: the message says so.
+  }
   return response.body();
 }
 

@@ -133,7 +133,7 @@ void insert_demo_site(store::Database& db) {
       "qx:categoryid=1,qx:newscount=5,qx:newstype=index]" +
       kItem +
       "[/qx:loop]</ul>\n<h2>Sports</h2><ul>[qx:loop "
-      "qx:categoryid=2,qx:newscount=5,qx:newstype=index]" +
+      "qx:categoryid=2,qx:newscount=5,qx:newstype=index|udlNews]" +
       kItem +
       "[/qx:loop]</ul>\n<h2>Most read</h2><ul>[qx:loop qx:newscount=5,qx:newstype=hotnews]" +
       kItem + "[/qx:loop]</ul>\n<p><small>Updated [qx:lastupdate]</small></p>";

@@ -7,6 +7,8 @@
 #include "news/news_form.h"
 #include "news/news_store.h"
 #include "pages/article_pages.h"
+#include "pages/category_pages.h"
+#include "pages/index_pages.h"
 #include "pages/review_pages.h"
 
 namespace orvo::front {
@@ -55,14 +57,30 @@ void modify_article(Context& ctx) {
   published_box(ctx, false);
 }
 
+// The refresh actions end with the same box and button rows.
+void refreshed_box(Context& ctx, const char* key) {
+  succeed(ctx, "false", lang(ctx, key), 1, standard_first_row(ctx), standard_second_row(ctx));
+}
+
 void news_path(Context& ctx, std::string_view result) {
   // Without a prepared form no action can run; the error line says why.
   if (!news::getnewsform(ctx)) return;
   build_follow_up(ctx);
   if (result == "ADD") return add_article(ctx);
   if (result == "Modify") return modify_article(ctx);
-  // "upindex", "upcategory", "upparent" and "exe" arrive with the index pages
-  // and the list actions; any other result writes nothing further.
+  if (result == "upindex") {
+    pages::upindex(ctx);
+    return refreshed_box(ctx, "NewsSave_News_UpIndex");
+  }
+  if (result == "upcategory") {
+    pages::upcategoryindex(ctx);
+    return refreshed_box(ctx, "NewsSave_News_Upcategory");
+  }
+  if (result == "upparent") {
+    pages::upparentcategory(ctx);
+    return refreshed_box(ctx, "NewsSave_News_Upparent");
+  }
+  // "exe" arrives with the list actions; any other result writes nothing further.
 }
 
 }  // namespace

@@ -158,8 +158,10 @@ std::string urlname(front::Context& ctx, const std::string& input) {
 std::string crnavigation(front::Context& ctx, const std::string& chain) {
   std::string bar;
   front::guarded(ctx, "crnavigation", [&] {
-    const std::vector<std::string> ids = text::split(chain, ',');
     bar = "<a href='http://" + your_domain(ctx) + "'>首页</a> > ";
+    // Pages outside every category (the site index) get the home link alone.
+    if (chain.empty()) return;
+    const std::vector<std::string> ids = text::split(chain, ',');
     const std::string root_url = site::allpath(ctx);
     site::CategoryLookup categories(ctx.db());
     std::string folders;

@@ -270,6 +270,44 @@ TEST_F(PublishTest, RemoteImagesOfANewArticleAreStoredUnderTheSite) {
   EXPECT_EQ(read_file(site.paths().site_root / "upload" / name), "PNG");
 }
 
+TEST_F(PublishTest, TheRefreshButtonsWriteTheIndexPages) {
+  db.execute(
+      "UPDATE Category SET CategoryIndexTemplet = '[qx:navigation]|[qx:more]|[qx:loop "
+      "qx:newscount=5][qx:title],"
+      "[/qx:loop]', CategorySubPageTemplet = 'sub [qx:nextpage]' WHERE CategoryID = 17");
+  db.execute("UPDATE Category SET CategoryIndexTemplet = 'parent' WHERE CategoryID = 3");
+  db.execute("UPDATE IndexManage SET IndexTemplet = 'front', AtUp = -1");
+  post("ed", article("ADD", "First", "a"));
+  db.execute("UPDATE News SET Auditing = -1");
+  const auto refresh = [&](const char* result) {
+    const std::string cookie = site.log_in("ed", "pw-ed");
+    auto res = site.client().Get(
+        "/admin/news/NewsSave.asp?result=" + std::string(result) +
+            "&CategoryPath=sports&CategoryName=Sports&CategoryID=3,17&UpParentCategoryID=3",
+        {{"Cookie", cookie}});
+    return res ? res->body : "";
+  };
+  const std::string root = "http://127.0.0.1:" + std::to_string(site.port()) + "/";
+
+  EXPECT_NE(refresh("upcategory").find("The pages of the category have been refreshed."),
+            std::string::npos);
+  const std::string index = read_file(site.paths().site_root / "news" / "sports" / "Index.htm");
+  EXPECT_NE(index.find("> Sports|sports_1.htm|<!--Content Start-->First,\r\n<!--Content End-->"),
+            std::string::npos)
+      << index;
+  EXPECT_NE(read_file(site.paths().site_root / "news" / "sports" / "sports_1.htm")
+                .find("sub " + root + "news/sports/sports_1.htm"),
+            std::string::npos);
+
+  EXPECT_NE(refresh("upparent").find("The pages of the parent categories have been refreshed."),
+            std::string::npos);
+  EXPECT_NE(read_file(site.paths().site_root / "news" / "Index.htm").find("\r\nparent"),
+            std::string::npos);
+
+  EXPECT_NE(refresh("upindex").find("The site index page has been refreshed."), std::string::npos);
+  EXPECT_NE(read_file(site.paths().site_root / "index.htm").find("\r\nfront"), std::string::npos);
+}
+
 TEST(NewPageNumber, OpensANewPageWhenTheLastHoldsPageSizeArticles) {
   TempDir dir;
   store::Database db = store::Database::open(dir.path() / "t.db", store::Database::Mode::kCreate);

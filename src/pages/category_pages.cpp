@@ -1,0 +1,119 @@
+#include "pages/category_pages.h"
+
+#include "base/text.h"
+#include "front/error_handler.h"
+#include "pages/article_extras.h"
+#include "pages/article_pages.h"
+#include "site/site_paths.h"
+#include "template/expand.h"
+
+namespace orvo::pages {
+
+namespace {
+
+void write_category_page(front::Context& ctx, const std::filesystem::path& file,
+                         const std::string& text) {
+  ctx.files().write_text_file(file, trailer_line(ctx) + "\r\n" + text);
+}
+
+std::string expand(front::Context& ctx, std::string templ, long page, const std::string& next,
+                   const std::string& ascend, const std::string& override_chain,
+                   const std::string& current) {
+  return tmpl::crtemplet(ctx, templ, {page, next, ascend, override_chain, current});
+}
+
+}  // namespace
+
+std::filesystem::path category_page_file(front::Context& ctx, const CategoryPage& p, long n) {
+  if (n < 0) return p.folder;
+  const auto folder = site::site_root_folder(ctx) / text::replace_all(p.folder, "\\", "/");
+  return folder / (n == 0 ? p.stem + "." + p.ext : p.stem + "_" + std::to_string(n) + "." + p.ext);
+}
+
+std::string sub_page_address(const std::string& root_url, const CategoryPage& p, long n) {
+  return root_url + text::replace_all(p.folder, "\\", "/") + p.category_path + "_" +
+         std::to_string(n) + "." + p.ext;
+}
+
+void crcategoryindex(front::Context& ctx, const CategoryPage& p) {
+  front::guarded(ctx, "crcategoryindex", [&] {
+    const std::string root_url = site::allpath(ctx);
+    std::string next, ascend;
+    if (p.page == 1) {
+      next = ascend = sub_page_address(root_url, p, 1);
+    } else if (p.page > 1) {
+      next = sub_page_address(root_url, p, p.page - 1);
+      ascend = sub_page_address(root_url, p, p.page);
+    }
+    const std::string text =
+        expand(ctx, p.templ, p.page, next, ascend, "", ctx.request().value("CategoryID"));
+    write_category_page(ctx, category_page_file(ctx, p, p.page), text);
+    upascendpage(ctx, p);
+  });
+}
+
+void upascendpage(front::Context& ctx, const CategoryPage& p) {
+  front::guarded(ctx, "upascendpage", [&] {
+    const long m = p.page - 1;
+    if (m < 1) return;
+    const std::string root_url = site::allpath(ctx);
+    const std::string next = sub_page_address(root_url, p, m > 1 ? m - 1 : 1);
+    const std::string ascend = sub_page_address(root_url, p, m + 1);
+    const std::string text =
+        expand(ctx, p.templ, m, next, ascend, "", ctx.request().value("CategoryID"));
+    write_category_page(ctx, category_page_file(ctx, p, m), text);
+  });
+}
+
+void upcategoryindex(front::Context& ctx) {
+  front::guarded(ctx, "upcategoryindex", [&] {
+    const front::Context::NewsForm& f = ctx.news;
+    const std::string ext = site::fileext(ctx);
+    const std::string highest = f.highest_page ? std::to_string(*f.highest_page) : "";
+    std::string index = text::replace_all(f.index_templet, "[qx:more]",
+                                          f.category_path + "_" + highest + "." + ext);
+    const std::string bar = crnavigation(ctx, ctx.request().value("CategoryID"));
+    index = text::replace_all(index, "[qx:navigation]", bar);
+    const std::string sub = text::replace_all(f.sub_templet, "[qx:navigation]", bar);
+    crcategoryindex(ctx, {index, f.folder_path, f.category_path, ext, "Index", 0});
+    crcategoryindex(
+        ctx, {sub, f.folder_path, f.category_path, site::fileext(ctx), f.category_path, f.page_no});
+  });
+}
+
+void recrcategoryindex(front::Context& ctx, const CategoryPage& p, const std::string& chain,
+                       std::optional<long> last) {
+  front::guarded(ctx, "recrcategoryindex", [&] {
+    const std::string root_url = site::allpath(ctx);
+    std::string next, ascend;
+    if (p.page >= 1) {
+      next = sub_page_address(root_url, p, p.page > 1 ? p.page - 1 : 1);
+      ascend = sub_page_address(root_url, p, p.page + 1);
+    }
+    if (last && p.page + 1 > *last) ascend = sub_page_address(root_url, p, *last);
+    std::string text = expand(ctx, p.templ, p.page, next, ascend, chain, "");
+    const std::string last_text = last ? std::to_string(*last) : "";
+    text = text::replace_all(text, "[qx:more]", p.category_path + "_" + last_text + "." + p.ext);
+    text = text::replace_all(text, "[qx:navigation]", crnavigation(ctx, chain));
+    write_category_page(ctx, category_page_file(ctx, p, p.page), text);
+  });
+}
+
+void reupcategoryindex(front::Context& ctx, const CategoryTurn& t) {
+  front::guarded(ctx, "reupcategoryindex", [&] {
+    const store::Value top =
+        ctx.db().query("SELECT max(PageNo) FROM News WHERE CategoryID = ?", {t.chain}).field(0);
+    const long last = top.is_null() ? 1 : static_cast<long>(top.integer());
+    const std::string types = ctx.request().value("reType");
+    if (types.find('2') != std::string::npos)
+      recrcategoryindex(ctx, {t.index_templet, t.folder_path, t.category_path, t.ext, "Index", 0},
+                        t.chain, last);
+    if (types.find('3') != std::string::npos)
+      for (long n = 1; n <= last; ++n)
+        recrcategoryindex(
+            ctx, {t.sub_templet, t.folder_path, t.category_path, t.ext, t.category_path, n},
+            t.chain, last);
+  });
+}
+
+}  // namespace orvo::pages

@@ -1,0 +1,51 @@
+// Category index pages and numbered sub-pages, chained by their next-page
+// (towards older articles) and ascend-page (towards newer ones) links.
+//
+// The interactive writers (`upcategoryindex`, `crcategoryindex`,
+// `upascendpage`) refresh the pages around the newest sub-page while an
+// administrator works; the bulk writers (`reupcategoryindex`,
+// `recrcategoryindex`) rewrite every page of a category for a regeneration run.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "front/context.h"
+
+namespace orvo::pages {
+
+// One page: `folder` is the category folder path below the site root (for a
+// negative page number, the page's full physical path); `stem` the file name
+// stem ("Index" for the index page, the category's CategoryPath for sub-pages);
+// `page` 0 for the index page, n for sub-page n, negative for a page outside
+// any chain (the site index).
+struct CategoryPage {
+  std::string templ, folder, category_path, ext, stem;
+  long page = 0;
+};
+
+// Refreshes the index page and the newest sub-page of the request's category.
+void upcategoryindex(front::Context& ctx);
+
+// Writes one page as the newest sub-page, then the sub-page before it.
+void crcategoryindex(front::Context& ctx, const CategoryPage& page);
+void upascendpage(front::Context& ctx, const CategoryPage& page);
+
+// Writes one page with links computed from the chain's last page, and its
+// "[qx:more]" and "[qx:navigation]" filled in.
+void recrcategoryindex(front::Context& ctx, const CategoryPage& page, const std::string& chain,
+                       std::optional<long> last_page);
+
+// The category a regeneration run is working on.
+struct CategoryTurn {
+  std::string chain, folder_path, category_path, ext, index_templet, sub_templet;
+};
+// Rewrites the index page ("2" in the request's `reType`) and every sub-page ("3").
+void reupcategoryindex(front::Context& ctx, const CategoryTurn& turn);
+
+// Physical file of a page, and the address of sub-page n of a category.
+std::filesystem::path category_page_file(front::Context& ctx, const CategoryPage& page,
+                                         long number);
+std::string sub_page_address(const std::string& root_url, const CategoryPage& page, long number);
+
+}  // namespace orvo::pages
