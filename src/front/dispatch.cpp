@@ -4,19 +4,19 @@
 #include "front/follow_up.h"
 #include "front/lang.h"
 #include "front/permission.h"
+#include "news/list_actions.h"
 #include "news/news_form.h"
 #include "news/news_store.h"
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
+#include "topics/topic_pages.h"
+#include "topics/topic_records.h"
 
 namespace orvo::front {
 
 namespace {
-
-// The page of a special topic; arrives with the topic pages.
-void createspecialty(Context&, const std::string&) {}
 
 void failure_box(Context& ctx, const char* key) {
   succeed(ctx, "true", lang(ctx, key), 1, "", "");
@@ -45,21 +45,48 @@ void add_article(Context& ctx) {
   if (news::checknews(ctx) || !news::add(ctx)) return failure_box(ctx, "NewsSave_News_AddWrong");
   pages::pagination(ctx);
   pages::createreview(ctx, ctx.news.file_name);
-  createspecialty(ctx, ctx.request().value("SpecialtyNewsID"));
+  topics::createspecialty(ctx, ctx.request().value("SpecialtyNewsID"));
   published_box(ctx, true);
 }
 
 void modify_article(Context& ctx) {
   if (news::checknews(ctx) || !news::modify(ctx)) return failure_box(ctx, "NewsSave_News_AddWrong");
   pages::pagination(ctx);
-  createspecialty(ctx, ctx.request().value("OldSpecialtyNewsID"));
-  createspecialty(ctx, ctx.request().value("SpecialtyNewsID"));
+  topics::createspecialty(ctx, ctx.request().value("OldSpecialtyNewsID"));
+  topics::createspecialty(ctx, ctx.request().value("SpecialtyNewsID"));
   published_box(ctx, false);
 }
 
 // The refresh actions end with the same box and button rows.
 void refreshed_box(Context& ctx, const char* key) {
   succeed(ctx, "false", lang(ctx, key), 1, standard_first_row(ctx), standard_second_row(ctx));
+}
+
+// The actions on the articles ticked in a list.
+void list_action(Context& ctx) {
+  const host::Request& r = ctx.request();
+  if (r.count("DelID") < 1) {
+    failure_box(ctx, "NewsSave_News_NoSelectNews");
+    end_request();
+  }
+  const std::string exe = r.value("exe");
+  if (exe == "del") {
+    news::del(ctx);
+    pages::upparentcategory(ctx);
+    return refreshed_box(ctx, "NewsSave_News_DelSucceed");
+  }
+  if (exe == "move") {
+    news::checkmove(ctx);
+    news::movenews(ctx);
+    return refreshed_box(ctx, "NewsSave_News_MoveNews");
+  }
+  if (exe == "auditing" || exe == "deauditing") {
+    news::auditingnews(ctx, exe == "auditing" ? "Yes" : "No");
+    pages::upparentcategory(ctx);
+    return refreshed_box(
+        ctx, exe == "auditing" ? "NewsSave_News_AuditingNews" : "NewsSave_News_UNAuditingNews");
+  }
+  failure_box(ctx, "NewsSave_News_NoSelect");
 }
 
 void news_path(Context& ctx, std::string_view result) {
@@ -80,14 +107,16 @@ void news_path(Context& ctx, std::string_view result) {
     pages::upparentcategory(ctx);
     return refreshed_box(ctx, "NewsSave_News_Upparent");
   }
-  // "exe" arrives with the list actions; any other result writes nothing further.
+  if (result == "exe") return list_action(ctx);
+  // Any other result writes nothing further.
 }
 
 }  // namespace
 
 void dispatch(Context& ctx, std::string_view result) {
-  // "Ref" (regeneration) and "Specialty" (topics) arrive with their operations.
-  if (result == "Ref" || result == "Specialty") return;
+  // "Ref" (the regeneration run) arrives with its operation.
+  if (result == "Ref") return;
+  if (result == "Specialty") return topics::specialty_branch(ctx);
   news_path(ctx, result);
 }
 

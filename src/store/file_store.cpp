@@ -143,6 +143,12 @@ int FileStore::delete_files(const path& folder, std::string_view pattern,
   return removed;
 }
 
+void FileStore::delete_file(const path& file, std::source_location where) const {
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  if (ec) throw file_failure("cannot delete", file, where, ec.value());
+}
+
 void FileStore::write_text_file(const path& file, std::string_view text,
                                 std::source_location where) const {
   replace_file(file, text, where);

@@ -74,6 +74,10 @@ class FileStore {
   int delete_files(const path& folder, std::string_view pattern,
                    std::source_location where = std::source_location::current()) const;
 
+  // Deletes one file; a file that is not there is no failure.
+  void delete_file(const path& file,
+                   std::source_location where = std::source_location::current()) const;
+
   TextWriter create_text_file(const path& file) const { return TextWriter(file); }
   // The whole text written at once, with the same replace-when-complete rule.
   void write_text_file(const path& file, std::string_view text,

@@ -1,0 +1,232 @@
+#include "news/list_actions.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "front/error_handler.h"
+#include "front/lang.h"
+#include "front/permission.h"
+#include "news/news_form.h"
+#include "pages/article_pages.h"
+#include "pages/category_pages.h"
+#include "pages/review_pages.h"
+#include "site/site_paths.h"
+#include "template/normalise.h"
+#include "topics/topic_pages.h"
+
+namespace orvo::news {
+
+namespace {
+
+using store::Value;
+
+struct Selected {
+  std::string id, file_name, date_path, chain, title, content;
+  Value page_no, topic;
+  std::string input_user;
+  front::Context::Article stored;  // the values an article page shows
+};
+
+Selected read_selected(front::Context& ctx, const std::string& id) {
+  store::Cursor row = ctx.db().query(
+      "SELECT FileName, DatePath, CategoryID, PageNo, SpecialtyNewsID, InputUser, Title, Content, "
+      "sTitle, Keyword, "
+      "Source, Author, Editer, InputDate FROM News WHERE NewsID = ? LIMIT 1",
+      {id});
+  Selected a{id,
+             row.field("FileName").text(),
+             row.field("DatePath").text(),
+             row.field("CategoryID").text(),
+             row.field("Title").text(),
+             row.field("Content").text(),
+             row.field("PageNo"),
+             row.field("SpecialtyNewsID"),
+             row.field("InputUser").text(),
+             {}};
+  front::Context::Article& s = a.stored;
+  s.title = a.title;
+  s.short_title = row.field("sTitle").text();
+  s.keywords = row.field("Keyword").text();
+  s.source = row.field("Source").text();
+  s.author = row.field("Author").text();
+  s.editor = row.field("Editer").text();
+  s.date = row.field("InputDate").text();
+  s.file_name = a.file_name;
+  s.date_path = a.date_path;
+  s.body = a.content;
+  return a;
+}
+
+// The own key for the user's own article, the "he" key for another's.
+void check_key(front::Context& ctx, const Selected& a, const char* own, const char* others) {
+  front::chkpermission(ctx, a.input_user == ctx.user_name ? own : others);
+}
+
+bool is_topic(const Value& topic) {
+  return !topic.is_null() && topic.text() != "0";
+}
+
+// Removes an article's pages and review pages from its date folder, when
+// its first page is there under the request category's extension.
+void remove_pages(front::Context& ctx, const std::string& folder_path, const Selected& a) {
+  const auto folder = site::site_root_folder(ctx) / (folder_path + a.date_path);
+  if (ctx.files().file_exists(folder / (a.file_name + "." + site::fileext(ctx))))
+    ctx.files().delete_files(folder, "*" + a.file_name + "*.*");
+}
+
+std::string more_link(front::Context& ctx, const std::string& chain) {
+  const Value top =
+      ctx.db().query("SELECT max(PageNo) FROM News WHERE CategoryID = ?", {chain}).field(0);
+  return ctx.news.category_path + "_" + top.text() + "." + site::fileext(ctx);
+}
+
+// The request category's sub-pages that listed the articles, then its index page.
+void refresh_source_pages(front::Context& ctx, const std::vector<std::string>& page_numbers,
+                          const std::string& folder, const std::string& chain) {
+  const front::Context::NewsForm& f = ctx.news;
+  const std::string ext = site::fileext(ctx);
+  for (const std::string& p : page_numbers)
+    pages::crcategoryindex(ctx, {f.sub_templet, folder, f.category_path, ext, f.category_path,
+                                 static_cast<long>(Value(p).integer())});
+  const std::string index =
+      text::replace_all(tmpl::crul(f.index_templet), "[qx:more]", more_link(ctx, chain));
+  pages::crcategoryindex(ctx, {index, folder, f.category_path, ext, "Index", 0});
+}
+
+void write_with_trailer(front::Context& ctx, const std::filesystem::path& file,
+                        const std::string& text) {
+  store::TextWriter out = ctx.files().create_text_file(file);
+  out.write_line(pages::trailer_line(ctx));
+  out.write_line(text);
+  out.close();
+}
+
+}  // namespace
+
+void add_distinct(std::vector<std::string>& list, const std::string& value) {
+  if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+}
+
+void del(front::Context& ctx) {
+  front::guarded(ctx, "del", [&] {
+    const host::Request& r = ctx.request();
+    const int n = r.count("DelID");
+    std::vector<std::string> page_numbers, topics;
+    std::string folder, chain;
+    for (int i = 1; i <= n; ++i) {
+      const Selected a = read_selected(ctx, r.item("DelID", i));
+      check_key(ctx, a, "news|del", "news|he|del");
+      add_distinct(page_numbers, a.page_no.text());
+      if (is_topic(a.topic)) add_distinct(topics, a.topic.text());
+      folder = site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
+      chain = a.chain;
+      remove_pages(ctx, folder, a);
+      ctx.db().transaction([&] {
+        ctx.db().execute("DELETE FROM News WHERE NewsID = ?", {a.id});
+        ctx.db().execute("DELETE FROM Review WHERE NewsID = ?", {Value(a.id).text()});
+      });
+    }
+    if (n == 0) return;
+    for (const std::string& topic : topics) topics::createspecialty(ctx, topic);
+    refresh_source_pages(ctx, page_numbers, folder, chain);
+  });
+}
+
+void checkmove(front::Context& ctx) {
+  front::guarded(ctx, "checkmove", [&] {
+    const std::string target = ctx.request().value("NewCategory");
+    const auto refuse = [&](const std::string& message) {
+      front::succeed(ctx, "true", message, 1, "", "");
+      front::end_request();
+    };
+    if (target.empty()) refuse(front::lang(ctx, "NewsSave_News_CheckMove_NoSelect"));
+    if (target == site::split_chain(ctx.request().value("CategoryID")).back())
+      refuse(front::lang(ctx, "NewsSave_News_CheckMove_NoSameness"));
+    store::Cursor user = ctx.db().query(
+        "SELECT CategoryID FROM UserManage WHERE UserName = ? AND UserPassword = ? LIMIT 1",
+        {ctx.session().value("UserName"), ctx.session().value("UserPassword")});
+    const std::string allowed = user.field("CategoryID").text();
+    if (ctx.user_class != "IUser") return;
+    for (const std::string& id : text::split(allowed, ','))
+      if (text::trim(id) == target) return;
+    refuse(front::lang(ctx, "NewsSave_News_CheckMove_Wrong_1") + "</u>" +
+           front::lang(ctx, "NewsSave_News_CheckMove_Wrong_2"));
+  });
+}
+
+void movenews(front::Context& ctx) {
+  front::guarded(ctx, "movenews", [&] {
+    const host::Request& r = ctx.request();
+    const std::string target = r.value("NewCategory");
+    const int n = r.count("DelID");
+    if (n <= 0) return;
+    store::Cursor t = ctx.db().query(
+        "SELECT CategoryParent, NewsTemplet, PageSize, FileExt FROM Category WHERE CategoryID = ? "
+        "LIMIT 1",
+        {target});
+    const std::string target_chain = site::category_chain(t.field("CategoryParent").text(), target);
+    const std::string target_templet = t.field("NewsTemplet").text();
+    const std::string target_ext = t.field("FileExt").text();
+    std::optional<long> highest;
+    // The same rule as for a new article: the last page while it has room.
+    const long target_page = new_page_number(
+        ctx.db(), target_chain, static_cast<long>(t.field("PageSize").integer()), highest);
+    const std::vector<std::string> target_ids = site::split_chain(target_chain);
+    const std::string review_templet =
+        ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
+    const auto root = site::site_root_folder(ctx);
+
+    std::vector<std::string> page_numbers;
+    std::string source_folder, source_chain;
+    for (int i = 1; i <= n; ++i) {
+      const Selected a = read_selected(ctx, r.item("DelID", i));
+      check_key(ctx, a, "news|move", "news|he|move");
+      add_distinct(page_numbers, a.page_no.text());
+      source_folder = site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
+      source_chain = a.chain;
+      remove_pages(ctx, source_folder, a);
+      ctx.db().execute("UPDATE News SET PageNo = ?, CategoryID = ? WHERE NewsID = ?",
+                       {target_page, target_chain, a.id});
+
+      std::string target_folder;
+      for (const std::string& id : target_ids) {
+        target_folder += site::category_folder(ctx.db(), {id}).own_path + "/";
+        if (!ctx.files().folder_exists(root / target_folder))
+          ctx.files().create_folder(root / target_folder);
+      }
+      const auto date_folder = root / (target_folder + a.date_path);
+      if (!ctx.files().folder_exists(date_folder)) ctx.files().create_folder(date_folder);
+      // The moved article's page shows its own stored values, not the list form's.
+      ctx.article = a.stored;
+      ctx.article.chain = target_ids;
+      ctx.article.folder_path = target_folder;
+      ctx.article.templet = target_templet;
+      write_with_trailer(
+          ctx, date_folder / (a.file_name + "." + target_ext),
+          pages::crht(ctx, target_templet, a.content, 1, 1, a.file_name, target_ids, target_ext));
+      write_with_trailer(ctx, date_folder / ("qx-" + a.file_name + "-1." + target_ext),
+                         pages::crreview(ctx, review_templet, a.title, a.id, a.file_name));
+    }
+    refresh_source_pages(ctx, page_numbers, source_folder, source_chain);
+  });
+}
+
+void auditingnews(front::Context& ctx, const std::string& mode) {
+  front::guarded(ctx, "auditingnews", [&] {
+    const host::Request& r = ctx.request();
+    const int n = r.count("DelID");
+    std::vector<std::string> topics;
+    for (int i = 1; i <= n; ++i) {
+      const Selected a = read_selected(ctx, r.item("DelID", i));
+      check_key(ctx, a, "news|auditing", "news|he|auditing");
+      if (is_topic(a.topic)) add_distinct(topics, a.topic.text());
+      if (mode == "Yes" || mode == "No")
+        ctx.db().execute("UPDATE News SET Auditing = ? WHERE NewsID = ?",
+                         {Value::yes_no(mode == "Yes"), a.id});
+    }
+    if (n > 0)
+      for (const std::string& topic : topics) topics::createspecialty(ctx, topic);
+  });
+}
+
+}  // namespace orvo::news

@@ -1,0 +1,119 @@
+#include "topics/topic_records.h"
+
+#include "base/text.h"
+#include "front/error_handler.h"
+#include "front/lang.h"
+#include "front/permission.h"
+#include "site/site_paths.h"
+#include "topics/topic_pages.h"
+
+namespace orvo::topics {
+
+namespace {
+
+// A topic page file name: one plain name inside the topic folder.
+bool plain_file_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos;
+}
+
+void checkspecialty(front::Context& ctx, const TopicFolder& folder) {
+  front::guarded(ctx, "checkspecialty", [&] {
+    const host::Request& r = ctx.request();
+    if (folder.ext.empty() || folder.path.empty() || !plain_file_name(r.value("FileName")) ||
+        r.value("Title").empty() || r.value("ReviewTemplet").empty()) {
+      front::succeed(ctx, "true", front::lang(ctx, "NewsSave_Specialty_Wrong"), 1, "", "");
+      front::end_request();
+    }
+  });
+}
+
+// Returns the new topic's key, "" after a failure.
+std::string addspecialty(front::Context& ctx) {
+  std::string id;
+  front::guarded(ctx, "addspecialty", [&] {
+    const host::Request& r = ctx.request();
+    ctx.db().execute(
+        "INSERT INTO SpecialtyNews (SpecialtyID, Content, FileName, Title, InputDate) VALUES (?, "
+        "?, ?, ?, ?)",
+        {r.value("SpecialtyID"), r.value("ReviewTemplet"), r.value("FileName"), r.value("Title"),
+         general_date(ctx.clock().now())});
+    id = std::to_string(ctx.db().last_insert_id());
+  });
+  return id;
+}
+
+void modifyspecialty(front::Context& ctx) {
+  front::guarded(ctx, "modifyspecialty", [&] {
+    const host::Request& r = ctx.request();
+    store::WritableResult row = ctx.db().open_writable("SpecialtyNews", "SpecialtyNewsID = ?",
+                                                       {r.value("SpecialtyNewsID")});
+    row.set("Content", r.value("ReviewTemplet"));
+    row.set("Title", r.value("Title"));
+    row.update();
+  });
+}
+
+void delspecialty(front::Context& ctx, const TopicFolder& folder) {
+  front::guarded(ctx, "delspecialty", [&] {
+    const host::Request& r = ctx.request();
+    const auto root = site::site_root_folder(ctx);
+    for (int i = 1; i <= r.count("DelID"); ++i) {
+      const std::string id = r.item("DelID", i);
+      const std::string file_name =
+          ctx.db()
+              .query("SELECT FileName FROM SpecialtyNews WHERE SpecialtyNewsID = ? LIMIT 1", {id})
+              .field(0)
+              .text();
+      const auto file = root / folder.path / (file_name + "." + folder.ext);
+      if (plain_file_name(file_name) && ctx.files().file_exists(file))
+        ctx.files().delete_file(file);
+      ctx.db().execute("DELETE FROM SpecialtyNews WHERE SpecialtyNewsID = ?", {id});
+    }
+  });
+}
+
+}  // namespace
+
+void specialty_branch(front::Context& ctx) {
+  const host::Request& r = ctx.request();
+  const std::string specialty_id = r.value("SpecialtyID");
+  const TopicFolder folder = topic_folder(ctx, specialty_id);
+  const std::string back =
+      "<input type=\"button\" value=\"" + front::lang(ctx, "NewsSave_Pro_OK") +
+      "\" class=button80 onclick=\"Movego(); window.location='../Specialty/SpecialtyManage.asp?"
+      "SpecialtyID=" +
+      specialty_id + "'\">";
+  const std::string action = r.value("action");
+  const char* key = nullptr;
+  if (action == "add") {
+    front::chkpermission(ctx, "specialty|addspecialty");
+    checkspecialty(ctx, folder);
+    // The new topic's page lists the new topic, which has no articles yet.
+    soucreatespecialty(ctx, folder, addspecialty(ctx));
+    key = "NewsSave_Specialty_AddSucceed";
+  } else if (action == "modify") {
+    front::chkpermission(ctx, "specialty|modifyspecialty");
+    checkspecialty(ctx, folder);
+    modifyspecialty(ctx);
+    soucreatespecialty(ctx, folder, "");
+    key = "NewsSave_Specialty_ModifySucceed";
+  } else if (action == "del") {
+    front::chkpermission(ctx, "specialty|delspecialty");
+    delspecialty(ctx, folder);
+    key = "NewsSave_Specialty_DelSucceed";
+  } else if (action == "rewrite") {
+    front::chkpermission(ctx, "specialty|updatespecialty");
+    ctx.response().write(
+        "<span id=txt2 name=txt2 style=\"font-size:9pt\">0</span><span "
+        "style=\"font-size:9pt\"></span>");
+    rsoucreatespecialty(ctx);
+    key = "NewsSave_Specialty_ReWrite";
+  } else {
+    ctx.response().redirect("../Specialty/SpecialtyManage.asp?SpecialtyID=" + specialty_id);
+    front::end_request();
+  }
+  front::succeed(ctx, "false", front::lang(ctx, key), 1, back, "");
+}
+
+}  // namespace orvo::topics

@@ -1,0 +1,179 @@
+// Deleting, moving, approving and withdrawing articles ticked in a list.
+#include "news/list_actions.h"
+
+#include <gtest/gtest.h>
+
+#include "news/list_fixture.h"
+
+namespace orvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class ListActionsTest : public ::testing::Test {
+ protected:
+  int count(const std::string& sql, const store::Params& params = {}) {
+    return static_cast<int>(site.db().query(sql, params).field(0).integer());
+  }
+  ListSite site;
+};
+
+TEST_F(ListActionsTest, WithoutASelectionOrAKnownActionNothingHappens) {
+  site.publish({.title = "a"});
+  const auto none = site.as("admin", ListSite::list_query({{"result", "exe"}, {"exe", "del"}}));
+  EXPECT_TRUE(has(none->response.body(), "No article is selected.")) << none->response.body();
+  const auto unknown =
+      site.as("admin", ListSite::list_query({{"result", "exe"}, {"exe", "shred"}, {"DelID", "1"}}));
+  EXPECT_TRUE(has(unknown->response.body(), "Choose an action for the selected articles."));
+  EXPECT_EQ(count("SELECT count(*) FROM News"), 1);
+}
+
+TEST_F(ListActionsTest, DeleteRemovesFilesRowsAndReviewsAndRewritesTheListPages) {
+  const std::string a =
+      site.publish({.title = "a", .page = 12, .topic = 5, .file_name = "010101", .pages = 3});
+  const std::string b = site.publish({.title = "b", .page = 1, .topic = 5, .file_name = "020202"});
+  const std::string c = site.publish({.title = "c", .page = 12, .file_name = "030303"});
+  site.publish({.title = "kept", .page = 2, .file_name = "040404"});
+  site.db().execute(
+      "INSERT INTO SpecialtyNews (SpecialtyNewsID, SpecialtyID, FileName, Content, InputDate) "
+      "VALUES "
+      "(5, 1, 'five', 'topic five', '2005-01-01 00:00:00')");
+  const auto run = site.as(
+      "admin", ListSite::list_query(
+                   {{"result", "exe"}, {"exe", "del"}, {"DelID", a}, {"DelID", b}, {"DelID", c}}));
+  const std::string& page = run->response.body();
+  EXPECT_TRUE(has(page, "The selected articles have been deleted.")) << page;
+  EXPECT_FALSE(has(page, " Error ")) << page;
+
+  EXPECT_EQ(count("SELECT count(*) FROM News"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM Review"), 1);
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(site.date_folder()))
+    left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"040404.htm", "qx-040404-1.htm"}));
+  // Sub-pages 12 (and 11), then 1; the index page with the more-link of what is left.
+  const fs::path folder = site.root() / "news" / "sports";
+  for (const char* sub : {"sports_12.htm", "sports_11.htm", "sports_1.htm"})
+    EXPECT_TRUE(fs::exists(folder / sub)) << sub;
+  EXPECT_FALSE(fs::exists(folder / "sports_2.htm"));
+  EXPECT_TRUE(has(read_file(folder / "Index.htm"), "index sports_2.htm|<!--Content Start-->kept,"));
+  EXPECT_EQ(read_file(site.root() / "special" / "five.htm"),
+            "topic five\r\n");                           // once, and no trailer line
+  EXPECT_TRUE(fs::exists(folder / ".." / "Index.htm"));  // the parent category's page
+}
+
+TEST_F(ListActionsTest, DeletingAnotherUsersArticleNeedsTheHeKey) {
+  const std::string own = site.publish({.title = "own", .user = "ed", .file_name = "010101"});
+  const std::string other =
+      site.publish({.title = "other", .user = "admin", .file_name = "020202"});
+  const auto run = site.as(
+      "ed",
+      ListSite::list_query({{"result", "exe"}, {"exe", "del"}, {"DelID", own}, {"DelID", other}}));
+  EXPECT_TRUE(has(run->response.body(), "You do not have the permission for this action."));
+  EXPECT_EQ(count("SELECT count(*) FROM News WHERE NewsID = ?", {own}),
+            0);  // the first stays deleted
+  EXPECT_EQ(count("SELECT count(*) FROM News WHERE NewsID = ?", {other}), 1);
+  const auto boss =
+      site.as("boss", ListSite::list_query({{"result", "exe"}, {"exe", "del"}, {"DelID", other}}));
+  EXPECT_EQ(count("SELECT count(*) FROM News"), 0);
+}
+
+TEST_F(ListActionsTest, MoveChecks) {
+  const std::string id = site.publish({.title = "a", .user = "ed"});
+  site.db().execute(
+      "UPDATE UserManage SET Purview = 'IUser', CategoryID = '4, 9' WHERE UserName = 'ed'");
+  site.db().execute(
+      "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath) VALUES (9, '0', 'nine'), "
+      "(12, '0', 'twelve')");
+  const struct {
+    const char* user;
+    const char* target;
+    const char* message;
+  } cases[] = {
+      {"admin", "", "Choose the category to move the articles to."},
+      {"admin", "17", "The articles are already in that category."},
+      {"ed", "12",
+       "<u>You may move articles only into your own categories.</u> Choose one of them."},
+      {"ed", "9", "The selected articles have been moved."},
+  };
+  for (const auto& c : cases) {
+    const auto run = site.as(
+        c.user,
+        ListSite::list_query(
+            {{"result", "exe"}, {"exe", "move"}, {"DelID", id}, {"NewCategory", c.target}}));
+    EXPECT_TRUE(has(run->response.body(), c.message)) << c.user << " -> " << c.target << "\n"
+                                                      << run->response.body();
+  }
+  EXPECT_EQ(site.db().query("SELECT CategoryID FROM News").field(0).text(), "9");
+}
+
+TEST_F(ListActionsTest, AMovedArticleIsPublishedAsOnePageInItsNewCategory) {
+  const std::string id = site.publish({.title = "Long read", .page = 7, .pages = 3});
+  site.publish({.title = "kept", .page = 7, .file_name = "040404"});
+  const auto run = site.as(
+      "admin", ListSite::list_query(
+                   {{"result", "exe"}, {"exe", "move"}, {"DelID", id}, {"NewCategory", "8"}}));
+  EXPECT_FALSE(has(run->response.body(), " Error ")) << run->response.body();
+  store::Cursor row = site.db().query("SELECT CategoryID, PageNo FROM News WHERE NewsID = ?", {id});
+  EXPECT_EQ(row.field("CategoryID").text(), "8");
+  EXPECT_EQ(row.field("PageNo").integer(), 1);
+  EXPECT_FALSE(fs::exists(site.date_folder() / "093005.htm"));
+  EXPECT_FALSE(fs::exists(site.date_folder() / "093005-3.htm"));
+  EXPECT_FALSE(fs::exists(site.date_folder() / "qx-093005-1.htm"));
+  const fs::path moved = site.root() / "eight" / "20050301";
+  EXPECT_TRUE(
+      has(read_file(moved / "093005.shtml"),
+          "\r\n<h2>Long read</h2><!--Content Start-->body of Long read<!--Content End-->\r\n"));
+  EXPECT_TRUE(has(read_file(moved / "qx-093005-1.shtml"), "\r\nreviews of Long read\r\n"));
+  EXPECT_TRUE(fs::exists(site.root() / "news" / "sports" / "sports_7.htm"));
+  EXPECT_TRUE(has(read_file(site.root() / "news" / "sports" / "Index.htm"), "kept,"));
+}
+
+TEST_F(ListActionsTest, ApprovalChangesFlagsAndRewritesEachTopicOnce) {
+  for (int topic : {7, 17})
+    site.db().execute(
+        "INSERT INTO SpecialtyNews (SpecialtyNewsID, SpecialtyID, FileName, Content, InputDate) "
+        "VALUES "
+        "(?, 1, ?, 'topic', '2005-01-01 00:00:00')",
+        {topic, "t" + std::to_string(topic)});
+  host::FieldList fields = {{"result", "exe"}, {"exe", "deauditing"}};
+  int n = 0;
+  for (int topic : {7, 0, 7, 17, 0})
+    fields.emplace_back(
+        "DelID",
+        site.publish({.title = "a", .topic = topic, .file_name = "0000" + std::to_string(++n)}));
+  const auto run = site.as("admin", ListSite::list_query(fields));
+  EXPECT_TRUE(has(run->response.body(), "The selected articles have been withdrawn."));
+  EXPECT_EQ(count("SELECT count(*) FROM News WHERE Auditing = 0"), 5);
+  EXPECT_TRUE(fs::exists(site.root() / "special" / "t7.htm"));
+  EXPECT_TRUE(fs::exists(site.root() / "special" / "t17.htm"));
+
+  fields[1].second = "auditing";
+  site.db().execute("UPDATE News SET InputUser = 'admin'");
+  const auto refused = site.as("ed", ListSite::list_query(fields));
+  EXPECT_TRUE(has(refused->response.body(), "You do not have the permission"));
+  const auto approved = site.as("boss", ListSite::list_query(fields));
+  EXPECT_EQ(count("SELECT count(*) FROM News WHERE Auditing = -1"), 5);
+}
+
+TEST_F(ListActionsTest, ATopicWithoutItsRowEndsTheRequest) {
+  const std::string id = site.publish({.title = "orphan", .topic = 99});
+  const auto run =
+      site.as("admin", ListSite::list_query({{"result", "exe"}, {"exe", "del"}, {"DelID", id}}));
+  EXPECT_TRUE(has(run->response.body(), "The special topic of the article no longer exists."));
+  EXPECT_FALSE(has(run->response.body(), "have been deleted"));
+  EXPECT_EQ(count("SELECT count(*) FROM News"), 0);
+}
+
+TEST(AddDistinct, KeepsFirstAppearances) {
+  std::vector<std::string> list;
+  for (const char* v : {"12", "1", "12", "2"}) news::add_distinct(list, v);
+  EXPECT_EQ(list, (std::vector<std::string>{"12", "1", "2"}));
+}
+
+}  // namespace
+}  // namespace orvo::testing
