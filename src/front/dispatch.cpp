@@ -11,6 +11,7 @@
 #include "pages/category_pages.h"
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
+#include "regen/regeneration.h"
 #include "topics/topic_pages.h"
 #include "topics/topic_records.h"
 
@@ -114,8 +115,7 @@ void news_path(Context& ctx, std::string_view result) {
 }  // namespace
 
 void dispatch(Context& ctx, std::string_view result) {
-  // "Ref" (the regeneration run) arrives with its operation.
-  if (result == "Ref") return;
+  if (result == "Ref") return regen::refpages(ctx);
   if (result == "Specialty") return topics::specialty_branch(ctx);
   news_path(ctx, result);
 }
