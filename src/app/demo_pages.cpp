@@ -17,33 +17,19 @@ namespace {
 void write_article(front::Context& ctx, const store::Cursor& row) {
   const std::vector<std::string> chain = site::split_chain(row.field("CategoryID").text());
   const site::CategoryFolder folder = site::category_folder(ctx.db(), chain);
-  const auto root = site::site_root_folder(ctx);
-  std::string path;
-  for (const std::string& id : chain) {
-    path += site::category_folder(ctx.db(), {id}).own_path + "/";
-    if (!ctx.files().folder_exists(root / path)) ctx.files().create_folder(root / path);
-  }
-  front::Context::Article& a = ctx.article;
-  a.title = row.field("Title").text();
-  a.short_title = row.field("sTitle").text();
-  a.keywords = row.field("Keyword").text();
-  a.source = row.field("Source").text();
-  a.author = row.field("Author").text();
-  a.editor = row.field("Editer").text();
-  a.date = row.field("InputDate").text();
-  a.file_name = row.field("FileName").text();
-  a.date_path = row.field("DatePath").text();
-  a.chain = chain;
-  a.folder_path = folder.path;
+  site::make_category_folders(ctx, chain);
+  ctx.article = pages::article_of_row(row);
+  ctx.article.chain = chain;
+  ctx.article.folder_path = folder.path;
   const std::string templet =
       ctx.db()
           .query("SELECT NewsTemplet FROM Category WHERE CategoryID = ?", {chain.back()})
           .field("NewsTemplet")
           .text();
-  pages::repagination(ctx, {row.field("Content").text(), folder.ext, folder.path, a.file_name,
-                            a.date_path, templet, chain});
-  pages::recreatereview(ctx, 1, folder.path, folder.ext, a.date_path, a.file_name, a.title,
-                        row.field("NewsID").text());
+  pages::repagination(ctx, {ctx.article.body, folder.ext, folder.path, ctx.article.file_name,
+                            ctx.article.date_path, templet, chain});
+  pages::recreatereview(ctx, 1, folder.path, folder.ext, ctx.article.date_path,
+                        ctx.article.file_name, ctx.article.title, row.field("NewsID").text());
 }
 
 }  // namespace

@@ -43,17 +43,7 @@ Selected read_selected(front::Context& ctx, const std::string& id) {
              row.field("SpecialtyNewsID"),
              row.field("InputUser").text(),
              {}};
-  front::Context::Article& s = a.stored;
-  s.title = a.title;
-  s.short_title = row.field("sTitle").text();
-  s.keywords = row.field("Keyword").text();
-  s.source = row.field("Source").text();
-  s.author = row.field("Author").text();
-  s.editor = row.field("Editer").text();
-  s.date = row.field("InputDate").text();
-  s.file_name = a.file_name;
-  s.date_path = a.date_path;
-  s.body = a.content;
+  a.stored = pages::article_of_row(row);
   return a;
 }
 
@@ -188,12 +178,7 @@ void movenews(front::Context& ctx) {
       ctx.db().execute("UPDATE News SET PageNo = ?, CategoryID = ? WHERE NewsID = ?",
                        {target_page, target_chain, a.id});
 
-      std::string target_folder;
-      for (const std::string& id : target_ids) {
-        target_folder += site::category_folder(ctx.db(), {id}).own_path + "/";
-        if (!ctx.files().folder_exists(root / target_folder))
-          ctx.files().create_folder(root / target_folder);
-      }
+      const std::string target_folder = site::make_category_folders(ctx, target_ids);
       const auto date_folder = root / (target_folder + a.date_path);
       if (!ctx.files().folder_exists(date_folder)) ctx.files().create_folder(date_folder);
       // The moved article's page shows its own stored values, not the list form's.

@@ -95,6 +95,21 @@ void create_folder_if_missing(front::Context& ctx, const std::filesystem::path& 
 
 }  // namespace
 
+front::Context::Article article_of_row(const store::Cursor& row) {
+  front::Context::Article a;
+  a.title = row.field("Title").text();
+  a.short_title = row.field("sTitle").text();
+  a.keywords = row.field("Keyword").text();
+  a.source = row.field("Source").text();
+  a.author = row.field("Author").text();
+  a.editor = row.field("Editer").text();
+  a.date = row.field("InputDate").text();
+  a.file_name = row.field("FileName").text();
+  a.date_path = row.field("DatePath").text();
+  a.body = row.field("Content").text();
+  return a;
+}
+
 std::vector<std::string> split_pages(const std::string& body, const std::string& marked,
                                      bool no_paging, long word_size) {
   if (no_paging) return {body};

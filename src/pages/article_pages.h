@@ -44,6 +44,10 @@ std::string crht(front::Context& ctx, const std::string& templ, const std::strin
                  long page_count, long page_number, const std::string& file_name,
                  const std::vector<std::string>& chain, const std::string& ext);
 
+// The values an article page shows, from a `News` row that has the columns
+// Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, Content.
+front::Context::Article article_of_row(const store::Cursor& row);
+
 struct StoredArticle {
   std::string body, ext, folder_path, file_name, date_path, templet;
   std::vector<std::string> chain;

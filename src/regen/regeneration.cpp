@@ -142,32 +142,12 @@ Turn read_turn(front::Context& ctx, const std::string& id) {
   return t;
 }
 
-// The category folders of the turn, created from the top down.
-std::string make_folders(front::Context& ctx, const std::vector<std::string>& ids) {
-  const auto root = site::site_root_folder(ctx);
-  std::string path;
-  for (const std::string& id : ids) {
-    path += site::category_folder(ctx.db(), {id}).own_path + "/";
-    if (!ctx.files().folder_exists(root / path)) ctx.files().create_folder(root / path);
-  }
-  return path;
-}
-
 void set_article(front::Context& ctx, const store::Cursor& row, const Turn& t) {
-  front::Context::Article& a = ctx.article;
-  a.title = row.field("Title").text();
-  a.short_title = row.field("sTitle").text();
-  a.keywords = row.field("Keyword").text();
-  a.date = row.field("InputDate").text();
-  a.source = row.field("Source").text();
-  a.author = row.field("Author").text();
-  a.editor = row.field("Editer").text();
-  a.file_name = row.field("FileName").text();
-  a.date_path = row.field("DatePath").text();
-  a.body = row.field("Content").text();
-  a.chain = t.ids;
-  a.folder_path = t.category.folder_path;
-  a.templet = t.templet;
+  ctx.article = pages::article_of_row(row);
+  ctx.article.chain = t.ids;
+  ctx.article.folder_path = t.category.folder_path;
+  ctx.article.templet = t.templet;
+  ctx.article.page_size = t.page_size;
 }
 
 }  // namespace
@@ -204,7 +184,7 @@ void refpages(front::Context& ctx) {
     for (int i = 1; i <= selected; ++i) {
       Turn t = read_turn(ctx, r.item("CategoryID", i));
       run.script("txt1.innerHTML=\"" + front::lang(ctx, "NewsSave_Ref_6") + t.name + "\"");
-      t.category.folder_path = make_folders(ctx, t.ids);
+      t.category.folder_path = site::make_category_folders(ctx, t.ids);
       ctx.article.page_size = t.page_size;
       pages::reupdatepageno(ctx, t.category.chain);
       if (types.find('1') != std::string::npos || types.find('5') != std::string::npos) {

@@ -71,6 +71,18 @@ CategoryFolder category_folder(store::Database& db, const std::vector<std::strin
   return folder;
 }
 
+std::string make_category_folders(front::Context& ctx, const std::vector<std::string>& chain,
+                                  Where where) {
+  const auto root = site_root_folder(ctx, where);
+  CategoryLookup categories(ctx.db(where));
+  std::string path;
+  for (const std::string& id : chain) {
+    path += categories.row(id, where).path + "/";
+    if (!ctx.files().folder_exists(root / path)) ctx.files().create_folder(root / path, where);
+  }
+  return path;
+}
+
 std::string fileext(front::Context& ctx) {
   std::string ext;
   front::guarded(ctx, "fileext", [&] {

@@ -49,6 +49,11 @@ struct CategoryFolder {
 CategoryFolder category_folder(store::Database& db, const std::vector<std::string>& chain,
                                Where where = Where::current());
 
+// Creates the category folders of a chain below the site root, from the top
+// down, where they are missing; returns the folder path ("news/sports/").
+std::string make_category_folders(front::Context& ctx, const std::vector<std::string>& chain,
+                                  Where where = Where::current());
+
 // The page extension of the request's target category (the last ID of the
 // request field `CategoryID`); sets the request category chain list. "" after
 // reporting a failure.
