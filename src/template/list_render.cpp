@@ -26,6 +26,13 @@ std::string two_digits(int n) {
   return (n < 10 ? "0" : "") + std::to_string(n);
 }
 
+// A title article stands for an outside page. The flag is stored as the form
+// sent it: "True" marks one (a yes/no value -1 too); "false" or any other text does not.
+bool is_headline(const Value& flag) {
+  if (flag.is_integer()) return flag.integer() != 0;
+  return text::iequals(text::trim(flag.text()), "true");
+}
+
 long whole_number(const std::string& s, const char* what) {
   const auto n = text::parse_number(s);
   if (!n)
@@ -81,7 +88,7 @@ std::string crtag(front::Context& ctx, const std::string& item_template, const I
   front::guarded(ctx, "crtag", [&] {
     if (item_template.empty()) return;
     Value address;
-    if (item.title_news.truth())
+    if (is_headline(item.title_news))
       address = item.obj_url;
     else
       address = Value(site::article_page_address(categories, root_url, item.chain, item.date_path,

@@ -188,6 +188,8 @@ TEST(Crtemplet, MissingValuesLeaveTheirTags) {
       {{.short_title = "Sub", .title_news = "True", .obj_url = "http://elsewhere/"},
        "[qx:picpath]|[qx:depict]|Sub|||http://elsewhere/"},
       {{.title_news = "True"}, "[qx:picpath]|[qx:depict]|Title|||[qx:newspath]"},
+      {{.title_news = "on"},
+       "[qx:picpath]|[qx:depict]|Title|||http://news.example/news/20050301/093005.htm"},
   };
   for (const auto& c : cases) {
     TemplateSite site;
