@@ -91,6 +91,49 @@ void write_with_trailer(front::Context& ctx, const std::filesystem::path& file,
   out.close();
 }
 
+// Where moved articles go: read once, before the first article moves.
+struct MoveTarget {
+  std::string chain, templet, ext, review_templet;
+  std::vector<std::string> ids;
+  long page = 1;
+};
+
+MoveTarget move_target(front::Context& ctx, const std::string& id) {
+  store::Cursor t = ctx.db().query(
+      "SELECT CategoryParent, NewsTemplet, PageSize, FileExt FROM Category WHERE CategoryID = ? "
+      "LIMIT 1",
+      {id});
+  MoveTarget target;
+  target.chain = site::category_chain(t.field("CategoryParent").text(), id);
+  target.ids = site::split_chain(target.chain);
+  target.templet = t.field("NewsTemplet").text();
+  target.ext = t.field("FileExt").text();
+  target.review_templet =
+      ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
+  // The same rule as for a new article: the last page while it has room.
+  std::optional<long> highest;
+  target.page = new_page_number(ctx.db(), target.chain,
+                                static_cast<long>(t.field("PageSize").integer()), highest);
+  return target;
+}
+
+// The moved article's one page and first review page in the target folder.
+void publish_moved(front::Context& ctx, const Selected& a, const MoveTarget& target) {
+  const std::string folder = site::make_category_folders(ctx, target.ids);
+  const auto date_folder = site::site_root_folder(ctx) / (folder + a.date_path);
+  if (!ctx.files().folder_exists(date_folder)) ctx.files().create_folder(date_folder);
+  // The page shows the article's own stored values, not the list form's.
+  ctx.article = a.stored;
+  ctx.article.chain = target.ids;
+  ctx.article.folder_path = folder;
+  ctx.article.templet = target.templet;
+  write_with_trailer(
+      ctx, date_folder / (a.file_name + "." + target.ext),
+      pages::crht(ctx, target.templet, a.content, 1, 1, a.file_name, target.ids, target.ext));
+  write_with_trailer(ctx, date_folder / ("qx-" + a.file_name + "-1." + target.ext),
+                     pages::crreview(ctx, target.review_templet, a.title, a.id, a.file_name));
+}
+
 }  // namespace
 
 void add_distinct(std::vector<std::string>& list, const std::string& value) {
@@ -147,25 +190,9 @@ void checkmove(front::Context& ctx) {
 void movenews(front::Context& ctx) {
   front::guarded(ctx, "movenews", [&] {
     const host::Request& r = ctx.request();
-    const std::string target = r.value("NewCategory");
     const int n = r.count("DelID");
     if (n <= 0) return;
-    store::Cursor t = ctx.db().query(
-        "SELECT CategoryParent, NewsTemplet, PageSize, FileExt FROM Category WHERE CategoryID = ? "
-        "LIMIT 1",
-        {target});
-    const std::string target_chain = site::category_chain(t.field("CategoryParent").text(), target);
-    const std::string target_templet = t.field("NewsTemplet").text();
-    const std::string target_ext = t.field("FileExt").text();
-    std::optional<long> highest;
-    // The same rule as for a new article: the last page while it has room.
-    const long target_page = new_page_number(
-        ctx.db(), target_chain, static_cast<long>(t.field("PageSize").integer()), highest);
-    const std::vector<std::string> target_ids = site::split_chain(target_chain);
-    const std::string review_templet =
-        ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
-    const auto root = site::site_root_folder(ctx);
-
+    const MoveTarget target = move_target(ctx, r.value("NewCategory"));
     std::vector<std::string> page_numbers;
     std::string source_folder, source_chain;
     for (int i = 1; i <= n; ++i) {
@@ -176,21 +203,8 @@ void movenews(front::Context& ctx) {
       source_chain = a.chain;
       remove_pages(ctx, source_folder, a);
       ctx.db().execute("UPDATE News SET PageNo = ?, CategoryID = ? WHERE NewsID = ?",
-                       {target_page, target_chain, a.id});
-
-      const std::string target_folder = site::make_category_folders(ctx, target_ids);
-      const auto date_folder = root / (target_folder + a.date_path);
-      if (!ctx.files().folder_exists(date_folder)) ctx.files().create_folder(date_folder);
-      // The moved article's page shows its own stored values, not the list form's.
-      ctx.article = a.stored;
-      ctx.article.chain = target_ids;
-      ctx.article.folder_path = target_folder;
-      ctx.article.templet = target_templet;
-      write_with_trailer(
-          ctx, date_folder / (a.file_name + "." + target_ext),
-          pages::crht(ctx, target_templet, a.content, 1, 1, a.file_name, target_ids, target_ext));
-      write_with_trailer(ctx, date_folder / ("qx-" + a.file_name + "-1." + target_ext),
-                         pages::crreview(ctx, review_templet, a.title, a.id, a.file_name));
+                       {target.page, target.chain, a.id});
+      publish_moved(ctx, a, target);
     }
     refresh_source_pages(ctx, page_numbers, source_folder, source_chain);
   });

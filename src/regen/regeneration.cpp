@@ -84,13 +84,14 @@ std::string without_quotes(std::string s) {
   return s;
 }
 
-class Run {
+// The output of a run: the progress box and the script lines that move it.
+class Progress {
  public:
-  explicit Run(front::Context& ctx) : ctx_(ctx), out_(ctx.response()) {}
+  explicit Progress(front::Context& ctx) : ctx_(ctx), out_(ctx.response()) {}
 
   void line(const std::string& s) { out_.write(s + "\r\n"); }
 
-  void progress_box() {
+  void box() {
     for (const char* l : kProgressBox)
       line(l ? l : "<LEGEND><B>" + front::lang(ctx_, "NewsSave_Ref_Title") + "</B></LEGEND>");
   }
@@ -150,78 +151,99 @@ void set_article(front::Context& ctx, const store::Cursor& row, const Turn& t) {
   ctx.article.page_size = t.page_size;
 }
 
+// One run over the selected categories.
+class Run {
+ public:
+  explicit Run(front::Context& ctx)
+      : ctx_(ctx), request_(ctx.request()), progress_(ctx), types_(request_.value("reType")) {}
+
+  void go() {
+    progress_.box();
+    period_ = period_of(request_);
+    const auto ix = text::parse_number(request_.value("ix"));
+    counter_ = ix && *ix > 1 ? static_cast<long>(*ix) : 0;
+    const int selected = request_.count("CategoryID");
+    for (int i = 1; i <= selected; ++i) total_ += count_articles(request_.item("CategoryID", i));
+    for (int i = 1; i <= selected; ++i) category(read_turn(ctx_, request_.item("CategoryID", i)));
+    ctx_.response().write("<script>img2.width=400;txt2.innerHTML=\"" +
+                          front::lang(ctx_, "NewsSave_Ref_1") + std::to_string(total_) + "<br>" +
+                          front::lang(ctx_, "NewsSave_Ref_4") + "<br>" +
+                          front::lang(ctx_, "NewsSave_Ref_5") + "\";</script>");
+    progress_.line("</FIELDSET>");
+    if (wants('4')) pages::reupindex(ctx_);
+    ctx_.response().write("<script>showpro.style.display = 'none';</script>");
+  }
+
+ private:
+  bool wants(char type) const { return types_.find(type) != std::string::npos; }
+
+  long count_articles(const std::string& id) {
+    store::Cursor c =
+        ctx_.db().query("SELECT CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1", {id});
+    const std::string chain = site::category_chain(c.field("CategoryParent").text(), id);
+    return static_cast<long>(
+        ctx_.db()
+            .query("SELECT count(*) FROM News WHERE CategoryID = ?" + period_.condition,
+                   with({chain}, period_))
+            .field(0)
+            .integer());
+  }
+
+  void category(Turn t) {
+    progress_.script("txt1.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_6") + t.name + "\"");
+    t.category.folder_path = site::make_category_folders(ctx_, t.ids);
+    ctx_.article.page_size = t.page_size;
+    pages::reupdatepageno(ctx_, t.category.chain);
+    if (wants('1') || wants('5')) {
+      for (store::Cursor row =
+               ctx_.db().query("SELECT * FROM News WHERE CategoryID = ?" + period_.condition,
+                               with({t.category.chain}, period_));
+           !row.eof(); row.next(), ++counter_)
+        article(row, t);
+    }
+    progress_.script("txt2.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_3") + ";\"");
+    pages::reupcategoryindex(ctx_, t.category);
+  }
+
+  // Each article counts once, also when both its pages and its review page are written.
+  void article(const store::Cursor& row, const Turn& t) {
+    const std::string title = row.field("Title").text();
+    const std::string date_path = row.field("DatePath").text(),
+                      file_name = row.field("FileName").text();
+    if (wants('1')) {
+      set_article(ctx_, row, t);
+      pages::repagination(ctx_, {row.field("Content").text(), t.category.ext,
+                                 t.category.folder_path, file_name, date_path, t.templet, t.ids});
+      progress_.article_line("NewsSave_Ref_2", title, counter_, total_);
+    }
+    if (wants('5')) {
+      ctx_.article.title = title;
+      const auto folder = site::site_root_folder(ctx_) / (t.category.folder_path + date_path);
+      if (!ctx_.files().folder_exists(folder)) ctx_.files().create_folder(folder);
+      pages::recreatereview(ctx_, 1, t.category.folder_path, t.category.ext, date_path, file_name,
+                            title, row.field("NewsID").text());
+      progress_.article_line("NewsSave_Ref_7", title, counter_, total_);
+    }
+  }
+
+  front::Context& ctx_;
+  const host::Request& request_;
+  Progress progress_;
+  const std::string types_;
+  Period period_;
+  long counter_ = 0;
+  long total_ = 0;
+};
+
 }  // namespace
 
 void refpages(front::Context& ctx) {
   front::guarded(ctx, "refpages", [&] {
-    const host::Request& r = ctx.request();
-    if (r.value("CategoryID").empty()) {
+    if (ctx.request().value("CategoryID").empty()) {
       front::succeed(ctx, "true", front::lang(ctx, "NewsSave_Ref_NotSelect"), 1, "", "");
       front::end_request();
     }
-    Run run(ctx);
-    run.progress_box();
-    const Period period = period_of(r);
-    const std::string types = r.value("reType");
-    const auto ix = text::parse_number(r.value("ix"));
-    long counter = ix && *ix > 1 ? static_cast<long>(*ix) : 0;
-
-    const int selected = r.count("CategoryID");
-    long total = 0;
-    for (int i = 1; i <= selected; ++i) {
-      const std::string id = r.item("CategoryID", i);
-      store::Cursor c =
-          ctx.db().query("SELECT CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1", {id});
-      const std::string chain = site::category_chain(c.field("CategoryParent").text(), id);
-      total += static_cast<long>(
-          ctx.db()
-              .query("SELECT count(*) FROM News WHERE CategoryID = ?" + period.condition,
-                     with({chain}, period))
-              .field(0)
-              .integer());
-    }
-
-    for (int i = 1; i <= selected; ++i) {
-      Turn t = read_turn(ctx, r.item("CategoryID", i));
-      run.script("txt1.innerHTML=\"" + front::lang(ctx, "NewsSave_Ref_6") + t.name + "\"");
-      t.category.folder_path = site::make_category_folders(ctx, t.ids);
-      ctx.article.page_size = t.page_size;
-      pages::reupdatepageno(ctx, t.category.chain);
-      if (types.find('1') != std::string::npos || types.find('5') != std::string::npos) {
-        for (store::Cursor row =
-                 ctx.db().query("SELECT * FROM News WHERE CategoryID = ?" + period.condition,
-                                with({t.category.chain}, period));
-             !row.eof(); row.next(), ++counter) {
-          const std::string title = row.field("Title").text();
-          if (types.find('1') != std::string::npos) {
-            set_article(ctx, row, t);
-            pages::repagination(ctx, {row.field("Content").text(), t.category.ext,
-                                      t.category.folder_path, row.field("FileName").text(),
-                                      row.field("DatePath").text(), t.templet, t.ids});
-            run.article_line("NewsSave_Ref_2", title, counter, total);
-          }
-          if (types.find('5') != std::string::npos) {
-            ctx.article.title = title;
-            const auto folder = site::site_root_folder(ctx) /
-                                (t.category.folder_path + row.field("DatePath").text());
-            if (!ctx.files().folder_exists(folder)) ctx.files().create_folder(folder);
-            pages::recreatereview(ctx, 1, t.category.folder_path, t.category.ext,
-                                  row.field("DatePath").text(), row.field("FileName").text(), title,
-                                  row.field("NewsID").text());
-            run.article_line("NewsSave_Ref_7", title, counter, total);
-          }
-        }
-      }
-      run.script("txt2.innerHTML=\"" + front::lang(ctx, "NewsSave_Ref_3") + ";\"");
-      pages::reupcategoryindex(ctx, t.category);
-    }
-    ctx.response().write("<script>img2.width=400;txt2.innerHTML=\"" +
-                         front::lang(ctx, "NewsSave_Ref_1") + std::to_string(total) + "<br>" +
-                         front::lang(ctx, "NewsSave_Ref_4") + "<br>" +
-                         front::lang(ctx, "NewsSave_Ref_5") + "\";</script>");
-    run.line("</FIELDSET>");
-    if (types.find('4') != std::string::npos) pages::reupindex(ctx);
-    ctx.response().write("<script>showpro.style.display = 'none';</script>");
+    Run(ctx).go();
     front::succeed(ctx, "false", front::lang(ctx, "NewsSave_Ref_Succeed"), 1, "", "");
   });
   front::end_request();
