@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <ctime>
 #include <iostream>
 #include <thread>
 
@@ -49,18 +51,23 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
     std::cerr << "orvopro: " << e.what() << "\n";
     return 1;
   }
+  std::atomic<bool> serving{true};
   std::thread stopper([&] {
-    int signal = 0;
-    sigwait(&stop_signals, &signal);
-    std::cerr << "orvopro: stopping\n";
-    http.stop();
+    const timespec tick{0, 200'000'000};
+    while (serving) {
+      if (sigtimedwait(&stop_signals, nullptr, &tick) > 0) {
+        std::cerr << "orvopro: stopping\n";
+        http.stop();
+        return;
+      }
+    }
   });
   std::cerr << "orvopro: serving " << paths.site_root.string() << " at http://" << options.host
             << ":" << port << "/ (administration: http://" << options.host << ":" << port
             << "/admin/index.htm)\n";
   http.run();
-  // The server may also stop without a signal; wake the stopper so it can end.
-  pthread_kill(stopper.native_handle(), SIGTERM);
+  // The server may also stop without a signal; the stopper then ends at its next tick.
+  serving = false;
   stopper.join();
   return 0;
 }

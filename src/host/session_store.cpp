@@ -6,7 +6,7 @@
 namespace orvo::host {
 
 std::string SessionStore::create(SessionValues values, long timeout_minutes) {
-  const std::string id = store::random_token(32);
+  std::string id = store::random_token(32);
   std::lock_guard lock(mutex_);
   const TimePoint t = now();
   drop_expired(t);

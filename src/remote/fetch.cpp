@@ -22,7 +22,7 @@ struct Download {
 size_t append(char* data, size_t size, size_t count, void* user) {
   auto* d = static_cast<Download*>(user);
   const size_t n = size * count;
-  if (static_cast<long long>(d->body.size() + n) > d->limit) {
+  if (d->body.size() + n > static_cast<size_t>(d->limit)) {
     d->too_big = true;
     return 0;  // makes libcurl stop with an error
   }
