@@ -206,7 +206,13 @@ Database Database::open(const std::filesystem::path& file, Mode mode, std::sourc
   }
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  db.execute_script("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", where);
+  // WAL lets readers go on while one request writes. List and related-article
+  // queries scan article rows, so a large page cache and memory-mapped reads
+  // spare them most of the read calls.
+  db.execute_script(
+      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768; "
+      "PRAGMA mmap_size = 268435456; PRAGMA temp_store = MEMORY;",
+      where);
   return db;
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <thread>
 
 #include "store/schema.h"
 #include "support/site_fixture.h"
@@ -145,6 +146,31 @@ TEST_F(DatabaseTest, TransactionRollsBackWhenTheBodyThrows) {
   }),
                Failure);
   EXPECT_TRUE(db.query("SELECT * FROM SourceManage").eof());
+}
+
+TEST_F(DatabaseTest, TwoConnectionsWriteAtOnceWithoutFailing) {
+  // Two requests, each with its own connection, adding articles at the same time.
+  const auto writer = [&](int who, std::vector<std::string>& errors) {
+    try {
+      Database own = Database::open(dir.path() / "t.db");
+      for (int i = 0; i < 40; ++i)
+        own.transaction([&] {
+          own.execute(
+              "INSERT INTO News (CategoryID, InputDate, Title) VALUES ('1', '2005-03-01 00:00:00', "
+              "?)",
+              {std::to_string(who) + "-" + std::to_string(i)});
+          own.execute("UPDATE News SET Click = Click + 1 WHERE CategoryID = '1'");
+        });
+    } catch (const DbError& e) {
+      errors.push_back(e.what());
+    }
+  };
+  std::vector<std::string> errors_a, errors_b;
+  std::thread a(writer, 1, std::ref(errors_a)), b(writer, 2, std::ref(errors_b));
+  a.join();
+  b.join();
+  EXPECT_TRUE(errors_a.empty() && errors_b.empty()) << (errors_a.empty() ? "" : errors_a[0]);
+  EXPECT_EQ(db.query("SELECT count(*) FROM News").field(0).integer(), 80);
 }
 
 TEST(Value, TruthAndNumbers) {

@@ -1,0 +1,66 @@
+// Throughput of publishing: a regeneration run over the demo site grown to
+// a few thousand articles, through the component on the in-memory host.
+// Prints articles per second; run it on an otherwise quiet machine.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/instance.h"
+#include "app/serve.h"
+#include "host/local_server.h"
+#include "host/memory_host.h"
+#include "host/request_fields.h"
+#include "store/database.h"
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  using namespace orvo;
+  const int articles = argc > 1 ? std::atoi(argv[1]) : 3000;
+  std::string folder = (fs::temp_directory_path() / "orvo-regen-XXXXXX").string();
+  if (!::mkdtemp(folder.data())) return 1;
+  const app::InstancePaths paths(fs::path(folder) / "site");
+  app::create_instance(paths.root, {.admin_password = "bench", .demo = true});
+
+  store::Database db = store::Database::open(paths.db);
+  db.transaction([&] {
+    for (int i = 0; i < articles; ++i) {
+      char date[32], file[16];
+      std::snprintf(date, sizeof date, "2026-%02d-%02d %02d:%02d:%02d", 1 + i % 12, 1 + i % 28,
+                    i % 24, i % 60, (i / 60) % 60);
+      std::snprintf(file, sizeof file, "%02d%02d%02d", i % 24, i % 60, (i / 60) % 60);
+      db.execute(
+          "INSERT INTO News (CategoryID, Title, Content, Keyword, InputDate, FileName, DatePath, "
+          "Auditing, Author) "
+          "VALUES (?, ?, ?, 'sport', ?, ?, ?, -1, 'Bench')",
+          {i % 2 ? "2" : "2,3", "Generated article " + std::to_string(i),
+           "<p>" + std::string(2000, 'x') + "<BR>" + std::string(2000, 'y') + "</p>", date, file,
+           std::string(date, 4) + std::string(date + 5, 2) + std::string(date + 8, 2)});
+    }
+  });
+  const std::string credential = db.query("SELECT UserPassword FROM UserManage").field(0).text();
+
+  host::FieldRequest request(
+      {{"result", "Ref"}, {"CategoryID", "2"}, {"CategoryID", "3"}, {"reType", "12345"}}, {},
+      {{"SERVER_NAME", "bench.example"}, {"PATH_INFO", "/admin/news/NewsSave.asp"}});
+  host::LocalServer server(paths.page_folder, paths.site_root);
+  host::MemoryResponse response;
+  host::MemorySession session({{"UserName", "admin"}, {"UserPassword", credential}});
+  store::MemoryEventLog log;
+  SystemClock clock;
+
+  const auto start = std::chrono::steady_clock::now();
+  app::run_component({&server, &session, &request, &response, &log, &clock});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long total =
+      db.query("SELECT count(*) FROM News WHERE CategoryID IN ('2', '2,3')").field(0).integer();
+  std::printf(
+      "regeneration  %8.0f articles/s  (%ld articles with their pages, reviews and index pages in "
+      "%.2f s, "
+      "%zu bytes of progress, %zu errors logged)\n",
+      total / seconds, total, seconds, response.body().size(), log.entries().size());
+  fs::remove_all(folder);
+  return 0;
+}
