@@ -94,6 +94,27 @@ bool usable_host(std::string_view host) {
   return true;
 }
 
+// The host and port of an absolute address ("http://host:port/path"), or "".
+std::string authority_of(std::string_view address) {
+  const size_t scheme = address.find("://");
+  if (scheme == std::string_view::npos) return "";
+  address.remove_prefix(scheme + 3);
+  return std::string(address.substr(0, address.find_first_of("/?#")));
+}
+
+// The administration page acts with the administrator's session, so a form
+// or link on another site must not reach it: when the browser names where the
+// request comes from, that must be this site. Requests that name nothing
+// (a typed address, a bookmark) pass.
+bool from_this_site(const httplib::Request& req) {
+  const std::string host = req.get_header_value("Host");
+  for (const char* header : {"Origin", "Referer"}) {
+    if (!req.has_header(header)) continue;
+    if (!text::iequals(authority_of(req.get_header_value(header)), host)) return false;
+  }
+  return true;
+}
+
 void redirect_to(httplib::Response& res, const std::string& location) {
   res.status = 302;
   res.set_header("Location", location);
@@ -184,6 +205,11 @@ std::string HttpHost::server_name_of(const httplib::Request& req) const {
 }
 
 void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res) {
+  if (!from_this_site(req)) {
+    res.status = 403;
+    return res.set_content("This page accepts requests from this site's own pages only.\n",
+                           "text/plain");
+  }
   std::string session_id = cookie_value(req, kCookie);
   std::optional<SessionValues> values =
       session_id.empty() ? std::nullopt : sessions_.find(session_id);

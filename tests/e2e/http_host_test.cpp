@@ -86,6 +86,30 @@ TEST(HttpHost, RepeatedFailuresFromOneAddressAreSlowedDown) {
   EXPECT_TRUE(right->has_header("Retry-After"));
 }
 
+TEST(HttpHost, ThePageActsOnlyForRequestsFromThisSite) {
+  HttpFixture site;
+  const std::string cookie = site.log_in();
+  const std::string self = "http://127.0.0.1:" + std::to_string(site.port());
+  const struct {
+    const char* header;
+    std::string value;
+    int status;
+  } cases[] = {
+      {"Referer", self + "/admin/news/NewsManage.asp?x=1", 200},
+      {"Origin", self, 200},
+      {"Referer", "http://evil.example/page", 403},
+      {"Origin", "http://evil.example", 403},
+      {"Origin", "null", 403},
+      {"Referer", "http://127.0.0.1:1/", 403},
+  };
+  for (const auto& c : cases) {
+    auto res = site.client().Get("/admin/news/NewsSave.asp?result=upindex",
+                                 {{"Cookie", cookie}, {c.header, c.value}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status) << c.header << ": " << c.value;
+  }
+}
+
 TEST(HttpHost, LogOutEndsTheSession) {
   HttpFixture site;
   const std::string cookie = site.log_in();
