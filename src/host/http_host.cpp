@@ -1,6 +1,7 @@
 #include "host/http_host.h"
 
 #include <httplib.h>
+#include <re2/re2.h>
 
 #include <cstdio>
 #include <fstream>
@@ -68,30 +69,8 @@ std::string cookie_value(const httplib::Request& req, std::string_view name) {
 
 // A Host header that is a plain host name or address, with an optional port.
 bool usable_host(std::string_view host) {
-  if (host.empty() || host.size() > 255) return false;
-  const size_t colon = host.rfind(':');
-  std::string_view name = host, port;
-  if (colon != std::string_view::npos && host.find(']') == std::string_view::npos) {
-    name = host.substr(0, colon);
-    port = host.substr(colon + 1);
-  } else if (host.front() == '[') {
-    const size_t close = host.find(']');
-    name = host.substr(0, close + 1);
-    if (close + 1 < host.size()) {
-      if (host[close + 1] != ':') return false;
-      port = host.substr(close + 2);
-    }
-  }
-  if (colon != std::string_view::npos && port.empty() && name != host) return false;
-  for (char c : port)
-    if (c < '0' || c > '9') return false;
-  if (name.empty()) return false;
-  for (char c : name) {
-    const bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ||
-                    c == '[' || c == ']' || (c == ':' && name.front() == '[');
-    if (!ok) return false;
-  }
-  return true;
+  static const RE2 kHost(R"((\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.-]+)(:[0-9]{1,5})?)");
+  return host.size() <= 255 && RE2::FullMatch(host, kHost);
 }
 
 // The host and port of an absolute address ("http://host:port/path"), or "".
