@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
   serve_cmd->add_option(
       "--keyword-search-url", serve_options.keyword_search_url,
       "keyword search address of article pages (default: http://HOST/search.asp?keyword=)");
+  serve_cmd
+      ->add_option("--fetch-allow", serve_options.fetch_allow,
+                   "address range (CIDR) that remote images may be fetched from although not "
+                   "public, e.g. 10.1.0.0/16; repeatable")
+      ->allow_extra_args(false);  // one range each, so a following DIR stays DIR
 
   std::string template_file;
   RenderOptions render_options;

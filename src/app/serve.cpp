@@ -11,6 +11,7 @@
 #include "app/instance.h"
 #include "front/component.h"
 #include "host/http_host.h"
+#include "remote/address_range.h"
 
 namespace orvo::app {
 
@@ -25,6 +26,13 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   if (!std::filesystem::exists(paths.db)) {
     std::cerr << "orvopro: " << paths.root.string()
               << " holds no instance (run orvopro init first)\n";
+    return 1;
+  }
+  // Checked once here, so a typo stops the start instead of failing every fetch.
+  try {
+    remote::parse_allow_list(options.fetch_allow);
+  } catch (const std::exception& e) {
+    std::cerr << "orvopro: --fetch-allow: " << e.what() << "\n";
     return 1;
   }
   // SIGINT and SIGTERM are taken by one thread that stops the server, so that
@@ -43,6 +51,7 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
                                  ? options.host + ":" + std::to_string(options.port)
                                  : options.server_name;
   host_options.settings.keyword_search_url = options.keyword_search_url;
+  host_options.settings.fetch_allow = options.fetch_allow;
   host::HttpHost http(host_options, run_component);
   int port = 0;
   try {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/object_context.h"
 
@@ -13,6 +14,8 @@ struct ServeOptions {
   int port = 8080;
   std::string server_name;         // empty: host:port
   std::string keyword_search_url;  // empty: the request's host name + "/search.asp?keyword="
+  // Address ranges (CIDR) that remote image fetches may reach although not public.
+  std::vector<std::string> fetch_allow;
 };
 
 // One request of the administration page: the component, start to end.

@@ -38,6 +38,10 @@ std::string Context::keyword_search_url() const {
   return "http://" + host + "/search.asp?keyword=";
 }
 
+std::vector<std::string> Context::fetch_allow() const {
+  return objects_.settings ? objects_.settings->fetch_allow : std::vector<std::string>{};
+}
+
 store::Database& Context::db(Where where) {
   if (!database)
     throw Failure(failure_number::kObjectRequired, "Object required: the database connection",

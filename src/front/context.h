@@ -33,6 +33,8 @@ class Context {
   const Clock& clock(Where where = Where::current()) const;
   // The keyword search address of article pages.
   std::string keyword_search_url() const;
+  // The address ranges that remote fetches may reach although not public.
+  std::vector<std::string> fetch_allow() const;
   store::Database& db(Where where = Where::current());
   const store::FileStore& files() const { return files_; }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "host/web_host.h"
@@ -16,6 +17,9 @@ struct DeploymentSettings {
   // The keyword search page that article pages link to; "" for
   // "http://" + the request's host name + "/search.asp?keyword=".
   std::string keyword_search_url;
+  // Address ranges (CIDR) that remote image fetches may reach although they
+  // are not public, such as an intranet image server.
+  std::vector<std::string> fetch_allow;
 };
 
 struct ObjectContext {

@@ -81,8 +81,9 @@ std::optional<std::string> localise(front::Context& ctx, const std::string& body
     const std::string type = getfileext(item);
     if (std::find(allowed.begin(), allowed.end(), type) == allowed.end()) continue;
     const std::string name = generaterandomfilename(item, prefix);
-    save2local(ctx, item, save_folder / name);
     fetched += "||" + item;
+    // A failed fetch leaves no local copy, so the body keeps loading the original.
+    if (!save2local(ctx, item, save_folder / name)) continue;
     remote.push_back(item);
     local.push_back(save_address + name);
   }

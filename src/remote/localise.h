@@ -25,6 +25,7 @@ std::string generaterandomfilename(const std::string& name, const std::string& p
 // Localises the images, then the Flash movies, of `body`. `save_folder` is the
 // physical remote-image folder, `save_address` its address (ending with "/"),
 // `root_url` the site root URL (addresses containing it are the site's own).
+// An address whose fetch failed is left as it was.
 std::string convert2localaddr(front::Context& ctx, const std::string& body,
                               const std::filesystem::path& save_folder,
                               const std::string& save_address, const std::string& root_url,

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace orvo::testing {
 
-HttpFixture::HttpFixture(host::PageRunner runner, const Clock* clock)
+HttpFixture::HttpFixture(host::PageRunner runner, const Clock* clock,
+                         host::DeploymentSettings settings)
     : paths_(dir_.path() / "site") {
   app::InitOptions init;
   init.admin_password = kPassword;
@@ -22,6 +24,7 @@ HttpFixture::HttpFixture(host::PageRunner runner, const Clock* clock)
   options.log_requests = false;
   options.use_syslog = false;
   options.clock = clock;
+  options.settings = std::move(settings);
   host_ = std::make_unique<host::HttpHost>(options, std::move(runner));
   port_ = host_->bind("127.0.0.1", 0);
   thread_ = std::thread([this] { host_->run(); });

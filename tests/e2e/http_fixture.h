@@ -19,7 +19,8 @@ class HttpFixture {
  public:
   static constexpr const char* kPassword = "correct horse";
 
-  explicit HttpFixture(host::PageRunner runner = app::run_component, const Clock* clock = nullptr);
+  explicit HttpFixture(host::PageRunner runner = app::run_component, const Clock* clock = nullptr,
+                       host::DeploymentSettings settings = {});
   ~HttpFixture();
 
   const app::InstancePaths& paths() const { return paths_; }

@@ -13,9 +13,18 @@ namespace {
 namespace fs = std::filesystem;
 using store::Value;
 
+// The image server of the remote-image test is on loopback, which only an allow list opens.
+host::DeploymentSettings loopback_allowed() {
+  host::DeploymentSettings settings;
+  settings.fetch_allow = {"127.0.0.0/8"};
+  return settings;
+}
+
 class PublishTest : public ::testing::Test {
  protected:
-  PublishTest() : site(app::run_component, &clock), db(store::Database::open(site.paths().db)) {
+  PublishTest()
+      : site(app::run_component, &clock, loopback_allowed()),
+        db(store::Database::open(site.paths().db)) {
     db.execute(
         "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
         "PageSize, NewsTemplet, "

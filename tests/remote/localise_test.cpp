@@ -58,9 +58,15 @@ class ImageServer {
 
 class LocaliseTest : public ::testing::Test {
  protected:
-  LocaliseTest() : run(site.request({})), ctx(run->objects()) {
+  LocaliseTest() : run(site.request({})), ctx(with_settings(run->objects())) {
     ctx.remote_image_extensions = "jpg|bmp|png|gif|swf|jpeg";
     fs::create_directories(folder());
+  }
+  // The image server is on loopback, which only an allow list opens.
+  front::ObjectContext with_settings(front::ObjectContext objects) {
+    settings.fetch_allow = {"127.0.0.0/8"};
+    objects.settings = &settings;
+    return objects;
   }
   fs::path folder() const { return site.root() / "remote"; }
   std::string localise(const std::string& body) {
@@ -75,6 +81,7 @@ class LocaliseTest : public ::testing::Test {
   }
 
   ImageServer images;
+  host::DeploymentSettings settings;
   SiteFixture site;
   std::unique_ptr<orvo::testing::RequestRun> run;
   front::Context ctx;
@@ -122,13 +129,23 @@ TEST_F(LocaliseTest, AFailedFetchIsReportedAndTheRestGoesOn) {
   const std::string out = localise("<img src=\"http://127.0.0.1:1/c.jpg\" ><img src=\"" + b +
                                    "/missing.png\" ><img src=\"" + b + "/moved.jpg\" >");
   EXPECT_NE(run->response.body().find("Routine : OrvoPronewssave.save2local"), std::string::npos);
-  EXPECT_EQ(out.find("http://127.0.0.1:1/c.jpg"),
-            std::string::npos);  // rewritten, though its file is missing
+  // No local copy: the body keeps loading the original.
+  EXPECT_NE(out.find("<img src=\"http://127.0.0.1:1/c.jpg\" >"), std::string::npos) << out;
+  EXPECT_EQ(out.find(b + "/missing.png"), std::string::npos);
+  EXPECT_EQ(out.find(b + "/moved.jpg"), std::string::npos);
   const auto files = saved();
   ASSERT_EQ(files.size(), 2u);  // an error page is stored like an image; a redirect is followed
   std::set<std::string> contents;
   for (const auto& f : files) contents.insert(read_file(f));
   EXPECT_EQ(contents, (std::set<std::string>{"not here", "bytes of /a.jpg"}));
+}
+
+TEST_F(LocaliseTest, AnAddressOffTheAllowListIsReportedAndKeptInTheBody) {
+  const std::string body = "<img src=\"http://[::1]:1/c.jpg\" >";
+  EXPECT_EQ(localise(body), body);
+  EXPECT_NE(run->response.body().find("the address ::1 is not public"), std::string::npos)
+      << run->response.body();
+  EXPECT_TRUE(saved().empty());
 }
 
 TEST_F(LocaliseTest, AnAddressWithoutAnyDotLeavesTheBodyAsItWas) {
@@ -156,10 +173,11 @@ TEST(RemoteHelpers, FindersAndNames) {
 
 TEST(Fetch, BodiesAreSizeLimitedAndUnreachableAddressesGiveNothing) {
   ImageServer images;
-  EXPECT_EQ(gethttpimg(images.base() + "/x.jpg"), "bytes of /x.jpg");
-  EXPECT_EQ(gethttpimg(images.base() + "/x.jpg", {.max_bytes = 4}), std::nullopt);
-  EXPECT_EQ(gethttpimg("http://127.0.0.1:1/x.jpg"), std::nullopt);
-  EXPECT_EQ(gethttpimg("file:///etc/passwd"), std::nullopt);
+  const AllowList loopback = parse_allow_list({"127.0.0.0/8"});
+  EXPECT_EQ(gethttpimg(images.base() + "/x.jpg", loopback), "bytes of /x.jpg");
+  EXPECT_EQ(gethttpimg(images.base() + "/x.jpg", loopback, {.max_bytes = 4}), std::nullopt);
+  EXPECT_EQ(gethttpimg("http://127.0.0.1:1/x.jpg", loopback), std::nullopt);
+  EXPECT_EQ(gethttpimg("file:///etc/passwd", loopback), std::nullopt);
 }
 
 }  // namespace
