@@ -34,8 +34,9 @@ bool plain_names(const TopicFolder& folder, const std::string& file_name) {
   front::end_request();
 }
 
-std::string expand(front::Context& ctx, std::string templ, const std::string& topic) {
-  return tmpl::crtemplet(ctx, templ, {-1, topic, "", "", ""});
+std::string expand(front::Context& ctx, std::string templ, const std::string& topic,
+                   bool own_topic = false) {
+  return tmpl::crtemplet(ctx, templ, {-1, topic, "", "", "", own_topic});
 }
 
 // 100 * i / n in the shortest general form, at most 15 significant digits.
@@ -83,7 +84,7 @@ void createspecialty(front::Context& ctx, const std::string& topic_id) {
     const std::string file_name = topic.field("FileName").text();
     if (!plain_names(folder, file_name)) refuse(ctx, "NewsSave_News_CreateSpecialtyWrong");
     const auto file = page_file(ctx, folder, file_name);
-    const std::string page = expand(ctx, topic.field("Content").text(), topic_id);
+    const std::string page = expand(ctx, topic.field("Content").text(), topic_id, true);
     ctx.files().write_text_file(file, page + "\r\n");
   });
 }

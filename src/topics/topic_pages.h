@@ -21,7 +21,8 @@ TopicFolder topic_folder(front::Context& ctx, const std::string& specialty_id);
 // left to the caller.
 bool selected_names_plain(front::Context& ctx, const TopicFolder& folder);
 
-// Rewrites the page of topic `topic_id` from its stored row. Nothing for "" or "0". A topic
+// Rewrites the page of topic `topic_id` from its stored row; its lists show
+// that topic, whatever the request names. Nothing for "" or "0". A topic
 // without a row, or whose folder, file name or extension is not a plain
 // name, shows the failure box and ends the request.
 void createspecialty(front::Context& ctx, const std::string& topic_id);
