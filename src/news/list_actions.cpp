@@ -10,6 +10,7 @@
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "pages/review_pages.h"
+#include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "template/normalise.h"
 #include "topics/topic_pages.h"
@@ -56,10 +57,42 @@ bool is_topic(const Value& topic) {
   return !topic.is_null() && topic.text() != "0";
 }
 
+// The selected articles' stored names make the folders and the pattern
+// their files are deleted by, and a move's target names the paths they are
+// written to: all are checked before the first article changes, so that a
+// name that is not plain leaves every article as it was.
+void refuse_unsafe_names(front::Context& ctx, bool moving) {
+  const host::Request& r = ctx.request();
+  bool plain = true;
+  if (moving) {
+    const std::string target = r.value("NewCategory");
+    store::Cursor t = ctx.db().query(
+        "SELECT CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1", {target});
+    // A target without a row is reported where the move reads it.
+    if (!t.eof())
+      plain = site::plain_folder(
+          ctx.db(), site::split_chain(site::category_chain(t.field(0).text(), target)));
+  }
+  for (int i = 1; plain && i <= r.count("DelID"); ++i) {
+    store::Cursor row =
+        ctx.db().query("SELECT FileName, DatePath, CategoryID FROM News WHERE NewsID = ? LIMIT 1",
+                       {r.item("DelID", i)});
+    if (row.eof()) continue;  // reported where the article is read
+    plain = site::plain_name(row.field("FileName").text()) &&
+            site::plain_name(row.field("DatePath").text()) &&
+            site::plain_folder(ctx.db(), site::split_chain(row.field("CategoryID").text()));
+  }
+  if (plain) return;
+  front::succeed(ctx, "true", front::lang(ctx, "NewsSave_News_AddWrong"), 1, "", "");
+  front::end_request();
+}
+
 // Removes an article's pages and review pages from its date folder, when
 // its first page is there under the request category's extension.
 void remove_pages(front::Context& ctx, const std::string& folder_path, const Selected& a) {
-  const auto folder = site::site_root_folder(ctx) / (folder_path + a.date_path);
+  const auto folder =
+      site::site_root_folder(ctx) / (folder_path + site::checked(a.date_path, "DatePath"));
+  site::checked(a.file_name, "FileName");
   if (ctx.files().file_exists(folder / (a.file_name + "." + site::fileext(ctx))))
     ctx.files().delete_files(folder, "*" + a.file_name + "*.*");
 }
@@ -142,6 +175,7 @@ void add_distinct(std::vector<std::string>& list, const std::string& value) {
 
 void del(front::Context& ctx) {
   front::guarded(ctx, "del", [&] {
+    refuse_unsafe_names(ctx, false);
     const host::Request& r = ctx.request();
     const int n = r.count("DelID");
     std::vector<std::string> page_numbers, topics;
@@ -189,6 +223,7 @@ void checkmove(front::Context& ctx) {
 
 void movenews(front::Context& ctx) {
   front::guarded(ctx, "movenews", [&] {
+    refuse_unsafe_names(ctx, true);
     const host::Request& r = ctx.request();
     const int n = r.count("DelID");
     if (n <= 0) return;

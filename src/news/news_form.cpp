@@ -8,6 +8,7 @@
 #include "front/error_handler.h"
 #include "front/lang.h"
 #include "remote/localise.h"
+#include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "template/normalise.h"
 
@@ -24,12 +25,20 @@ std::optional<std::string> null_if_empty(std::string s) {
   return s;
 }
 
-// A file or folder name as the article's pages use it: one level, nothing
-// that climbs out of its folder.
-bool plain_name(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos &&
-         name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
-         name.find('\0') == std::string::npos;
+// The failure box of the article form; the request ends.
+[[noreturn]] void refuse_form(front::Context& ctx) {
+  front::succeed(ctx, "true", front::lang(ctx, "NewsSave_News_AddWrong"), 1, "", "");
+  front::end_request();
+}
+
+// The chain and its folder names become the paths of every folder and page
+// the action makes, so a chain that is not the category's own, or a name
+// that is not plain, is refused before anything is fetched or made. Without
+// a chain the preparation fails further on, as it always did.
+void refuse_unsafe_chain(front::Context& ctx, const front::Context::NewsForm& f) {
+  if (f.chain.empty()) return;
+  if (!site::real_chain(ctx.db(), f.chain) || !site::plain_folder(ctx.db(), f.chain_ids))
+    refuse_form(ctx);
 }
 
 LocalTime plus_one_second(LocalTime t) {
@@ -100,10 +109,7 @@ void name_the_files(front::Context& ctx, front::Context::NewsForm& f) {
   if (r.value("result") == "Modify") {
     f.file_name = r.value("FileName");
     f.date_path = r.value("DatePath");
-    if (!plain_name(f.file_name) || !plain_name(f.date_path)) {
-      front::succeed(ctx, "true", front::lang(ctx, "NewsSave_News_AddWrong"), 1, "", "");
-      front::end_request();
-    }
+    if (!site::plain_name(f.file_name) || !site::plain_name(f.date_path)) refuse_form(ctx);
   } else {
     const LocalTime t = free_moment(ctx.db(), f.chain, now);
     f.file_name = site::file_name(t);
@@ -141,7 +147,7 @@ void read_categories(front::Context& ctx, front::Context::NewsForm& f) {
         "UpParentCategory "
         "FROM Category WHERE CategoryID = ? LIMIT 1",
         {id});
-    f.folder_path += row.field("CategoryPath").text() + "/";
+    f.folder_path += site::checked(row.field("CategoryPath").text(), "CategoryPath") + "/";
     if (!ctx.files().folder_exists(root / f.folder_path))
       ctx.files().create_folder(root / f.folder_path);
     // What the last row says, the article's own category, is what stays.
@@ -193,6 +199,7 @@ bool getnewsform(front::Context& ctx) {
   return front::guarded(ctx, "getnewsform", [&] {
     front::Context::NewsForm& f = ctx.news;
     read_fields(ctx, f);
+    refuse_unsafe_chain(ctx, f);
     name_the_files(ctx, f);
     f.content = content_of(ctx.request());
     localise_images(ctx, f);

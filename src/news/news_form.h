@@ -10,8 +10,9 @@ namespace orvo::news {
 // request's category: normalised and localised content, category folders
 // (created when missing), templates, page size and the page number a new
 // article gets. Returns false after reporting a failure; ends the request
-// with the failure box when a "Modify" names its files with anything but a
-// plain name.
+// with the failure box when the chain is not its category's real chain, when
+// a folder name or extension of it is not a plain name, or when a "Modify"
+// names its files with anything but plain names.
 bool getnewsform(front::Context& ctx);
 
 // True when the form may not be saved: no title, no content for an

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "front/permission.h"
+#include "site/plain_name.h"
 #include "site/site_paths.h"
 
 namespace orvo::news {
@@ -76,6 +77,10 @@ bool add(front::Context& ctx) {
 bool modify(front::Context& ctx) {
   return front::guarded(ctx, "modify", [&] {
     front::Context::NewsForm& f = ctx.news;
+    // The old pages go by a pattern made of these names: checked before the
+    // row changes, whoever prepared them.
+    site::checked(f.date_path, "DatePath");
+    site::checked(f.file_name, "FileName");
     store::WritableResult row =
         ctx.db().open_writable("News", "NewsID = ?", {ctx.request().value("NewsID")});
     const bool own = row.field("InputUser").text() == ctx.user_name;

@@ -8,6 +8,7 @@
 #include "front/lang.h"
 #include "pages/article_extras.h"
 #include "pages/date_tags.h"
+#include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "template/normalise.h"
 
@@ -43,8 +44,14 @@ std::vector<std::string> split_by_size(const std::string& body, long word_size) 
   return pages;
 }
 
-std::string folder_of(const std::string& folder_path, const std::string& date_path) {
-  return text::replace_all(folder_path, "\\", "/") + date_path;
+// The article's folder below the site root. The date folder, file name and
+// extension come from stored rows or the request, so each is checked here,
+// where every article page is written.
+std::string folder_of(const std::string& folder_path, const std::string& date_path,
+                      const std::string& file_name, const std::string& ext) {
+  site::checked(file_name, "FileName");
+  site::checked(ext, "FileExt");
+  return text::replace_all(folder_path, "\\", "/") + site::checked(date_path, "DatePath");
 }
 
 std::string page_file_name(const std::string& file_name, long n, const std::string& ext) {
@@ -195,9 +202,10 @@ void createhtml(front::Context& ctx, const std::string& page_text, long page_cou
                 long page_number) {
   front::guarded(ctx, "createhtml", [&] {
     const front::Context::Article& a = ctx.article;
-    const auto folder = site::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path);
-    create_folder_if_missing(ctx, folder);
     const std::string ext = site::fileext(ctx);
+    const auto folder =
+        site::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path, a.file_name, ext);
+    create_folder_if_missing(ctx, folder);
     const std::string html = crht(ctx, a.templet, urlname(ctx, page_text), page_count, page_number,
                                   a.file_name, a.chain, ext);
     write_page(ctx, folder / page_file_name(a.file_name, page_number, ext), html);
@@ -222,7 +230,8 @@ void pagination(front::Context& ctx) {
 void recreatehtml(front::Context& ctx, const std::string& page_text, long page_count,
                   long page_number, const StoredArticle& a) {
   front::guarded(ctx, "recreatehtml", [&] {
-    const auto folder = site::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path);
+    const auto folder =
+        site::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path, a.file_name, a.ext);
     create_folder_if_missing(ctx, folder);
     const std::string html = crht(ctx, a.templet, urlname(ctx, page_text), page_count, page_number,
                                   a.file_name, a.chain, a.ext);

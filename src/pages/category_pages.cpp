@@ -4,6 +4,7 @@
 #include "front/error_handler.h"
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
+#include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "template/expand.h"
 
@@ -26,8 +27,11 @@ std::string expand(front::Context& ctx, std::string templ, long page, const std:
 
 std::filesystem::path category_page_file(front::Context& ctx, const CategoryPage& p, long n) {
   if (n < 0) return p.folder;
+  // Every category page is named here; its stem and extension are stored names.
+  const std::string& stem = site::checked(p.stem, "CategoryPath");
+  const std::string& ext = site::checked(p.ext, "FileExt");
   const auto folder = site::site_root_folder(ctx) / text::replace_all(p.folder, "\\", "/");
-  return folder / (n == 0 ? p.stem + "." + p.ext : p.stem + "_" + std::to_string(n) + "." + p.ext);
+  return folder / (n == 0 ? stem + "." + ext : stem + "_" + std::to_string(n) + "." + ext);
 }
 
 std::string sub_page_address(const std::string& root_url, const CategoryPage& p, long n) {

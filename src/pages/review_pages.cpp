@@ -6,6 +6,7 @@
 #include "front/error_handler.h"
 #include "pages/article_pages.h"
 #include "pages/date_tags.h"
+#include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "template/normalise.h"
 
@@ -74,8 +75,9 @@ void createreview(front::Context& ctx, const std::string& file_name) {
   front::guarded(ctx, "createreview", [&] {
     const std::string ext = site::fileext(ctx);
     const front::Context::Article& a = ctx.article;
-    const auto file = site::site_root_folder(ctx) / (a.folder_path + a.date_path) /
-                      ("qx-" + file_name + "-1." + ext);
+    const auto file =
+        site::site_root_folder(ctx) / (a.folder_path + site::checked(a.date_path, "DatePath")) /
+        ("qx-" + site::checked(file_name, "FileName") + "-1." + site::checked(ext, "FileExt"));
     const std::string templ =
         ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
     const std::string title(text::trim(ctx.request().value("Title")));
@@ -145,8 +147,10 @@ void recreatereview(front::Context& ctx, long page, const std::string& folder_pa
     const std::string root_url = site::allpath(ctx);
     const std::string folders = text::replace_all(folder_path, "\\", "/");
     const std::string address = root_url + folders + date_path + "/" + file_name + "." + ext;
-    const auto file = site::site_root_folder(ctx) / (folders + date_path) /
-                      ("qx-" + file_name + "-" + std::to_string(page) + "." + ext);
+    const auto file = site::site_root_folder(ctx) /
+                      (folders + site::checked(date_path, "DatePath")) /
+                      ("qx-" + site::checked(file_name, "FileName") + "-" + std::to_string(page) +
+                       "." + site::checked(ext, "FileExt"));
     store::TextWriter out = ctx.files().create_text_file(file);
     out.write_line(review_trailer(ctx));
     out.write_line(recrreview(ctx, templ,

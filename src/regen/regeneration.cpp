@@ -11,6 +11,7 @@
 #include "pages/category_pages.h"
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
+#include "site/plain_name.h"
 #include "site/site_paths.h"
 
 namespace orvo::regen {
@@ -218,6 +219,9 @@ class Run {
     }
     if (wants('5')) {
       ctx_.article.title = title;
+      // A stored date folder that is not a plain name is reported, and no folder made for it.
+      if (!front::guarded(ctx_, "recreatereview", [&] { site::checked(date_path, "DatePath"); }))
+        return;
       const auto folder = site::site_root_folder(ctx_) / (t.category.folder_path + date_path);
       if (!ctx_.files().folder_exists(folder)) ctx_.files().create_folder(folder);
       pages::recreatereview(ctx_, 1, t.category.folder_path, t.category.ext, date_path, file_name,
@@ -235,11 +239,27 @@ class Run {
   long total_ = 0;
 };
 
+// Every selected category's folder names and extension become the paths of
+// the run: all are checked before the first page is written.
+bool selected_folders_plain(front::Context& ctx) {
+  const host::Request& r = ctx.request();
+  for (int i = 1; i <= r.count("CategoryID"); ++i) {
+    const std::string id = r.item("CategoryID", i);
+    store::Cursor c =
+        ctx.db().query("SELECT CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1", {id});
+    // A category without a row is reported where the run reads it.
+    if (!c.eof() && !site::plain_folder(
+                        ctx.db(), site::split_chain(site::category_chain(c.field(0).text(), id))))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void refpages(front::Context& ctx) {
   front::guarded(ctx, "refpages", [&] {
-    if (ctx.request().value("CategoryID").empty()) {
+    if (ctx.request().value("CategoryID").empty() || !selected_folders_plain(ctx)) {
       front::succeed(ctx, "true", front::lang(ctx, "NewsSave_Ref_NotSelect"), 1, "", "");
       front::end_request();
     }

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "site/addresses.h"
+#include "site/plain_name.h"
 
 namespace orvo::site {
 
@@ -62,23 +63,27 @@ CategoryFolder category_folder(store::Database& db, const std::vector<std::strin
   CategoryFolder folder;
   for (const std::string& id : chain) {
     const CategoryRow& row = categories.row(id, where);
+    checked(row.path, "CategoryPath", where);
     folder.own_path = row.path;
     folder.path += row.path + "/";
     folder.url += row.path + "/";
     folder.ext = row.ext;
     folder.name = row.name;
   }
+  checked(folder.ext, "FileExt", where);
   return folder;
 }
 
 std::string make_category_folders(front::Context& ctx, const std::vector<std::string>& chain,
                                   Where where) {
+  // Every name is checked before the first folder is made.
+  const std::string path = category_folder(ctx.db(where), chain, where).path;
   const auto root = site_root_folder(ctx, where);
   CategoryLookup categories(ctx.db(where));
-  std::string path;
+  std::string made;
   for (const std::string& id : chain) {
-    path += categories.row(id, where).path + "/";
-    if (!ctx.files().folder_exists(root / path)) ctx.files().create_folder(root / path, where);
+    made += categories.row(id, where).path + "/";
+    if (!ctx.files().folder_exists(root / made)) ctx.files().create_folder(root / made, where);
   }
   return path;
 }

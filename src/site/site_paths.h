@@ -38,7 +38,8 @@ std::vector<std::string> split_chain(std::string_view chain);
 
 // The folder of a category chain, relative to the site root: each category's
 // `CategoryPath` followed by "/", root first. Also the target category's page
-// extension and name. Throws when an ID of the chain has no `Category` row.
+// extension and name. Throws when an ID of the chain has no `Category` row,
+// and `UnsafeName` when a folder name or the extension is not a plain name.
 struct CategoryFolder {
   std::string path;      // file-system form, e.g. "news/sports/"
   std::string url;       // address form; on this platform the same names and "/"
@@ -51,6 +52,7 @@ CategoryFolder category_folder(store::Database& db, const std::vector<std::strin
 
 // Creates the category folders of a chain below the site root, from the top
 // down, where they are missing; returns the folder path ("news/sports/").
+// Throws as `category_folder` does, before any folder is made.
 std::string make_category_folders(front::Context& ctx, const std::vector<std::string>& chain,
                                   Where where = Where::current());
 

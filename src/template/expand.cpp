@@ -95,6 +95,7 @@ std::string convert(front::Context& ctx, const std::string& input, const PageInp
       spec.block_category = a.category;
       spec.page = page.page;
       spec.topic = page.next_page;
+      spec.own_topic = page.own_topic;
       spec.dates = a.dates;
       spec.override_chain = page.override_chain;
       spec.current_chain = page.current_chain;

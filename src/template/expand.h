@@ -17,6 +17,8 @@ struct PageInputs {
   std::string ascend_page;     // replaces "[qx:ascendpage]"
   std::string override_chain;  // when not empty, every list uses this category chain
   std::string current_chain;   // the page's own category chain
+  // A topic's own page: its lists show topic `next_page`, whatever the request names.
+  bool own_topic = false;
 };
 
 // The expanded text; "" after reporting a failure. `templ` is replaced by its

@@ -62,6 +62,9 @@ void add_category(front::Context& ctx, Conditions& where, const ListSpec& spec, 
 }
 
 std::string topic_of(front::Context& ctx, const ListSpec& spec, std::source_location loc) {
+  // A topic's own page lists that topic: a Modify names the article's new
+  // topic in the request while the old topic's page is rewritten.
+  if (spec.own_topic) return spec.topic;
   const host::Request& request = ctx.request(loc);
   if (std::string id = request.value("SpecialtyNewsID"); !id.empty()) return id;
   if (request.value("result") == "Specialty" && request.value("action") == "rewrite") {

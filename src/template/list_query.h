@@ -16,6 +16,7 @@ struct ListSpec {
   std::string block_category;  // "qx:categoryid=": one category ID, or ""
   long page = 0;               // -1 no page, 0 a category's index page, n its sub-page n
   std::string topic;           // the special-topic identifier of the page
+  bool own_topic = false;      // the page is topic `topic`'s own: the request does not choose
   std::string dates;           // "qx:newsdate=": one date, or a range "from|to"
   std::string override_chain;  // when not empty, lists use it instead of their own category
   std::string current_chain;   // the page's own category chain

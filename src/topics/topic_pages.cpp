@@ -5,6 +5,7 @@
 #include "front/error_handler.h"
 #include "front/lang.h"
 #include "pages/article_pages.h"
+#include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "template/expand.h"
 
@@ -12,14 +13,30 @@ namespace orvo::topics {
 
 namespace {
 
-std::filesystem::path ensure_folder(front::Context& ctx, const TopicFolder& folder) {
-  const auto path = site::site_root_folder(ctx) / folder.path;
+// The page file of a topic, its folder made when missing. Every name is
+// checked before the folder is made or the page written.
+std::filesystem::path page_file(front::Context& ctx, const TopicFolder& folder,
+                                const std::string& file_name) {
+  const auto path = site::site_root_folder(ctx) / site::checked(folder.path, "SpecialtyPath");
+  const std::string file =
+      site::checked(file_name, "FileName") + "." + site::checked(folder.ext, "FileExt");
   if (!ctx.files().folder_exists(path)) ctx.files().create_folder(path);
-  return path;
+  return path / file;
 }
 
-std::string expand(front::Context& ctx, std::string templ, const std::string& topic) {
-  return tmpl::crtemplet(ctx, templ, {-1, topic, "", "", ""});
+bool plain_names(const TopicFolder& folder, const std::string& file_name) {
+  return site::plain_name(folder.path) && site::plain_name(folder.ext) &&
+         site::plain_name(file_name);
+}
+
+[[noreturn]] void refuse(front::Context& ctx, const char* key) {
+  front::succeed(ctx, "true", front::lang(ctx, key), 1, "", "");
+  front::end_request();
+}
+
+std::string expand(front::Context& ctx, std::string templ, const std::string& topic,
+                   bool own_topic = false) {
+  return tmpl::crtemplet(ctx, templ, {-1, topic, "", "", "", own_topic});
 }
 
 // 100 * i / n in the shortest general form, at most 15 significant digits.
@@ -39,6 +56,17 @@ TopicFolder topic_folder(front::Context& ctx, const std::string& specialty_id) {
   return {row.field("SpecialtyPath").text(), row.field("FileExt").text()};
 }
 
+bool selected_names_plain(front::Context& ctx, const TopicFolder& folder) {
+  const host::Request& r = ctx.request();
+  for (int i = 1; i <= r.count("DelID"); ++i) {
+    store::Cursor topic =
+        ctx.db().query("SELECT FileName FROM SpecialtyNews WHERE SpecialtyNewsID = ? LIMIT 1",
+                       {r.item("DelID", i)});
+    if (!topic.eof() && !plain_names(folder, topic.field("FileName").text())) return false;
+  }
+  return true;
+}
+
 void createspecialty(front::Context& ctx, const std::string& topic_id) {
   front::guarded(ctx, "createspecialty", [&] {
     if (topic_id.empty() || topic_id == "0") return;
@@ -46,30 +74,27 @@ void createspecialty(front::Context& ctx, const std::string& topic_id) {
         "SELECT SpecialtyID, FileName, Title, Content FROM SpecialtyNews WHERE SpecialtyNewsID = ? "
         "LIMIT 1",
         {topic_id});
-    if (topic.eof()) {
-      front::succeed(ctx, "true", front::lang(ctx, "NewsSave_News_CreateSpecialtyWrong"), 1, "",
-                     "");
-      front::end_request();
-    }
+    if (topic.eof()) refuse(ctx, "NewsSave_News_CreateSpecialtyWrong");
     store::Cursor category = ctx.db().query(
         "SELECT SpecialtyPath, FileExt FROM SpecialtyCategory WHERE SpecialtyID = ? LIMIT 1",
         {topic.field("SpecialtyID")});
     const TopicFolder folder{category.field("SpecialtyPath").text(),
                              category.field("FileExt").text()};
-    const auto path = ensure_folder(ctx, folder);
-    const std::string page = expand(ctx, topic.field("Content").text(), topic_id);
-    ctx.files().write_text_file(path / (topic.field("FileName").text() + "." + folder.ext),
-                                page + "\r\n");
+    // A stored name that would lead out of the topic folder counts as no topic.
+    const std::string file_name = topic.field("FileName").text();
+    if (!plain_names(folder, file_name)) refuse(ctx, "NewsSave_News_CreateSpecialtyWrong");
+    const auto file = page_file(ctx, folder, file_name);
+    const std::string page = expand(ctx, topic.field("Content").text(), topic_id, true);
+    ctx.files().write_text_file(file, page + "\r\n");
   });
 }
 
 void soucreatespecialty(front::Context& ctx, const TopicFolder& folder, const std::string& topic) {
   front::guarded(ctx, "soucreatespecialty", [&] {
-    const auto path = ensure_folder(ctx, folder);
+    const auto file = page_file(ctx, folder, ctx.request().value("FileName"));
     const std::string page =
         expand(ctx, ctx.request().value("ReviewTemplet"), topic.empty() ? "1" : topic);
-    ctx.files().write_text_file(path / (ctx.request().value("FileName") + "." + folder.ext),
-                                pages::trailer_line(ctx) + "\r\n" + page + "\r\n");
+    ctx.files().write_text_file(file, pages::trailer_line(ctx) + "\r\n" + page + "\r\n");
   });
 }
 
@@ -77,6 +102,8 @@ void rsoucreatespecialty(front::Context& ctx) {
   front::guarded(ctx, "rsoucreatespecialty", [&] {
     const host::Request& r = ctx.request();
     const TopicFolder folder = topic_folder(ctx, r.value("SpecialtyID"));
+    // One bad name refuses the whole rewrite before the first page changes.
+    if (!selected_names_plain(ctx, folder)) refuse(ctx, "NewsSave_Specialty_Wrong");
     const int n = r.count("DelID");
     for (int i = 1; i <= n; ++i) {
       store::Cursor topic = ctx.db().query(
@@ -84,10 +111,9 @@ void rsoucreatespecialty(front::Context& ctx) {
           {r.item("DelID", i)});
       const std::string file_name = topic.field("FileName").text();
       const std::string title = topic.field("Title").text();
-      const auto path = ensure_folder(ctx, folder);
+      const auto file = page_file(ctx, folder, file_name);
       const std::string page = expand(ctx, topic.field("Content").text(), std::to_string(i));
-      ctx.files().write_text_file(path / (file_name + "." + folder.ext),
-                                  pages::trailer_line(ctx) + "\r\n" + page + "\r\n");
+      ctx.files().write_text_file(file, pages::trailer_line(ctx) + "\r\n" + page + "\r\n");
       ctx.response().write("<script>txt2.innerHTML=\"" +
                            front::lang(ctx, "NewsSave_Specialty_CurrentPro") + title + "<br>" +
                            front::lang(ctx, "NewsSave_Specialty_CurrentTotal") + percentage(i, n) +

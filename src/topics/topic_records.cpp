@@ -4,6 +4,7 @@
 #include "front/error_handler.h"
 #include "front/lang.h"
 #include "front/permission.h"
+#include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "topics/topic_pages.h"
 
@@ -11,17 +12,13 @@ namespace orvo::topics {
 
 namespace {
 
-// A topic page file name: one plain name inside the topic folder.
-bool plain_file_name(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\\') == std::string::npos;
-}
-
 void checkspecialty(front::Context& ctx, const TopicFolder& folder) {
   front::guarded(ctx, "checkspecialty", [&] {
     const host::Request& r = ctx.request();
-    if (folder.ext.empty() || folder.path.empty() || !plain_file_name(r.value("FileName")) ||
-        r.value("Title").empty() || r.value("ReviewTemplet").empty()) {
+    // Folder, extension and file name make the page's path: each one plain name.
+    if (!site::plain_name(folder.ext) || !site::plain_name(folder.path) ||
+        !site::plain_name(r.value("FileName")) || r.value("Title").empty() ||
+        r.value("ReviewTemplet").empty()) {
       front::succeed(ctx, "true", front::lang(ctx, "NewsSave_Specialty_Wrong"), 1, "", "");
       front::end_request();
     }
@@ -57,6 +54,11 @@ void modifyspecialty(front::Context& ctx) {
 void delspecialty(front::Context& ctx, const TopicFolder& folder) {
   front::guarded(ctx, "delspecialty", [&] {
     const host::Request& r = ctx.request();
+    // One bad name refuses the whole delete before the first topic goes.
+    if (!selected_names_plain(ctx, folder)) {
+      front::succeed(ctx, "true", front::lang(ctx, "NewsSave_Specialty_Wrong"), 1, "", "");
+      front::end_request();
+    }
     const auto root = site::site_root_folder(ctx);
     for (int i = 1; i <= r.count("DelID"); ++i) {
       const std::string id = r.item("DelID", i);
@@ -66,7 +68,7 @@ void delspecialty(front::Context& ctx, const TopicFolder& folder) {
               .field(0)
               .text();
       const auto file = root / folder.path / (file_name + "." + folder.ext);
-      if (plain_file_name(file_name) && ctx.files().file_exists(file))
+      if (site::plain_name(file_name) && ctx.files().file_exists(file))
         ctx.files().delete_file(file);
       ctx.db().execute("DELETE FROM SpecialtyNews WHERE SpecialtyNewsID = ?", {id});
     }
