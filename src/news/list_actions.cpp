@@ -12,7 +12,6 @@
 #include "pages/review_pages.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
-#include "template/normalise.h"
 #include "topics/topic_pages.h"
 
 namespace orvo::news {
@@ -97,23 +96,24 @@ void remove_pages(front::Context& ctx, const std::string& folder_path, const Sel
     ctx.files().delete_files(folder, "*" + a.file_name + "*.*");
 }
 
-std::string more_link(front::Context& ctx, const std::string& chain) {
+std::optional<long> last_page(front::Context& ctx, const std::string& chain) {
   const Value top =
       ctx.db().query("SELECT max(PageNo) FROM News WHERE CategoryID = ?", {chain}).field(0);
-  return ctx.news.category_path + "_" + top.text() + "." + site::fileext(ctx);
+  if (top.is_null()) return std::nullopt;
+  return static_cast<long>(top.integer());
 }
 
-// The request category's sub-pages that listed the articles, then its index page.
+// The request category's sub-pages that listed the articles, then its index
+// page, with its more-link to the last page of what is left.
 void refresh_source_pages(front::Context& ctx, const std::vector<std::string>& page_numbers,
                           const std::string& folder, const std::string& chain) {
   const front::Context::NewsForm& f = ctx.news;
   const std::string ext = site::fileext(ctx);
+  const pages::FilledTemplets t = pages::filled_templets(ctx, last_page(ctx, chain));
   for (const std::string& p : page_numbers)
-    pages::crcategoryindex(ctx, {f.sub_templet, folder, f.category_path, ext, f.category_path,
+    pages::crcategoryindex(ctx, {t.sub, folder, f.category_path, ext, f.category_path,
                                  static_cast<long>(Value(p).integer())});
-  const std::string index =
-      text::replace_all(tmpl::crul(f.index_templet), "[qx:more]", more_link(ctx, chain));
-  pages::crcategoryindex(ctx, {index, folder, f.category_path, ext, "Index", 0});
+  pages::crcategoryindex(ctx, {t.index, folder, f.category_path, ext, "Index", 0});
 }
 
 void write_with_trailer(front::Context& ctx, const std::filesystem::path& file,
@@ -128,7 +128,7 @@ void write_with_trailer(front::Context& ctx, const std::filesystem::path& file,
 struct MoveTarget {
   std::string chain, templet, ext, review_templet;
   std::vector<std::string> ids;
-  long page = 1;
+  long page_size = 0;
 };
 
 MoveTarget move_target(front::Context& ctx, const std::string& id) {
@@ -143,11 +143,22 @@ MoveTarget move_target(front::Context& ctx, const std::string& id) {
   target.ext = t.field("FileExt").text();
   target.review_templet =
       ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
-  // The same rule as for a new article: the last page while it has room.
-  std::optional<long> highest;
-  target.page = new_page_number(ctx.db(), target.chain,
-                                static_cast<long>(t.field("PageSize").integer()), highest);
+  target.page_size = static_cast<long>(t.field("PageSize").integer());
   return target;
+}
+
+// Re-files the article under the target. The page is chosen by the rule of
+// a new article, under the write lock and for each article on its own, so
+// neither a concurrent add or move nor the articles of this move overfill
+// the target's last page.
+void refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
+  store::Database& db = ctx.db();
+  db.transaction([&] {
+    std::optional<long> highest;
+    const long page = new_page_number(db, target.chain, target.page_size, highest);
+    db.execute("UPDATE News SET PageNo = ?, CategoryID = ? WHERE NewsID = ?",
+               {page, target.chain, a.id});
+  });
 }
 
 // The moved article's one page and first review page in the target folder.
@@ -187,11 +198,12 @@ void del(front::Context& ctx) {
       if (is_topic(a.topic)) add_distinct(topics, a.topic.text());
       folder = site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
       chain = a.chain;
-      remove_pages(ctx, folder, a);
       ctx.db().transaction([&] {
         ctx.db().execute("DELETE FROM News WHERE NewsID = ?", {a.id});
         ctx.db().execute("DELETE FROM Review WHERE NewsID = ?", {Value(a.id).text()});
       });
+      // Only once the row is gone: a failed delete leaves a listed article with its pages.
+      remove_pages(ctx, folder, a);
     }
     if (n == 0) return;
     for (const std::string& topic : topics) topics::createspecialty(ctx, topic);
@@ -236,9 +248,9 @@ void movenews(front::Context& ctx) {
       add_distinct(page_numbers, a.page_no.text());
       source_folder = site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
       source_chain = a.chain;
+      refile(ctx, a, target);
+      // Only once the move is stored: a failed one leaves the article with its pages.
       remove_pages(ctx, source_folder, a);
-      ctx.db().execute("UPDATE News SET PageNo = ?, CategoryID = ? WHERE NewsID = ?",
-                       {target.page, target.chain, a.id});
       publish_moved(ctx, a, target);
     }
     refresh_source_pages(ctx, page_numbers, source_folder, source_chain);

@@ -1,7 +1,5 @@
 #include "news/news_form.h"
 
-#include <ctime>
-
 #include "base/date_text.h"
 #include "base/failure.h"
 #include "base/text.h"
@@ -39,32 +37,6 @@ void refuse_unsafe_chain(front::Context& ctx, const front::Context::NewsForm& f)
   if (f.chain.empty()) return;
   if (!site::real_chain(ctx.db(), f.chain) || !site::plain_folder(ctx.db(), f.chain_ids))
     refuse_form(ctx);
-}
-
-LocalTime plus_one_second(LocalTime t) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second + 1;
-  tm.tm_isdst = -1;
-  std::mktime(&tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
-// Two articles of one category added in the same second would share their
-// file names; the later one takes the next second that is free.
-LocalTime free_moment(store::Database& db, const std::string& chain, LocalTime t) {
-  for (int tries = 0; tries < 3600; ++tries, t = plus_one_second(t)) {
-    if (db.query(
-              "SELECT 1 FROM News WHERE CategoryID = ? AND DatePath = ? AND FileName = ? LIMIT 1",
-              {chain, site::date_path(t), site::file_name(t)})
-            .eof())
-      return t;
-  }
-  return t;
 }
 
 std::string content_of(const host::Request& r) {
@@ -111,9 +83,9 @@ void name_the_files(front::Context& ctx, front::Context::NewsForm& f) {
     f.date_path = r.value("DatePath");
     if (!site::plain_name(f.file_name) || !site::plain_name(f.date_path)) refuse_form(ctx);
   } else {
-    const LocalTime t = free_moment(ctx.db(), f.chain, now);
-    f.file_name = site::file_name(t);
-    f.date_path = site::date_path(t);
+    // `add` keeps these unless another article of the category holds them by then.
+    f.file_name = site::file_name(now);
+    f.date_path = site::date_path(now);
   }
   // An empty date means now; one that is no date is refused by checknews.
   f.input_date = r.value("Date");
@@ -121,19 +93,6 @@ void name_the_files(front::Context& ctx, front::Context::NewsForm& f) {
     f.input_date = general_date(now);
   else if (const auto date = parse_date_text(f.input_date))
     f.input_date = general_date(date->time);
-}
-
-// Step 7: remote images of the body fetched into the site.
-void localise_images(front::Context& ctx, front::Context::NewsForm& f) {
-  const std::string folder(text::trim(ctx.db()
-                                          .query("SELECT RemoteImageSavePath FROM Config LIMIT 1")
-                                          .field("RemoteImageSavePath")
-                                          .text()));
-  if (folder.empty()) return;
-  const std::string root_url = site::allpath(ctx);
-  f.content = remote::convert2localaddr(
-      ctx, f.content, ctx.server().map_path("../../" + folder + "/"), root_url + folder + "/",
-      root_url, f.date_path + "_" + f.file_name + "_");
 }
 
 // Steps 9 and 10: the category folders, created from the top down, and the settings of the
@@ -202,12 +161,27 @@ bool getnewsform(front::Context& ctx) {
     refuse_unsafe_chain(ctx, f);
     name_the_files(ctx, f);
     f.content = content_of(ctx.request());
-    localise_images(ctx, f);
     f.pic_path = null_if_empty(trimmed(ctx.request(), "PicPath"));
     f.pic_depict = null_if_empty(trimmed(ctx.request(), "PicDepict"));
     read_categories(ctx, f);
     f.page_no = new_page_number(ctx.db(), f.chain, f.page_size, f.highest_page);
     fill_article(ctx);
+  });
+}
+
+bool localise_images(front::Context& ctx) {
+  return front::guarded(ctx, "getnewsform", [&] {
+    front::Context::NewsForm& f = ctx.news;
+    const std::string folder(text::trim(ctx.db()
+                                            .query("SELECT RemoteImageSavePath FROM Config LIMIT 1")
+                                            .field("RemoteImageSavePath")
+                                            .text()));
+    if (folder.empty()) return;
+    const std::string root_url = site::allpath(ctx);
+    f.content = remote::convert2localaddr(
+        ctx, f.content, ctx.server().map_path("../../" + folder + "/"), root_url + folder + "/",
+        root_url, f.date_path + "_" + f.file_name + "_");
+    ctx.article.body = f.content;
   });
 }
 

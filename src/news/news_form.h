@@ -7,13 +7,19 @@
 namespace orvo::news {
 
 // Fills `Context::news` and `Context::article` from the request and the
-// request's category: normalised and localised content, category folders
+// request's category: normalised content, category folders
 // (created when missing), templates, page size and the page number a new
 // article gets. Returns false after reporting a failure; ends the request
 // with the failure box when the chain is not its category's real chain, when
 // a folder name or extension of it is not a plain name, or when a "Modify"
 // names its files with anything but plain names.
 bool getnewsform(front::Context& ctx);
+
+// Fetches the remote images of the prepared body into the site's
+// remote-image folder and points the body at the copies. It reaches out to
+// other servers and writes files, so it runs only once the action's
+// permission check has passed. Returns false after reporting a failure.
+bool localise_images(front::Context& ctx);
 
 // True when the form may not be saved: no title, no content for an
 // ordinary article, or a date that is no date.

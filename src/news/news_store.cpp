@@ -1,9 +1,13 @@
 #include "news/news_store.h"
 
+#include <ctime>
+
+#include "base/date_text.h"
 #include "base/failure.h"
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "front/permission.h"
+#include "news/news_form.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 
@@ -56,21 +60,97 @@ void set_common(store::WritableResult& row, const front::Context::NewsForm& f) {
   row.set("sTitleColor", f.short_title_color);
 }
 
+LocalTime plus_one_second(LocalTime t) {
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second + 1;
+  tm.tm_isdst = -1;
+  std::mktime(&tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+// The second the form preparation named the article after.
+LocalTime prepared_moment(front::Context& ctx, const front::Context::NewsForm& f) {
+  const std::string& d = f.date_path;
+  const std::string& n = f.file_name;
+  if (d.size() == 8 && n.size() == 6)
+    if (const auto t =
+            parse_date_text(d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " +
+                            n.substr(0, 2) + ":" + n.substr(2, 2) + ":" + n.substr(4, 2)))
+      return t->time;
+  return ctx.clock().now();
+}
+
+bool name_taken(store::Database& db, const std::string& chain, const LocalTime& t) {
+  return !db.query(
+                "SELECT 1 FROM News WHERE CategoryID = ? AND DatePath = ? AND FileName = ? LIMIT 1",
+                {chain, site::date_path(t), site::file_name(t)})
+              .eof();
+}
+
+// Inserts the row under the second `t`; false when the unique index finds
+// that name already held in the category.
+bool inserted(store::WritableResult& row, const LocalTime& t) {
+  row.set("FileName", site::file_name(t));
+  row.set("DatePath", site::date_path(t));
+  try {
+    row.update();
+    return true;
+  } catch (const store::DbError& e) {
+    if (!e.unique_conflict()) throw;
+    return false;
+  }
+}
+
+constexpr int kSecondsToTry = 3600;
+
 }  // namespace
 
 bool add(front::Context& ctx) {
   return front::guarded(ctx, "add", [&] {
-    const front::Context::NewsForm& f = ctx.news;
-    store::WritableResult row = ctx.db().open_writable("News", "0");
-    row.add_new();
-    set_common(row, f);
-    row.set("FileName", f.file_name);
-    row.set("CategoryID", f.chain);
-    row.set("DatePath", f.date_path);
-    row.set("PageNo", Value(f.page_no));
-    row.set("Auditing", yes_no(f.auditing));
-    row.set("InputUser", ctx.user_name);
-    row.update();
+    front::Context::NewsForm& f = ctx.news;
+    store::Database& db = ctx.db();
+    // Concurrent adds to one category would choose the same free second and
+    // the same last page from what they read before either row was in. The
+    // write lock, taken before the choice, makes choosing and inserting one
+    // step; the look before the insert also keeps a database made before the
+    // unique index right.
+    db.transaction([&] {
+      f.page_no = new_page_number(db, f.chain, f.page_size, f.highest_page);
+      store::WritableResult row = db.open_writable("News", "0");
+      row.add_new();
+      set_common(row, f);
+      row.set("CategoryID", f.chain);
+      row.set("PageNo", Value(f.page_no));
+      row.set("Auditing", yes_no(f.auditing));
+      row.set("InputUser", ctx.user_name);
+      LocalTime t = prepared_moment(ctx, f);
+      for (int tries = 0; name_taken(db, f.chain, t) || !inserted(row, t);
+           ++tries, t = plus_one_second(t))
+        if (tries == kSecondsToTry)
+          throw Failure(failure_number::kInvalidArgument,
+                        "no free file name in the hour after " + f.date_path + "/" + f.file_name);
+      f.file_name = site::file_name(t);
+      f.date_path = site::date_path(t);
+    });
+    // The page writers name the article's files after what was stored.
+    ctx.article.file_name = f.file_name;
+    ctx.article.date_path = f.date_path;
+  });
+}
+
+bool chkmodify(front::Context& ctx) {
+  return front::guarded(ctx, "modify", [&] {
+    const std::string owner = ctx.db()
+                                  .query("SELECT InputUser FROM News WHERE NewsID = ? LIMIT 1",
+                                         {ctx.request().value("NewsID")})
+                                  .field("InputUser")
+                                  .text();
+    front::chkpermission(ctx, owner == ctx.user_name ? "news|modify" : "news|he|modify");
   });
 }
 
@@ -84,6 +164,7 @@ bool modify(front::Context& ctx) {
     store::WritableResult row =
         ctx.db().open_writable("News", "NewsID = ?", {ctx.request().value("NewsID")});
     const bool own = row.field("InputUser").text() == ctx.user_name;
+    // Asked again for callers that skip `chkmodify`; a second ask writes nothing.
     front::chkpermission(ctx, own ? "news|modify" : "news|he|modify");
     if (ctx.permissions.find(own ? "news|unaumodifyed" : "news|he|unaumodifyed") !=
         std::string::npos)

@@ -69,19 +69,23 @@ void upascendpage(front::Context& ctx, const CategoryPage& p) {
   });
 }
 
+FilledTemplets filled_templets(front::Context& ctx, std::optional<long> last) {
+  const front::Context::NewsForm& f = ctx.news;
+  const std::string number = last ? std::to_string(*last) : "";
+  const std::string more = f.category_path + "_" + number + "." + site::fileext(ctx);
+  const std::string bar = crnavigation(ctx, ctx.request().value("CategoryID"));
+  return {text::replace_all(text::replace_all(f.index_templet, "[qx:more]", more),
+                            "[qx:navigation]", bar),
+          text::replace_all(f.sub_templet, "[qx:navigation]", bar)};
+}
+
 void upcategoryindex(front::Context& ctx) {
   front::guarded(ctx, "upcategoryindex", [&] {
     const front::Context::NewsForm& f = ctx.news;
+    const FilledTemplets t = filled_templets(ctx, f.highest_page);
     const std::string ext = site::fileext(ctx);
-    const std::string highest = f.highest_page ? std::to_string(*f.highest_page) : "";
-    std::string index = text::replace_all(f.index_templet, "[qx:more]",
-                                          f.category_path + "_" + highest + "." + ext);
-    const std::string bar = crnavigation(ctx, ctx.request().value("CategoryID"));
-    index = text::replace_all(index, "[qx:navigation]", bar);
-    const std::string sub = text::replace_all(f.sub_templet, "[qx:navigation]", bar);
-    crcategoryindex(ctx, {index, f.folder_path, f.category_path, ext, "Index", 0});
-    crcategoryindex(
-        ctx, {sub, f.folder_path, f.category_path, site::fileext(ctx), f.category_path, f.page_no});
+    crcategoryindex(ctx, {t.index, f.folder_path, f.category_path, ext, "Index", 0});
+    crcategoryindex(ctx, {t.sub, f.folder_path, f.category_path, ext, f.category_path, f.page_no});
   });
 }
 

@@ -27,6 +27,15 @@ struct CategoryPage {
 // Refreshes the index page and the newest sub-page of the request's category.
 void upcategoryindex(front::Context& ctx);
 
+// The request category's index and sub-page templates of the news form as
+// the interactive writers expand them: "[qx:more]" of the index leads to
+// sub-page `last` (an empty number when there is none), "[qx:navigation]"
+// of both is the navigation bar of the request's chain.
+struct FilledTemplets {
+  std::string index, sub;
+};
+FilledTemplets filled_templets(front::Context& ctx, std::optional<long> last);
+
 // Writes one page as the newest sub-page, then the sub-page before it.
 void crcategoryindex(front::Context& ctx, const CategoryPage& page);
 void upascendpage(front::Context& ctx, const CategoryPage& page);

@@ -43,6 +43,8 @@ std::string like_containing(std::string_view word);
 class DbError : public Failure {
  public:
   using Failure::Failure;
+  // The row would repeat the key of a unique index.
+  bool unique_conflict() const { return number() == SQLITE_CONSTRAINT_UNIQUE; }
 };
 
 // The column names of a result, found without regard to ASCII letter case.
@@ -172,18 +174,21 @@ class Database {
 
   std::int64_t last_insert_id() const;
 
-  // Runs `body` in one transaction: committed when it returns, rolled back
-  // when it throws (the exception goes on).
+  // Runs `body` in one transaction that holds the write lock from its start:
+  // committed when it returns, rolled back when it or the commit throws (the
+  // exception goes on).
   template <class Body>
   void transaction(Body&& body, std::source_location where = std::source_location::current()) {
     execute("BEGIN IMMEDIATE", {}, where);
     try {
       body();
+      // A failed COMMIT (a deferred constraint, a busy lock) leaves the
+      // transaction open; it must not live on into the next statement.
+      execute("COMMIT", {}, where);
     } catch (...) {
       sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
-    execute("COMMIT", {}, where);
   }
 
  private:

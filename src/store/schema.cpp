@@ -67,6 +67,7 @@ CREATE TABLE IF NOT EXISTS News (
   PicDepict       TEXT
 );
 CREATE INDEX IF NOT EXISTS News_Category_Page ON News (CategoryID, PageNo);
+CREATE UNIQUE INDEX IF NOT EXISTS News_Category_File ON News (CategoryID, DatePath, FileName);
 CREATE INDEX IF NOT EXISTS News_Auditing_Date ON News (Auditing, InputDate);
 CREATE INDEX IF NOT EXISTS News_InputDate ON News (InputDate);
 CREATE INDEX IF NOT EXISTS News_Specialty ON News (SpecialtyNewsID);

@@ -169,6 +169,65 @@ TEST_F(ListActionsTest, ATopicWithoutItsRowEndsTheRequest) {
   EXPECT_EQ(count("SELECT count(*) FROM News"), 0);
 }
 
+TEST_F(ListActionsTest, PagesRewrittenByADeleteOrAMoveHaveTheirNavigationBar) {
+  site.db().execute(
+      "UPDATE Category SET CategoryIndexTemplet = 'index [qx:navigation]|[qx:more]|[qx:loop "
+      "qx:newscount=50][qx:title],[/qx:loop]', CategorySubPageTemplet = 'sub "
+      "[qx:navigation]|[qx:nextpage]' WHERE CategoryID = 17");
+  for (const char* exe : {"del", "move"}) {
+    const std::string id = site.publish({.title = exe, .page = 2, .file_name = "010101"});
+    site.publish({.title = "kept", .page = 3, .file_name = "040404"});
+    const auto run = site.as(
+        "admin", ListSite::list_query(
+                     {{"result", "exe"}, {"exe", exe}, {"DelID", id}, {"NewCategory", "8"}}));
+    EXPECT_FALSE(has(run->response.body(), " Error ")) << exe << run->response.body();
+    const fs::path folder = site.root() / "news" / "sports";
+    for (const char* file : {"Index.htm", "sports_2.htm", "sports_1.htm"}) {
+      const std::string page = read_file(folder / file);
+      EXPECT_FALSE(has(page, "[qx:")) << exe << " " << file << "\n" << page;
+      EXPECT_TRUE(has(page, "<a href='http://www.example'>")) << exe << " " << file;
+      EXPECT_TRUE(has(page, "> News</a> > Sports")) << exe << " " << file << "\n" << page;
+    }
+    EXPECT_TRUE(has(read_file(folder / "Index.htm"), "|sports_3.htm|")) << exe;
+    site.db().execute("DELETE FROM News");
+  }
+}
+
+TEST_F(ListActionsTest, AFailedDeleteOrMoveLeavesTheArticleWithItsPages) {
+  const std::string id = site.publish({.title = "stays", .pages = 2});
+  // The delete fails at the row; the move finds the name taken in the target.
+  site.db().execute(
+      "CREATE TRIGGER NoDelete BEFORE DELETE ON News BEGIN SELECT RAISE(ABORT, 'held'); END");
+  site.publish({.title = "in eight", .chain = "8"});
+  for (const char* exe : {"del", "move"}) {
+    const auto run = site.as(
+        "admin", ListSite::list_query(
+                     {{"result", "exe"}, {"exe", exe}, {"DelID", id}, {"NewCategory", "8"}}));
+    EXPECT_TRUE(has(run->response.body(), " Error ")) << exe << run->response.body();
+    EXPECT_EQ(count("SELECT count(*) FROM News WHERE NewsID = ? AND CategoryID = '3,17'", {id}), 1)
+        << exe;
+    for (const char* file : {"093005.htm", "093005-2.htm", "qx-093005-1.htm"})
+      EXPECT_TRUE(fs::exists(site.date_folder() / file)) << exe << " " << file;
+  }
+}
+
+TEST_F(ListActionsTest, MovedArticlesNeverOverfillTheTargetsLastPage) {
+  site.db().execute("UPDATE Category SET PageSize = 3 WHERE CategoryID = 8");
+  for (const char* name : {"000001", "000002"})
+    site.publish({.title = name, .chain = "8", .file_name = name});
+  host::FieldList fields = {{"result", "exe"}, {"exe", "move"}, {"NewCategory", "8"}};
+  for (const char* name : {"010101", "020202", "030303", "040404"})
+    fields.emplace_back("DelID", site.publish({.title = name, .file_name = name}));
+  const auto run = site.as("admin", ListSite::list_query(fields));
+  EXPECT_FALSE(has(run->response.body(), " Error ")) << run->response.body();
+  std::vector<int> per_page;
+  for (store::Cursor c = site.db().query(
+           "SELECT count(*) FROM News WHERE CategoryID = '8' GROUP BY PageNo ORDER BY PageNo");
+       !c.eof(); c.next())
+    per_page.push_back(static_cast<int>(c.field(0).integer()));
+  EXPECT_EQ(per_page, (std::vector<int>{3, 3}));
+}
+
 TEST(AddDistinct, KeepsFirstAppearances) {
   std::vector<std::string> list;
   for (const char* v : {"12", "1", "12", "2"}) news::add_distinct(list, v);

@@ -324,11 +324,13 @@ TEST(NewPageNumber, OpensANewPageWhenTheLastHoldsPageSizeArticles) {
   std::optional<long> highest;
   EXPECT_EQ(news::new_page_number(db, "3", 20, highest), 1);
   EXPECT_FALSE(highest);
+  int added = 0;
   const auto add = [&](const char* chain, int page, int n) {
     for (int i = 0; i < n; ++i)
       db.execute(
-          "INSERT INTO News (CategoryID, InputDate, PageNo) VALUES (?, '2004-01-01 00:00:00', ?)",
-          {chain, page});
+          "INSERT INTO News (CategoryID, InputDate, PageNo, FileName) VALUES (?, '2004-01-01 "
+          "00:00:00', ?, ?)",
+          {chain, page, std::to_string(++added)});
   };
   add("3", 1, 19);
   add("3,17", 1, 20);

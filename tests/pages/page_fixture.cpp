@@ -1,5 +1,7 @@
 #include "pages/page_fixture.h"
 
+#include "support/free_file_name.h"
+
 namespace orvo::testing {
 
 PageSite::PageSite() {
@@ -45,7 +47,8 @@ long PageSite::add_news(const std::string& title, const std::string& keyword,
       "INSERT INTO News (CategoryID, Title, Keyword, InputDate, FileName, DatePath, Auditing, "
       "sTitle) "
       "VALUES (?, ?, ?, ?, ?, '20050201', ?, 'sub')",
-      {chain, title, keyword, date, file, store::Value::yes_no(approved)});
+      {chain, title, keyword, date, free_file_name(db(), chain, "20050201", file),
+       store::Value::yes_no(approved)});
   return static_cast<long>(db().last_insert_id());
 }
 

@@ -148,6 +148,42 @@ TEST_F(DatabaseTest, TransactionRollsBackWhenTheBodyThrows) {
   EXPECT_TRUE(db.query("SELECT * FROM SourceManage").eof());
 }
 
+TEST_F(DatabaseTest, AFailedCommitRollsBack) {
+  db.execute_script(
+      "PRAGMA foreign_keys = ON; CREATE TABLE Parent (ID INTEGER PRIMARY KEY); "
+      "CREATE TABLE Child (ParentID INTEGER REFERENCES Parent (ID) DEFERRABLE INITIALLY "
+      "DEFERRED);");
+  // The missing parent is found only at COMMIT.
+  EXPECT_THROW(db.transaction([&] { db.execute("INSERT INTO Child (ParentID) VALUES (1)"); }),
+               DbError);
+  EXPECT_TRUE(db.query("SELECT * FROM Child").eof());
+  // Nothing of it is left open: the next transaction starts and commits.
+  db.transaction([&] { db.execute("INSERT INTO Parent (ID) VALUES (1)"); });
+  EXPECT_FALSE(db.query("SELECT * FROM Parent").eof());
+}
+
+TEST_F(DatabaseTest, TwoArticlesOfACategoryNeverShareAFileName) {
+  const auto insert = [&](const char* chain, const char* date_path, const char* file) {
+    db.execute(
+        "INSERT INTO News (CategoryID, InputDate, DatePath, FileName) VALUES (?, '2005-03-01 "
+        "09:30:05', ?, ?)",
+        {chain, date_path, file});
+  };
+  insert("3,17", "20050301", "093005");
+  insert("3", "20050301", "093005");     // another category
+  insert("3,17", "20050302", "093005");  // another day
+  try {
+    insert("3,17", "20050301", "093005");
+    FAIL();
+  } catch (const DbError& e) {
+    EXPECT_TRUE(e.unique_conflict());
+  }
+  // A database made before the index gets it from the schema run.
+  db.execute("DROP INDEX News_Category_File");
+  create_schema(db);
+  EXPECT_THROW(insert("3", "20050301", "093005"), DbError);
+}
+
 TEST_F(DatabaseTest, TwoConnectionsWriteAtOnceWithoutFailing) {
   // Two requests, each with its own connection, adding articles at the same time.
   const auto writer = [&](int who, std::vector<std::string>& errors) {
@@ -156,9 +192,10 @@ TEST_F(DatabaseTest, TwoConnectionsWriteAtOnceWithoutFailing) {
       for (int i = 0; i < 40; ++i)
         own.transaction([&] {
           own.execute(
-              "INSERT INTO News (CategoryID, InputDate, Title) VALUES ('1', '2005-03-01 00:00:00', "
-              "?)",
-              {std::to_string(who) + "-" + std::to_string(i)});
+              "INSERT INTO News (CategoryID, InputDate, Title, FileName) VALUES ('1', "
+              "'2005-03-01 00:00:00', ?, ?)",
+              {std::to_string(who) + "-" + std::to_string(i),
+               std::to_string(who) + "-" + std::to_string(i)});
           own.execute("UPDATE News SET Click = Click + 1 WHERE CategoryID = '1'");
         });
     } catch (const DbError& e) {

@@ -1,5 +1,7 @@
 #include "template/template_fixture.h"
 
+#include "support/free_file_name.h"
+
 namespace orvo::testing {
 
 using store::Value;
@@ -26,7 +28,7 @@ void TemplateSite::add(const Article& a) {
        a.title,
        a.content,
        a.date,
-       a.file_name,
+       free_file_name(db(), a.chain, a.date_path, a.file_name),
        a.date_path,
        a.page,
        a.click,
