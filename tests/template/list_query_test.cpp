@@ -103,6 +103,18 @@ TEST_F(ListQueryTest, Dates) {
             std::string::npos);
 }
 
+TEST_F(ListQueryTest, ACountBeyondTheRangeListsEverything) {
+  for (const char* count : {"1e300", "99999999999999999999"}) {
+    const auto e =
+        site.expand(std::string("[qx:loop qx:newscount=") + count + "][qx:title],[/qx:loop]",
+                    {0, "", "", "", "3"});
+    EXPECT_EQ(e.text,
+              "<!--Content Start-->late,\r\ncaptioned,\r\npic,\r\nplain,\r\n<!--Content End-->")
+        << count;
+    EXPECT_EQ(e.errors, "") << count;
+  }
+}
+
 TEST_F(ListQueryTest, TheTopicOfATopicList) {
   const PageInputs topic_page{-1, "8", "", "", ""};
   EXPECT_EQ(titles(site, "qx:newstype=ztnews", {}, topic_page), "late,");
