@@ -21,6 +21,9 @@ const char* const kAllPermissions =
 
 namespace {
 
+// Below the site root; the remote-image step saves into it and never creates it.
+constexpr const char* kRemoteImageFolder = "UploadFiles/remote";
+
 constexpr const char* kConnectionInclude =
     "<%\r\n' The database of the administration page, relative to admin/news/.\r\n"
     "Dim QXData\r\nQXData=\"../../../data/news.db\"\r\n%>\r\n";
@@ -43,9 +46,9 @@ void insert_settings(store::Database& db, const InstancePaths& paths) {
   db.execute(
       "INSERT INTO Config (STimeOut, Language, RemoteImageSavePath, PhotoNews, YourDomain, "
       "WordSize, "
-      "ReviewTemplet, ReviewCount) VALUES (20, 'en', 'UploadFiles/remote', "
-      "'<span class=photo>(photo)</span>', 'localhost:8080', 3000, ?, 10)",
-      {kReviewTemplate});
+      "ReviewTemplet, ReviewCount) VALUES (20, 'en', ?, '<span class=photo>(photo)</span>', "
+      "'localhost:8080', 3000, ?, 10)",
+      {kRemoteImageFolder, kReviewTemplate});
   db.execute("INSERT INTO IndexManage (IndexPath, IndexTemplet, AtUp) VALUES (?, '', -1)",
              {(paths.site_root / "index.htm").string()});
 }
@@ -73,6 +76,7 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
   const store::FileStore files;
   for (const fs::path& folder : {paths.data, paths.site_root, paths.admin})
     files.create_folder(folder);
+  fs::create_directories(paths.site_root / kRemoteImageFolder);
   write_admin_assets(paths.admin);
   files.write_text_file(paths.admin / "conn.asp", kConnectionInclude);
   files.write_text_file(paths.site_root / "index.htm", kPlaceholderIndex);

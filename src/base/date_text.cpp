@@ -9,12 +9,14 @@ namespace orvo {
 namespace {
 
 // Reads digits up to one of `ends` (or the end); advances `s` past the separator.
+// Only digits: a sign would let "-1" through as an hour that no date list ever matches.
 std::optional<int> number(std::string_view& s, std::string_view ends) {
   size_t n = 0;
   while (n < s.size() && ends.find(s[n]) == std::string_view::npos) ++n;
+  if (n == 0 || n > 4 || s.substr(0, n).find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
   int value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + n, value);
-  if (n == 0 || n > 4 || ec != std::errc() || end != s.data() + n) return std::nullopt;
+  std::from_chars(s.data(), s.data() + n, value);
   s.remove_prefix(n < s.size() ? n + 1 : n);
   return value;
 }

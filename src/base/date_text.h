@@ -15,7 +15,8 @@ struct DateText {
 };
 
 // A calendar date with an optional time of day; nullopt for anything else,
-// including days that do not exist (2005-2-30).
+// including days that do not exist (2005-2-30) and signed or out-of-range parts
+// ("2005-03-01 -1:-5:-9", "24:00").
 std::optional<DateText> parse_date_text(std::string_view text);
 
 }  // namespace orvo

@@ -1,7 +1,8 @@
 #include "base/text.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstdlib>
+#include <cmath>
 
 namespace orvo::text {
 
@@ -87,14 +88,90 @@ std::optional<long long> parse_integer(std::string_view s) {
   return value;
 }
 
+namespace {
+
+bool digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The leading digits of `s`, removed from it.
+std::string_view take_digits(std::string_view& s) {
+  size_t n = 0;
+  while (n < s.size() && digit(s[n])) ++n;
+  const std::string_view digits = s.substr(0, n);
+  s.remove_prefix(n);
+  return digits;
+}
+
+// A decimal text split into its parts: sign, digits before and after the point, exponent.
+struct Decimal {
+  std::string_view whole, fraction, exponent;  // exponent with its sign, may be empty
+};
+
+std::optional<Decimal> decimal_parts(std::string_view s) {
+  Decimal d;
+  d.whole = take_digits(s);
+  if (!s.empty() && s.front() == '.') {
+    s.remove_prefix(1);
+    d.fraction = take_digits(s);
+  }
+  if (d.whole.empty() && d.fraction.empty()) return std::nullopt;
+  if (!s.empty() && (s.front() == 'e' || s.front() == 'E')) {
+    s.remove_prefix(1);
+    const std::string_view signed_exponent = s;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+    if (take_digits(s).empty()) return std::nullopt;
+    d.exponent = signed_exponent.substr(0, signed_exponent.size() - s.size());
+  }
+  if (!s.empty()) return std::nullopt;
+  return d;
+}
+
+// For a decimal beyond a double's range: whether it is too large (else too small).
+// Its order of magnitude decides, and that is far from 0 for either.
+bool too_large(const Decimal& d) {
+  std::string_view exponent = d.exponent;
+  if (!exponent.empty() && exponent.front() == '+') exponent.remove_prefix(1);
+  long long e = 0;
+  const auto [end, ec] = std::from_chars(exponent.data(), exponent.data() + exponent.size(), e);
+  if (ec == std::errc::result_out_of_range) return exponent.front() != '-';
+  const size_t whole = d.whole.size() - std::min(d.whole.find_first_not_of('0'), d.whole.size());
+  const size_t zeros = std::min(d.fraction.find_first_not_of('0'), d.fraction.size());
+  const long long order =
+      whole > 0 ? e + static_cast<long long>(whole) : e - static_cast<long long>(zeros);
+  return order > 0;
+}
+
+}  // namespace
+
 std::optional<double> parse_number(std::string_view s) {
   s = trim(s);
-  if (s.empty()) return std::nullopt;
-  const std::string copy(s);
-  char* end = nullptr;
-  const double value = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size()) return std::nullopt;
-  return value;
+  const bool negative = !s.empty() && s.front() == '-';
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+  const auto parts = decimal_parts(s);
+  if (!parts) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec == std::errc::result_out_of_range)
+    value = too_large(*parts) ? std::numeric_limits<double>::max() : 0.0;
+  else if (ec != std::errc() || end != s.data() + s.size())
+    return std::nullopt;
+  return negative ? -value : value;
+}
+
+long clamp_to_long(double value, long lo, long hi) {
+  // 2^63 is exact as a double, while LONG_MAX is not: compare against the power of two.
+  constexpr double kLimit = 9223372036854775808.0;
+  static_assert(std::numeric_limits<long>::digits == 63);
+  if (std::isnan(value)) return lo;
+  long n = 0;
+  if (value >= kLimit)
+    n = std::numeric_limits<long>::max();
+  else if (value < -kLimit)
+    n = std::numeric_limits<long>::min();
+  else
+    n = static_cast<long>(value);
+  return std::clamp(n, lo, hi);
 }
 
 }  // namespace orvo::text

@@ -2,6 +2,7 @@
 // folding is ASCII only, which is what tag and name matching need.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,13 @@ std::string escape_html(std::string_view s);
 // A whole decimal integer, optionally signed and surrounded by blanks; nothing else.
 std::optional<long long> parse_integer(std::string_view s);
 
-// A number as a script host compares it: integer or decimal, blanks around allowed.
+// A finite decimal number, blanks around allowed: "12", "-2.5", ".5", "1e3". Not "nan",
+// "inf" or "0x10". A value beyond a double's range is held at the largest double (or 0).
 std::optional<double> parse_number(std::string_view s);
+
+// `value` cut toward zero and held within [lo, hi]; not-a-number gives `lo`. For counts
+// and positions read as numbers, where a value beyond the range means "as far as it goes".
+long clamp_to_long(double value, long lo = std::numeric_limits<long>::min(),
+                   long hi = std::numeric_limits<long>::max());
 
 }  // namespace orvo::text

@@ -1,5 +1,7 @@
 #include "front/dispatch.h"
 
+#include "base/escape.h"
+#include "base/text.h"
 #include "front/error_handler.h"
 #include "front/follow_up.h"
 #include "front/lang.h"
@@ -28,9 +30,10 @@ void published_box(Context& ctx, bool added) {
   const char* key = added ? "NewsSave_News_AddSucceed" : "NewsSave_News_ModifySucceed";
   const host::Request& r = ctx.request();
   if (r.value("TitleNews") == "True") {
-    const std::string message = "<font color=red>" + lang(ctx, "NewsSave_News_TitleNews") +
-                                "</font><a href='" + r.value("ObjUrl") + "' target=_blank>" +
-                                ctx.news.title + "</a><br>" + lang(ctx, key);
+    const std::string message =
+        "<font color=red>" + lang(ctx, "NewsSave_News_TitleNews") + "</font><a href='" +
+        text::escape_html(text::link_address(r.value("ObjUrl"))) + "' target=_blank>" +
+        text::escape_html(ctx.news.title) + "</a><br>" + lang(ctx, key);
     succeed(ctx, "false", message, 1, ctx.follow_up.back_to_list, "");
     return;
   }

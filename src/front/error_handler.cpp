@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "base/text.h"
+
 namespace orvo::front {
 
 FailureTexts describe_failure(std::string_view routine, long number, std::string_view description,
@@ -32,7 +34,8 @@ void report_failure(Context& ctx, std::string_view routine, std::exception_ptr f
   try {
     const FailureTexts texts = describe_failure(routine, number, description, line);
     if (store::EventLog* log = ctx.event_log()) log->write_entry(texts.event_entry);
-    ctx.response().write(texts.page_line);
+    // A description can quote request values; on the page it is text, never markup.
+    ctx.response().write(text::escape_html(texts.page_line));
   } catch (...) {
     // Without a response there is nowhere to show the failure; the log has it.
   }

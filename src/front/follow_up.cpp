@@ -1,5 +1,6 @@
 #include "front/follow_up.h"
 
+#include "base/escape.h"
 #include "base/text.h"
 #include "front/lang.h"
 #include "site/site_paths.h"
@@ -7,6 +8,17 @@
 namespace orvo::front {
 
 namespace {
+
+// A value in a link inside an onclick's string: a query value, then a JavaScript
+// string, then an attribute. Ordinary text comes out as typed.
+std::string in_button(std::string_view value) {
+  return text::escape_js_in_attribute(text::encode_link_component(value));
+}
+
+// A part of the article file link's address, inside a quoted href.
+std::string in_href(std::string_view value) {
+  return text::escape_html(text::encode_link_component(value));
+}
 
 std::string button(const std::string& label, const std::string& onclick) {
   return "<input type=\"button\" value=\"" + label + "\" class=button80 onclick=\"" + onclick +
@@ -17,12 +29,13 @@ std::string button(const std::string& label, const std::string& onclick) {
 
 void build_follow_up(Context& ctx) {
   const host::Request& r = ctx.request();
-  const std::string name = r.value("CategoryName");
-  const std::string id = r.value("CategoryID");
+  const std::string name = in_button(r.value("CategoryName"));
+  const std::string id = in_button(r.value("CategoryID"));
   const Context::NewsForm& f = ctx.news;
   Context::FollowUp& b = ctx.follow_up;
-  b.category_query = "CategoryPath=" + f.category_path + "&CategoryName=" + name +
-                     "&CategoryID=" + id + "&UpParentCategoryID=" + f.parent_category;
+  // As it stands inside the buttons' onclick strings.
+  b.category_query = "CategoryPath=" + in_button(f.category_path) + "&CategoryName=" + name +
+                     "&CategoryID=" + id + "&UpParentCategoryID=" + in_button(f.parent_category);
   b.keep_adding =
       button(lang(ctx, "NewsSave_News_KeepAdd"),
              "window.location='NewsAdd.asp?CategoryName=" + name + "&CategoryID=" + id + "'");
@@ -30,9 +43,9 @@ void build_follow_up(Context& ctx) {
   const std::string ext = site::fileext(ctx);
   const std::string file = f.file_name + "." + ext;
   b.file_link = "<font color=#c0c0c0>" + lang(ctx, "NewsSave_News_NewsFile") + "</font><a href='" +
-                root + text::replace_all(f.folder_path, "\\", "/") +
-                text::replace_all(f.date_path, "\\", "/") + "/" + file + "' target=_blank>" + file +
-                "</a><br>";
+                text::escape_html(root) + in_href(text::replace_all(f.folder_path, "\\", "/")) +
+                in_href(text::replace_all(f.date_path, "\\", "/")) + "/" + in_href(file) +
+                "' target=_blank>" + text::escape_html(file) + "</a><br>";
   b.back_to_list = button(
       lang(ctx, "NewsSave_Pro_OK"),
       "Movego(); window.location='NewsManage.asp?CategoryName=" + name + "&CategoryID=" + id + "'");

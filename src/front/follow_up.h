@@ -7,7 +7,8 @@
 
 namespace orvo::front {
 
-// Fills `Context::follow_up` from the request and the prepared news form.
+// Fills `Context::follow_up` from the request and the prepared news form. Every
+// value is escaped for where it lands; ordinary values come out as typed.
 void build_follow_up(Context& ctx);
 
 // The standard button rows.

@@ -35,7 +35,7 @@ long related_count(const std::string& text) {
     throw Failure(failure_number::kInvalidArgument,
                   "qx:newscount= of the related articles has no end");
   const auto n = text::parse_number(text.substr(start, end - start));
-  return !n || *n < 1 ? kDefaultRelatedCount : static_cast<long>(*n);
+  return !n || *n < 1 ? kDefaultRelatedCount : text::clamp_to_long(*n);
 }
 
 std::string related_item(std::string item, const store::Cursor& row,

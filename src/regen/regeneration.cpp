@@ -161,10 +161,12 @@ class Run {
   void go() {
     progress_.box();
     period_ = period_of(request_);
-    const auto ix = text::parse_number(request_.value("ix"));
-    counter_ = ix && *ix > 1 ? static_cast<long>(*ix) : 0;
     const int selected = request_.count("CategoryID");
     for (int i = 1; i <= selected; ++i) total_ += count_articles(request_.item("CategoryID", i));
+    // Held low enough that counting every article of the run cannot overflow.
+    const auto ix = text::parse_number(request_.value("ix"));
+    counter_ =
+        ix && *ix > 1 ? text::clamp_to_long(*ix, 0, std::numeric_limits<long>::max() - total_) : 0;
     for (int i = 1; i <= selected; ++i) category(read_turn(ctx_, request_.item("CategoryID", i)));
     ctx_.response().write("<script>img2.width=400;txt2.innerHTML=\"" +
                           front::lang(ctx_, "NewsSave_Ref_1") + std::to_string(total_) + "<br>" +

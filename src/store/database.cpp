@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace orvo::store {
 
@@ -71,11 +72,16 @@ DbError no_current_row(std::source_location where) {
 
 }  // namespace
 
-std::string like_containing(std::string_view word) {
+std::string like_containing(std::string_view word, size_t max_bytes) {
+  const size_t room = max_bytes > 2 ? max_bytes - 2 : 0;  // less the two "%"
   std::string out = "%";
-  for (char c : word) {
-    if (c == '%' || c == '_' || c == '\\') out += '\\';
+  for (size_t at = 0; at < word.size();) {
+    const std::string_view c = word.substr(at, utf8::offset_of(word.substr(at), 1));
+    const bool escaped = c == "%" || c == "_" || c == "\\";
+    if (out.size() - 1 + c.size() + (escaped ? 1 : 0) > room) break;
+    if (escaped) out += '\\';
     out += c;
+    at += c.size();
   }
   return out + "%";
 }
@@ -206,6 +212,7 @@ Database Database::open(const std::filesystem::path& file, Mode mode, std::sourc
   }
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  sqlite3_limit(raw, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, static_cast<int>(kLikePatternLimit));
   // WAL lets readers go on while one request writes. List and related-article
   // queries scan article rows, so a large page cache and memory-mapped reads
   // spare them most of the read calls.

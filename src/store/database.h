@@ -36,9 +36,15 @@ namespace orvo::store {
 
 using Params = std::vector<Value>;
 
+// The longest LIKE pattern a connection takes, in bytes (SQLite's default,
+// set on every connection); a longer one fails the whole statement.
+inline constexpr size_t kLikePatternLimit = 50000;
+
 // A LIKE pattern (for "LIKE ? ESCAPE '\\'") that matches any text containing
-// `word`, its own "%" and "_" taken literally.
-std::string like_containing(std::string_view word);
+// `word`, its own "%" and "_" taken literally. A word too long for `max_bytes`
+// is cut after its last whole character that fits, so the query still runs and
+// matches the texts that contain that beginning.
+std::string like_containing(std::string_view word, size_t max_bytes = kLikePatternLimit);
 
 class DbError : public Failure {
  public:

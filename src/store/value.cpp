@@ -29,12 +29,11 @@ std::string Value::text() const {
 
 std::int64_t Value::integer(std::source_location where) const {
   if (const auto* i = std::get_if<std::int64_t>(&data_)) return *i;
-  if (const auto* d = std::get_if<double>(&data_))
-    return static_cast<std::int64_t>(std::llround(*d));
+  if (const auto* d = std::get_if<double>(&data_)) return text::clamp_to_long(std::round(*d));
   if (is_null()) return 0;
   const std::string& s = std::get<std::string>(data_);
   if (const auto n = text::parse_integer(s)) return *n;
-  if (const auto d = text::parse_number(s)) return static_cast<std::int64_t>(std::llround(*d));
+  if (const auto d = text::parse_number(s)) return text::clamp_to_long(std::round(*d));
   throw Failure(failure_number::kTypeMismatch, "Type mismatch: '" + s + "' is not a number", where);
 }
 

@@ -30,7 +30,7 @@ long attribute_number(const std::string& value, std::string_view name) {
   if (!n)
     throw Failure(failure_number::kTypeMismatch,
                   "Type mismatch: " + std::string(name) + "'" + value + "' is not a number");
-  return static_cast<long>(*n);
+  return text::clamp_to_long(*n);
 }
 
 // Attribute names are looked for from the start of the text, not of the

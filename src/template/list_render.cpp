@@ -38,7 +38,7 @@ long whole_number(const std::string& s, const char* what) {
   if (!n)
     throw Failure(failure_number::kTypeMismatch,
                   std::string("Type mismatch: ") + what + " '" + s + "'");
-  return static_cast<long>(std::floor(*n));
+  return text::clamp_to_long(std::floor(*n));
 }
 
 // The values of the current row that `crtag` needs, with the list-wide ones.

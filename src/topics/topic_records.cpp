@@ -1,5 +1,6 @@
 #include "topics/topic_records.h"
 
+#include "base/escape.h"
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
@@ -85,7 +86,7 @@ void specialty_branch(front::Context& ctx) {
       "<input type=\"button\" value=\"" + front::lang(ctx, "NewsSave_Pro_OK") +
       "\" class=button80 onclick=\"Movego(); window.location='../Specialty/SpecialtyManage.asp?"
       "SpecialtyID=" +
-      specialty_id + "'\">";
+      text::escape_js_in_attribute(text::encode_link_component(specialty_id)) + "'\">";
   const std::string action = r.value("action");
   const char* key = nullptr;
   if (action == "add") {
@@ -112,7 +113,8 @@ void specialty_branch(front::Context& ctx) {
     rsoucreatespecialty(ctx);
     key = "NewsSave_Specialty_ReWrite";
   } else {
-    ctx.response().redirect("../Specialty/SpecialtyManage.asp?SpecialtyID=" + specialty_id);
+    ctx.response().redirect("../Specialty/SpecialtyManage.asp?SpecialtyID=" +
+                            text::encode_url_component(specialty_id));
     front::end_request();
   }
   front::succeed(ctx, "false", front::lang(ctx, key), 1, back, "");

@@ -41,6 +41,18 @@ TEST(Init, MakesTheInstanceLayout) {
             (paths.site_root / "index.htm").string());
 }
 
+TEST(Init, MakesTheRemoteImageFolderThatConfigNames) {
+  TempDir dir;
+  const InstancePaths paths(dir.path());
+  create_instance(paths.root, {.admin_password = "pw", .demo = false});
+  const std::string folder = store::Database::open(paths.db)
+                                 .query("SELECT RemoteImageSavePath FROM Config")
+                                 .field(0)
+                                 .text();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(std::filesystem::is_directory(paths.site_root / folder)) << folder;
+}
+
 TEST(Init, RefusesADirectoryThatHoldsAnInstance) {
   TempDir dir;
   create_instance(dir.path(), {.admin_password = "first", .demo = false});

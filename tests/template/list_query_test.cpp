@@ -86,6 +86,35 @@ TEST_F(ListQueryTest, KeywordsAreAllRequiredWithoutRegardToCase) {
   EXPECT_EQ(titles(site, "qx:keyword=1_0"), "");  // "_" is a character, not a wildcard
 }
 
+TEST_F(ListQueryTest, AKeywordBeyondThePatternLimitStillLists) {
+  std::string word;
+  while (word.size() < store::kLikePatternLimit + 1000) word += "新闻";
+  site.add({.title = "long", .content = "<p>" + word + "</p>", .date = "2007-01-01 00:00:00"});
+  site.add({.title = "half", .content = word.substr(0, 30000), .date = "2007-01-02 00:00:00"});
+  EXPECT_EQ(titles(site, "qx:keyword=" + word), "long,");
+}
+
+TEST(ListQuery, ALongKeywordIsCutAfterAWholeCharacter) {
+  const struct {
+    std::string word;
+    size_t max_bytes;
+    std::string pattern;
+  } cases[] = {
+      {"red", 50, "%red%"},
+      {"新闻", 8, "%新闻%"},
+      {"新闻", 7, "%新%"},  // the second character does not fit whole
+      {"a新", 5, "%a%"},
+      {"50%_off", 8, "%50\\%\\_%"},
+      {"50%_off", 7, "%50\\%%"},
+      {"50%_off", 5, "%50%"},  // an escape and its character stay together
+      {"x", 2, "%%"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(store::like_containing(c.word, c.max_bytes), c.pattern) << c.word << c.max_bytes;
+  const std::string word(store::kLikePatternLimit, '_');
+  EXPECT_EQ(store::like_containing(word).size(), store::kLikePatternLimit);
+}
+
 TEST_F(ListQueryTest, Dates) {
   const struct {
     const char* attributes;
@@ -101,6 +130,18 @@ TEST_F(ListQueryTest, Dates) {
   for (const auto& c : cases) EXPECT_EQ(titles(site, c.attributes), c.expected) << c.attributes;
   EXPECT_NE(titles(site, "qx:newsdate=yesterday").find("Routine : OrvoPronewssave.pronews"),
             std::string::npos);
+}
+
+TEST_F(ListQueryTest, ACountBeyondTheRangeListsEverything) {
+  for (const char* count : {"1e300", "99999999999999999999"}) {
+    const auto e =
+        site.expand(std::string("[qx:loop qx:newscount=") + count + "][qx:title],[/qx:loop]",
+                    {0, "", "", "", "3"});
+    EXPECT_EQ(e.text,
+              "<!--Content Start-->late,\r\ncaptioned,\r\npic,\r\nplain,\r\n<!--Content End-->")
+        << count;
+    EXPECT_EQ(e.errors, "") << count;
+  }
 }
 
 TEST_F(ListQueryTest, TheTopicOfATopicList) {
