@@ -43,7 +43,7 @@ TEST_F(NamesTest, TheRegenerationRunWritesNoPageOfABadNameOutsideItsFolder) {
 
   const std::string run = post({{"result", "Ref"}, {"CategoryID", "17"}, {"reType", "15"}});
   EXPECT_TRUE(shows(run, "The regeneration has finished.")) << run;
-  EXPECT_TRUE(shows(run, "DatePath '../../..' is not a plain name")) << run;
+  EXPECT_TRUE(shows(run, "DatePath &#39;../../..&#39; is not a plain name")) << run;
   EXPECT_FALSE(fs::exists(public_root().parent_path() / "escaped.htm"));
   EXPECT_FALSE(fs::exists(public_root().parent_path() / "qx-escaped-1.htm"));
   // The other article of the category is written as always.
