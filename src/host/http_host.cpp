@@ -240,7 +240,7 @@ void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res) {
 }
 
 void HttpHost::log_in(const httplib::Request& req, httplib::Response& res) {
-  if (const long wait = throttle_.wait_seconds(req.remote_addr); wait > 0) {
+  if (const long wait = throttle_.begin_attempt(req.remote_addr); wait > 0) {
     res.status = 429;
     res.set_header("Retry-After", std::to_string(wait));
     return res.set_content(
@@ -261,14 +261,13 @@ void HttpHost::log_in(const httplib::Request& req, httplib::Response& res) {
     return res.set_content(login_page("The user table cannot be read; see the event log."), kHtml);
   }
   if (!stored) {
-    throttle_.failed(req.remote_addr);
     res.status = 401;
     return res.set_content(login_page("The user name or the password is wrong."), kHtml);
   }
   throttle_.succeeded(req.remote_addr);
   // A fresh id at every log-in, so an id known before it is worth nothing after.
   if (const std::string old = cookie_value(req, kCookie); !old.empty()) sessions_.erase(old);
-  long timeout = 20;
+  long timeout = effective_timeout_minutes(0);
   try {
     timeout = session_timeout_minutes(options_.db_file);
   } catch (const std::exception&) {
