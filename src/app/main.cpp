@@ -46,6 +46,12 @@ int main(int argc, char** argv) {
   serve_cmd->add_option(
       "--keyword-search-url", serve_options.keyword_search_url,
       "keyword search address of article pages (default: http://HOST/search.asp?keyword=)");
+  serve_cmd->add_flag("--behind-https", serve_options.behind_https,
+                      "browsers reach the site over HTTPS (a proxy in front ends it): session "
+                      "cookies are marked Secure");
+  serve_cmd->add_option("--trusted-proxy", serve_options.trusted_proxies,
+                        "address of a proxy whose X-Forwarded-Proto header is believed "
+                        "(repeatable)");
 
   std::string template_file;
   RenderOptions render_options;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/object_context.h"
 
@@ -13,6 +14,8 @@ struct ServeOptions {
   int port = 8080;
   std::string server_name;         // empty: host:port
   std::string keyword_search_url;  // empty: the request's host name + "/search.asp?keyword="
+  bool behind_https = false;       // browsers reach the site over HTTPS only
+  std::vector<std::string> trusted_proxies;  // addresses whose X-Forwarded-Proto counts
 };
 
 // One request of the administration page: the component, start to end.
