@@ -176,6 +176,11 @@ void linger(socket_t sock, const std::atomic<socket_t>& listener) {
 ConnectionServer::ConnectionServer(milliseconds header_deadline, RequestSetup setup)
     : header_deadline_(header_deadline), setup_(std::move(setup)) {}
 
+void ConnectionServer::widen_backlog() {
+  // listen() again on a listening socket only changes its queue length.
+  if (const socket_t sock = svr_sock_; sock != INVALID_SOCKET) ::listen(sock, SOMAXCONN);
+}
+
 void ConnectionServer::close_listener() {
   const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
   if (sock == INVALID_SOCKET) return;

@@ -28,6 +28,11 @@ class ConnectionServer final : public httplib::Server {
  public:
   ConnectionServer(std::chrono::milliseconds header_deadline, RequestSetup setup);
 
+  // After a bind: lets the kernel queue as many connections as it allows;
+  // the library's queue of 5 drops the sixth of a browser's parallel
+  // connections, which then waits a second to try again.
+  void widen_backlog();
+
   // Closes the listening socket, whether or not `listen_after_bind` has
   // started yet: it then returns at once, and running connections end after
   // their current request.

@@ -145,6 +145,7 @@ int HttpHost::bind(const std::string& address, int port) {
       why += std::string(": ") + std::strerror(error);
     throw std::runtime_error(why);
   }
+  server_->widen_backlog();
   return bound;
 }
 

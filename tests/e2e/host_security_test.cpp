@@ -78,7 +78,8 @@ TEST(HostSecurity, RequestsThatAnotherSiteStartsAreRefused) {
 
 TEST(HostSecurity, ParallelWrongPasswordsMeetTheBrake) {
   ServingSite site;
-  constexpr int kGuesses = 16;
+  // No more than the server has threads (at least 8), so that all are checked at once.
+  constexpr int kGuesses = 8;
   std::vector<std::future<int>> answers;
   for (int i = 0; i < kGuesses; ++i)
     answers.push_back(std::async(std::launch::async, [&, i] {
