@@ -82,15 +82,33 @@ TEST(HostConnection, HeadersThatTrickleInAreCutOffAtTheDeadline) {
   EXPECT_EQ(res->status, 200);
 }
 
-TEST(HostConnection, KeepAliveRequestsEachGetTheirOwnDeadline) {
+// One response of a kept-alive connection, read by its Content-Length.
+std::string read_response(RawConnection& c) {
+  std::string got;
+  char buf[4096];
+  for (size_t end = std::string::npos;;) {
+    if (end == std::string::npos && (end = got.find("\r\n\r\n")) != std::string::npos) end += 4;
+    if (end != std::string::npos) {
+      const size_t at = got.find("Content-Length: ");
+      const size_t length = at < end ? std::stoul(got.substr(at + 16)) : 0;
+      if (got.size() >= end + length) return got;
+    }
+    pollfd p{c.fd(), POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0) return got;
+    const ssize_t n = ::recv(c.fd(), buf, sizeof buf, 0);
+    if (n <= 0) return got;
+    got.append(buf, static_cast<size_t>(n));
+  }
+}
+
+TEST(HostConnection, EachRequestOfAKeptAliveConnectionHasItsOwnDeadline) {
   ServingSite site([](host::HttpHostOptions& o) { o.header_deadline = 300ms; });
-  httplib::Client c = site.client();
-  c.set_keep_alive(true);
+  RawConnection c(site.port());
+  // Together the three take longer than one deadline, each alone far less.
   for (int i = 0; i < 3; ++i) {
-    auto res = c.Get("/admin/index.htm");
-    ASSERT_TRUE(res) << i;
-    EXPECT_EQ(res->status, 200);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(c.send("GET /admin/index.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) << i;
+    EXPECT_EQ(read_response(c).rfind("HTTP/1.1 200", 0), 0u) << i;
+    std::this_thread::sleep_for(150ms);
   }
 }
 
