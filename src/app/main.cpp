@@ -51,6 +51,14 @@ int main(int argc, char** argv) {
                    "address range (CIDR) that remote images may be fetched from although not "
                    "public, e.g. 10.1.0.0/16; repeatable")
       ->allow_extra_args(false);  // one range each, so a following DIR stays DIR
+  serve_cmd->add_flag("--behind-https", serve_options.behind_https,
+                      "browsers reach the site over HTTPS (a proxy in front ends it): session "
+                      "cookies are marked Secure");
+  serve_cmd
+      ->add_option("--trusted-proxy", serve_options.trusted_proxies,
+                   "address of a proxy whose X-Forwarded-Proto header is believed "
+                   "(repeatable)")
+      ->allow_extra_args(false);
 
   std::string template_file;
   RenderOptions render_options;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/instance.h"
@@ -52,14 +53,17 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
                                  : options.server_name;
   host_options.settings.keyword_search_url = options.keyword_search_url;
   host_options.settings.fetch_allow = options.fetch_allow;
-  host::HttpHost http(host_options, run_component);
+  host_options.https = {options.behind_https, options.trusted_proxies};
+  std::optional<host::HttpHost> http_host;
   int port = 0;
   try {
-    port = http.bind(options.host, options.port);
+    http_host.emplace(host_options, run_component);
+    port = http_host->bind(options.host, options.port);
   } catch (const std::exception& e) {
     std::cerr << "orvopro: " << e.what() << "\n";
     return 1;
   }
+  host::HttpHost& http = *http_host;
   std::atomic<bool> serving{true};
   std::thread stopper([&] {
     const timespec tick{0, 200'000'000};

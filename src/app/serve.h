@@ -16,6 +16,8 @@ struct ServeOptions {
   std::string keyword_search_url;  // empty: the request's host name + "/search.asp?keyword="
   // Address ranges (CIDR) that remote image fetches may reach although not public.
   std::vector<std::string> fetch_allow;
+  bool behind_https = false;                 // browsers reach the site over HTTPS only
+  std::vector<std::string> trusted_proxies;  // addresses whose X-Forwarded-Proto counts
 };
 
 // One request of the administration page: the component, start to end.

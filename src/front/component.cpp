@@ -4,6 +4,7 @@
 #include "front/dispatch.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
+#include "host/session_store.h"
 
 namespace orvo::front {
 
@@ -92,7 +93,8 @@ void OrvoPronewssave::start_up() {
 
   {
     store::Cursor config = ctx_.db().query("SELECT STimeOut, Language FROM Config LIMIT 1");
-    ctx_.session().set_timeout(static_cast<long>(config.field("STimeOut").integer()));
+    ctx_.session().set_timeout(
+        host::effective_timeout_minutes(static_cast<long>(config.field("STimeOut").integer())));
     ctx_.language = config.field("Language").text();
   }
   write_page_head();

@@ -3,13 +3,17 @@
 #include <httplib.h>
 #include <re2/re2.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
 
 #include "base/text.h"
+#include "host/connection_server.h"
+#include "host/form_reader.h"
 #include "host/local_server.h"
 #include "host/request_fields.h"
 #include "host/static_files.h"
@@ -25,46 +29,18 @@ constexpr const char* kLoginPath = "/admin/login";
 constexpr const char* kLogoutPath = "/admin/logout";
 constexpr const char* kCookie = "orvo_session";
 constexpr size_t kMaxBody = 32u << 20;
+static_assert(CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH == kMaxBody,
+              "the build gives httplib.h the host's body limit");
+// A body beyond this needs a live session; a log-in form is far smaller.
+constexpr size_t kMaxBodyWithoutSession = 64u << 10;
 constexpr const char* kHtml = "text/html; charset=utf-8";
-
-FieldList parse_urlencoded(std::string_view text) {
-  FieldList fields;
-  for (const std::string& pair : text::split(text, '&')) {
-    if (pair.empty()) continue;
-    const size_t eq = pair.find('=');
-    const std::string name = pair.substr(0, eq);
-    const std::string value = eq == std::string::npos ? "" : pair.substr(eq + 1);
-    fields.emplace_back(httplib::detail::decode_url(name, true),
-                        httplib::detail::decode_url(value, true));
-  }
-  return fields;
-}
+// Where the page sends a request without a session, relative to the page.
+constexpr const char* kPageLoginRedirect = "../index.htm";
 
 FieldList query_fields(const httplib::Request& req) {
   const size_t q = req.target.find('?');
   return q == std::string::npos ? FieldList{}
                                 : parse_urlencoded(std::string_view(req.target).substr(q + 1));
-}
-
-FieldList form_fields(const httplib::Request& req) {
-  if (req.is_multipart_form_data()) {
-    FieldList fields;
-    for (const auto& [name, part] : req.files) fields.emplace_back(name, part.content);
-    return fields;
-  }
-  if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
-    return parse_urlencoded(req.body);
-  return {};
-}
-
-std::string cookie_value(const httplib::Request& req, std::string_view name) {
-  for (const std::string& part : text::split(req.get_header_value("Cookie"), ';')) {
-    const std::string_view kv = text::trim(part);
-    const size_t eq = kv.find('=');
-    if (eq != std::string_view::npos && kv.substr(0, eq) == name)
-      return std::string(kv.substr(eq + 1));
-  }
-  return "";
 }
 
 // A Host header that is a plain host name or address, with an optional port.
@@ -73,25 +49,13 @@ bool usable_host(std::string_view host) {
   return host.size() <= 255 && RE2::FullMatch(host, kHost);
 }
 
-// The host and port of an absolute address ("http://host:port/path"), or "".
-std::string authority_of(std::string_view address) {
-  const size_t scheme = address.find("://");
-  if (scheme == std::string_view::npos) return "";
-  address.remove_prefix(scheme + 3);
-  return std::string(address.substr(0, address.find_first_of("/?#")));
+uint64_t declared_length(const httplib::Request& req) {
+  return req.get_header_value<uint64_t>("Content-Length");
 }
 
-// The administration page acts with the administrator's session, so a form
-// or link on another site must not reach it: when the browser names where the
-// request comes from, that must be this site. Requests that name nothing
-// (a typed address, a bookmark) pass.
-bool from_this_site(const httplib::Request& req) {
-  const std::string host = req.get_header_value("Host");
-  for (const char* header : {"Origin", "Referer"}) {
-    if (!req.has_header(header)) continue;
-    if (!text::iequals(authority_of(req.get_header_value(header)), host)) return false;
-  }
-  return true;
+// A body of unknown length counts as large.
+bool large_body(const httplib::Request& req) {
+  return req.has_header("Transfer-Encoding") || declared_length(req) > kMaxBodyWithoutSession;
 }
 
 void redirect_to(httplib::Response& res, const std::string& location) {
@@ -99,19 +63,19 @@ void redirect_to(httplib::Response& res, const std::string& location) {
   res.set_header("Location", location);
 }
 
-std::string session_cookie(const std::string& id, bool clear = false) {
-  return std::string(kCookie) + "=" + id + "; Path=/; HttpOnly; SameSite=Lax" +
-         (clear ? "; Max-Age=0" : "");
+void refuse(httplib::Response& res, int status, const std::string& why) {
+  res.status = status;
+  res.set_content(why + "\n", "text/plain");
 }
 
 // Everything one page run needs; shared by the worker thread and the
 // response that streams its output, so it lives until both are done.
 struct PageJob {
   PageJob(FieldList query, FieldList form, std::map<std::string, std::string> vars,
-          const HttpHostOptions& options, SessionStore& sessions, std::string session_id,
-          SessionValues values)
+          const HttpHostOptions& options, const std::atomic<bool>& stopping, SessionStore& sessions,
+          std::string session_id, SessionValues values)
       : request(std::move(query), std::move(form), std::move(vars)),
-        server(options.site_root / "admin" / "news", options.site_root),
+        server(options.site_root / "admin" / "news", options.site_root, &stopping),
         session(sessions, std::move(session_id), std::move(values)),
         channel(std::make_shared<ResponseChannel>()),
         response(channel) {}
@@ -129,15 +93,33 @@ struct PageJob {
 HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
     : options_(std::move(options)),
       run_page_(std::move(run_page)),
-      server_(std::make_unique<httplib::Server>()),
       event_log_(options_.event_log, options_.use_syslog) {
+  for (const std::string& proxy : options_.https.trusted_proxies)
+    if (!is_ip_address(proxy))
+      throw std::invalid_argument("the trusted proxy " + proxy + " is not an IP address");
+  server_ = std::make_unique<ConnectionServer>(options_.header_deadline, [](httplib::Request& req) {
+    // The library compresses a streamed response whole before it sends any
+    // of it, so a page that flushes would reach the browser only at its end.
+    if (text::iequals(req.path, kPagePath)) req.headers.erase("Accept-Encoding");
+  });
   server_->set_payload_max_length(kMaxBody);
-  // One route for everything (the body is read before handlers run); `route` picks the handler.
-  const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    route(req, res);
-  };
-  server_->Get(".*", handler);
-  server_->Post(".*", handler);
+  server_->set_tcp_nodelay(true);
+  server_->set_socket_options(listen_exclusively);
+  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    return refuse_before_body(req, res) ? httplib::Server::HandlerResponse::Handled
+                                        : httplib::Server::HandlerResponse::Unhandled;
+  });
+  server_->set_expect_100_continue_handler(
+      [this](const httplib::Request& req, httplib::Response& res) {
+        return refuse_before_body(req, res) ? res.status : 100;
+      });
+  // One route for everything; `route` picks the handler. A POST reaches it
+  // before its body is read.
+  server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    route(req, res, nullptr);
+  });
+  server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& body) { route(req, res, &body); });
   if (options_.log_requests) {
     server_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
       std::fprintf(stderr, "%s %s \"%s %s\" %d\n", store::local_timestamp().c_str(),
@@ -146,13 +128,24 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
   }
 }
 
-HttpHost::~HttpHost() = default;
+HttpHost::~HttpHost() {
+  server_->close_listener();
+}
 
 int HttpHost::bind(const std::string& address, int port) {
+  errno = 0;
   const int bound = port == 0 ? server_->bind_to_any_port(address)
                               : (server_->bind_to_port(address, port) ? port : -1);
-  if (bound <= 0)
-    throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port));
+  if (bound <= 0) {
+    const int error = errno;
+    std::string why = "cannot listen on " + address + ":" + std::to_string(port);
+    if (error == EADDRINUSE)
+      why += ": the address is in use (is another server running on it?)";
+    else if (error != 0)
+      why += std::string(": ") + std::strerror(error);
+    throw std::runtime_error(why);
+  }
+  server_->widen_backlog();
   return bound;
 }
 
@@ -161,21 +154,58 @@ void HttpHost::run() {
 }
 
 void HttpHost::stop() {
-  server_->stop();
+  // The flag first: page runs that see it end, and with them the responses
+  // that the server waits for once the listener has closed.
+  stopping_ = true;
+  server_->close_listener();
 }
 
-void HttpHost::route(const httplib::Request& req, httplib::Response& res) {
+// Answers what needs no body, before the library reads any: a refused
+// request must not make the server take in (and hold) what it sends.
+bool HttpHost::refuse_before_body(const httplib::Request& req, httplib::Response& res) {
+  const bool page = text::iequals(req.path, kPagePath);
+  const bool login = text::iequals(req.path, kLoginPath);
+  const bool post = req.method == "POST";
+  const bool may_post = page || login || text::iequals(req.path, kLogoutPath);
+  if (post ? !may_post : req.method != "GET" && req.method != "HEAD") {
+    refuse(res, 405, "Method not allowed");
+    return true;
+  }
+  if ((page || (login && post)) && !from_this_site(req)) {
+    refuse(res, 403, "This page accepts requests from this site's own pages only.");
+    return true;
+  }
+  if (!post || !large_body(req)) return false;
+  // The library would read such a body through to drop it.
+  if (declared_length(req) > kMaxBody) {
+    refuse(res, 413, "The request is too large.");
+    return true;
+  }
+  const std::string id = cookie_value(req, kCookie);
+  if (page && !id.empty() && sessions_.find(id)) return false;
+  // Without a session the page would only send the browser to the log-in.
+  if (page)
+    redirect_to(res, kPageLoginRedirect);
+  else
+    refuse(res, 413, "The request is too large.");
+  return true;
+}
+
+void HttpHost::route(const httplib::Request& req, httplib::Response& res,
+                     const httplib::ContentReader* body) {
   const bool get = req.method == "GET" || req.method == "HEAD";
   const bool post = req.method == "POST";
+  FieldList form;
+  if (post && body && !read_form(req, res, *body, kMaxBody, form))
+    return refuse(res, res.status, "The request body cannot be read.");
   // A HEAD must not run an action of the page.
   if (text::iequals(req.path, kPagePath) && (req.method == "GET" || post))
-    return serve_page(req, res);
+    return serve_page(req, res, std::move(form));
   if (text::iequals(req.path, kLoginFormPath) && get) return res.set_content(login_page(""), kHtml);
-  if (text::iequals(req.path, kLoginPath) && post) return log_in(req, res);
+  if (text::iequals(req.path, kLoginPath) && post) return log_in(req, res, form);
   if (text::iequals(req.path, kLogoutPath) && (get || post)) return log_out(req, res);
   if (get) return serve_static(req, res);
-  res.status = 405;
-  res.set_content("Method not allowed\n", "text/plain");
+  refuse(res, 405, "Method not allowed");
 }
 
 std::string HttpHost::server_name_of(const httplib::Request& req) const {
@@ -183,23 +213,23 @@ std::string HttpHost::server_name_of(const httplib::Request& req) const {
   return usable_host(host) ? host : options_.server_name;
 }
 
-void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res) {
-  if (!from_this_site(req)) {
-    res.status = 403;
-    return res.set_content("This page accepts requests from this site's own pages only.\n",
-                           "text/plain");
-  }
+std::string HttpHost::session_cookie(const httplib::Request& req, const std::string& id) const {
+  // Strict: a request that another site starts carries no session at all.
+  return std::string(kCookie) + "=" + id + "; Path=/; HttpOnly; SameSite=Strict" +
+         (over_https(req, options_.https) ? "; Secure" : "") + (id.empty() ? "; Max-Age=0" : "");
+}
+
+void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res, FieldList form) {
   std::string session_id = cookie_value(req, kCookie);
   std::optional<SessionValues> values =
       session_id.empty() ? std::nullopt : sessions_.find(session_id);
   if (!values) session_id.clear();
   auto job = std::make_shared<PageJob>(
-      query_fields(req), form_fields(req),
+      query_fields(req), std::move(form),
       std::map<std::string, std::string>{{"SERVER_NAME", server_name_of(req)},
                                          {"PATH_INFO", kPagePath},
                                          {"REMOTE_ADDR", req.remote_addr}},
-      options_, sessions_, session_id, values.value_or(SessionValues{}));
-
+      options_, stopping_, sessions_, session_id, values.value_or(SessionValues{}));
   job->worker = std::thread([this, raw = job.get()] {
     try {
       run_page_(ObjectContext{&raw->server, &raw->session, &raw->request, &raw->response,
@@ -239,8 +269,8 @@ void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res) {
       });
 }
 
-void HttpHost::log_in(const httplib::Request& req, httplib::Response& res) {
-  if (const long wait = throttle_.wait_seconds(req.remote_addr); wait > 0) {
+void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const FieldList& form) {
+  if (const long wait = throttle_.begin_attempt(req.remote_addr); wait > 0) {
     res.status = 429;
     res.set_header("Retry-After", std::to_string(wait));
     return res.set_content(
@@ -248,7 +278,7 @@ void HttpHost::log_in(const httplib::Request& req, httplib::Response& res) {
         kHtml);
   }
   std::string name, password;
-  for (const auto& [key, value] : form_fields(req)) {
+  for (const auto& [key, value] : form) {
     if (text::iequals(key, "UserName")) name = value;
     if (text::iequals(key, "UserPassword")) password = value;
   }
@@ -261,26 +291,25 @@ void HttpHost::log_in(const httplib::Request& req, httplib::Response& res) {
     return res.set_content(login_page("The user table cannot be read; see the event log."), kHtml);
   }
   if (!stored) {
-    throttle_.failed(req.remote_addr);
     res.status = 401;
     return res.set_content(login_page("The user name or the password is wrong."), kHtml);
   }
   throttle_.succeeded(req.remote_addr);
   // A fresh id at every log-in, so an id known before it is worth nothing after.
   if (const std::string old = cookie_value(req, kCookie); !old.empty()) sessions_.erase(old);
-  long timeout = 20;
+  long timeout = effective_timeout_minutes(0);
   try {
     timeout = session_timeout_minutes(options_.db_file);
   } catch (const std::exception&) {
   }
   const std::string id = sessions_.create({{"UserName", name}, {"UserPassword", *stored}}, timeout);
-  res.set_header("Set-Cookie", session_cookie(id));
+  res.set_header("Set-Cookie", session_cookie(req, id));
   redirect_to(res, kPagePath);
 }
 
 void HttpHost::log_out(const httplib::Request& req, httplib::Response& res) {
   if (const std::string id = cookie_value(req, kCookie); !id.empty()) sessions_.erase(id);
-  res.set_header("Set-Cookie", session_cookie("", true));
+  res.set_header("Set-Cookie", session_cookie(req, ""));
   redirect_to(res, kLoginFormPath);
 }
 

@@ -8,8 +8,13 @@
 //   anything else              a static file of the site root (see resolve_static)
 //
 // Sessions live in the server; the browser's cookie holds a random id only.
+// A request body is read only once the request may have it: a large one
+// needs a live session. A page that flushes is sent uncompressed, so each
+// flush reaches the browser at once.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,16 +23,20 @@
 #include "base/clock.h"
 #include "host/login.h"
 #include "host/object_context.h"
+#include "host/request_fields.h"
+#include "host/request_origin.h"
 #include "host/session_store.h"
 #include "store/event_log.h"
 
 namespace httplib {
-class Server;
+class ContentReader;
 struct Request;
 struct Response;
 }  // namespace httplib
 
 namespace orvo::host {
+
+class ConnectionServer;
 
 struct HttpHostOptions {
   std::filesystem::path site_root;        // served at "/"
@@ -38,6 +47,9 @@ struct HttpHostOptions {
   bool use_syslog = true;
   DeploymentSettings settings;   // handed to every page run
   const Clock* clock = nullptr;  // the server's clock when null; tests set the time
+  HttpsSettings https;           // when the session cookie is marked Secure
+  // The request line and headers of a request must arrive within this.
+  std::chrono::milliseconds header_deadline{std::chrono::seconds(30)};
 };
 
 // Runs the administration page for one request's host objects.
@@ -50,26 +62,32 @@ class HttpHost {
   HttpHost(const HttpHost&) = delete;
   HttpHost& operator=(const HttpHost&) = delete;
 
-  // Binds the listening socket; port 0 takes any free port. Returns the port; throws on failure.
+  // Binds the listening socket; port 0 takes any free port. Returns the port.
+  // Throws when the address cannot be had, also when another server listens on it.
   int bind(const std::string& address, int port);
   // Serves until `stop`.
   void run();
-  // Thread-safe; `run` returns soon after.
+  // Thread-safe, also before `run`. Running page runs are told to end at
+  // their next step (`Server::stopping`); `run` returns once they have.
   void stop();
 
   SessionStore& sessions() { return sessions_; }
 
  private:
-  void route(const httplib::Request& req, httplib::Response& res);
-  void serve_page(const httplib::Request& req, httplib::Response& res);
-  void log_in(const httplib::Request& req, httplib::Response& res);
+  bool refuse_before_body(const httplib::Request& req, httplib::Response& res);
+  void route(const httplib::Request& req, httplib::Response& res,
+             const httplib::ContentReader* body);
+  void serve_page(const httplib::Request& req, httplib::Response& res, FieldList form);
+  void log_in(const httplib::Request& req, httplib::Response& res, const FieldList& form);
   void log_out(const httplib::Request& req, httplib::Response& res);
   void serve_static(const httplib::Request& req, httplib::Response& res);
   std::string server_name_of(const httplib::Request& req) const;
+  std::string session_cookie(const httplib::Request& req, const std::string& id) const;
 
   HttpHostOptions options_;
   PageRunner run_page_;
-  std::unique_ptr<httplib::Server> server_;
+  std::atomic<bool> stopping_{false};
+  std::unique_ptr<ConnectionServer> server_;
   SessionStore sessions_;
   LoginThrottle throttle_;
   store::FileEventLog event_log_;

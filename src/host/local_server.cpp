@@ -6,8 +6,9 @@
 
 namespace orvo::host {
 
-LocalServer::LocalServer(std::filesystem::path page_folder, std::filesystem::path site_root)
-    : page_folder_(std::move(page_folder)), site_root_(std::move(site_root)) {}
+LocalServer::LocalServer(std::filesystem::path page_folder, std::filesystem::path site_root,
+                         const std::atomic<bool>* stopping)
+    : page_folder_(std::move(page_folder)), site_root_(std::move(site_root)), stopping_(stopping) {}
 
 std::filesystem::path LocalServer::map_path(std::string_view virtual_path) const {
   const std::string slashed = text::replace_all(virtual_path, "\\", "/");

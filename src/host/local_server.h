@@ -2,6 +2,7 @@
 // map below the folder of the administration page or the site root.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 
 #include "host/web_host.h"
@@ -11,11 +12,14 @@ namespace orvo::host {
 class LocalServer final : public Server {
  public:
   // `page_folder`: physical folder of the administration page;
-  // `site_root`: physical folder served at "/".
-  LocalServer(std::filesystem::path page_folder, std::filesystem::path site_root);
+  // `site_root`: physical folder served at "/"; `stopping`: the host's stop
+  // flag, which must outlive this object (null: the host never stops).
+  LocalServer(std::filesystem::path page_folder, std::filesystem::path site_root,
+              const std::atomic<bool>* stopping = nullptr);
 
   std::filesystem::path map_path(std::string_view virtual_path) const override;
   void set_script_timeout(long seconds) override { script_timeout_ = seconds; }
+  bool stopping() const override { return stopping_ && stopping_->load(); }
 
   long script_timeout() const { return script_timeout_; }
 
@@ -23,6 +27,7 @@ class LocalServer final : public Server {
   std::filesystem::path page_folder_;
   std::filesystem::path site_root_;
   long script_timeout_ = 0;
+  const std::atomic<bool>* stopping_;
 };
 
 }  // namespace orvo::host

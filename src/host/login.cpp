@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "host/session_store.h"
 #include "store/database.h"
 #include "store/password.h"
 
@@ -10,8 +11,12 @@ namespace orvo::host {
 
 namespace {
 
-constexpr int kFreeFailures = 3;
+constexpr int kFreeAttempts = 3;
 constexpr long kLongestWaitSeconds = 300;
+// An address that tried nothing for this long starts afresh.
+constexpr std::chrono::hours kForgetAfter{1};
+// The table is searched for forgotten addresses only once it holds this many.
+constexpr size_t kForgetCheckAbove = 1024;
 
 }  // namespace
 
@@ -44,32 +49,45 @@ std::optional<std::string> check_login(const std::filesystem::path& db_file, std
 long session_timeout_minutes(const std::filesystem::path& db_file) {
   store::Database db = store::Database::open(db_file);
   store::Cursor config = db.query("SELECT STimeOut FROM Config LIMIT 1");
-  const long minutes = config.eof() ? 0 : static_cast<long>(config.field("STimeOut").integer());
-  return minutes > 0 ? minutes : 20;
+  return effective_timeout_minutes(
+      config.eof() ? 0 : static_cast<long>(config.field("STimeOut").integer()));
 }
 
-long LoginThrottle::wait_seconds(const std::string& address) {
+long LoginThrottle::begin_attempt(const std::string& address) {
   std::lock_guard lock(mutex_);
-  const auto it = records_.find(address);
-  if (it == records_.end()) return 0;
-  const auto left = std::chrono::ceil<std::chrono::seconds>(it->second.next_try - Clock::now());
-  return std::max<long>(0, static_cast<long>(left.count()));
-}
-
-void LoginThrottle::failed(const std::string& address) {
-  std::lock_guard lock(mutex_);
+  const Clock::time_point t = now();
+  if (records_.size() > kForgetCheckAbove) forget_old(t);
   Record& r = records_[address];
-  ++r.failures;
-  if (r.failures > kFreeFailures) {
-    const int doublings = std::min(r.failures - kFreeFailures - 1, 16);
-    const long wait = std::min(kLongestWaitSeconds, 1L << doublings);
-    r.next_try = Clock::now() + std::chrono::seconds(wait);
+  if (t - r.last_attempt > kForgetAfter) r = Record{};
+  if (r.next_try > t) {
+    const auto left = std::chrono::ceil<std::chrono::seconds>(r.next_try - t);
+    return std::max<long>(1, static_cast<long>(left.count()));
   }
+  // Counted now, under the lock, so that attempts made at once cannot all
+  // pass before the first of them has failed.
+  ++r.attempts;
+  r.last_attempt = t;
+  if (r.attempts > kFreeAttempts) {
+    const int doublings = std::min(r.attempts - kFreeAttempts - 1, 16);
+    r.next_try = t + std::chrono::seconds(std::min(kLongestWaitSeconds, 1L << doublings));
+  }
+  return 0;
 }
 
 void LoginThrottle::succeeded(const std::string& address) {
   std::lock_guard lock(mutex_);
   records_.erase(address);
+}
+
+size_t LoginThrottle::size() {
+  std::lock_guard lock(mutex_);
+  return records_.size();
+}
+
+void LoginThrottle::forget_old(Clock::time_point t) {
+  std::erase_if(records_, [&](const auto& entry) {
+    return t - entry.second.last_attempt > kForgetAfter && entry.second.next_try <= t;
+  });
 }
 
 }  // namespace orvo::host

@@ -1,9 +1,24 @@
 #include "host/session_store.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "store/password.h"
 
 namespace orvo::host {
+
+namespace {
+
+constexpr long kDefaultTimeoutMinutes = 20;
+// Far beyond any real setting, and far from overflowing the clock's arithmetic.
+constexpr long kLongestTimeoutMinutes = 366L * 24 * 60;
+
+}  // namespace
+
+long effective_timeout_minutes(long stored) {
+  if (stored <= 0) return kDefaultTimeoutMinutes;
+  return std::min(stored, kLongestTimeoutMinutes);
+}
 
 std::string SessionStore::create(SessionValues values, long timeout_minutes) {
   std::string id = store::random_token(32);

@@ -16,6 +16,11 @@ namespace orvo::host {
 
 using SessionValues = std::map<std::string, std::string>;
 
+// The session time-out that a stored `STimeOut` setting means, in minutes:
+// the setting itself, 20 when it is 0 or less, at most a year. The login and
+// the page both apply this one rule.
+long effective_timeout_minutes(long stored);
+
 class SessionStore {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;

@@ -72,6 +72,10 @@ class Server {
 
   // The longest time the host lets the request run, in seconds.
   virtual void set_script_timeout(long seconds) = 0;
+
+  // True once the host has begun to shut down: a long run should end at its
+  // next step instead of finishing. Hosts that never stop return false.
+  virtual bool stopping() const { return false; }
 };
 
 // The logged-in administrator's session.

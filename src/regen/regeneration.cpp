@@ -201,8 +201,11 @@ class Run {
       for (store::Cursor row =
                ctx_.db().query("SELECT * FROM News WHERE CategoryID = ?" + period_.condition,
                                with({t.category.chain}, period_));
-           !row.eof(); row.next(), ++counter_)
+           !row.eof(); row.next(), ++counter_) {
+        // A stopping server ends the run here rather than after every page.
+        if (ctx_.server().stopping()) front::end_request();
         article(row, t);
+      }
     }
     progress_.script("txt2.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_3") + ";\"");
     pages::reupcategoryindex(ctx_, t.category);

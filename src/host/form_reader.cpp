@@ -1,0 +1,151 @@
+#include "host/form_reader.h"
+
+#include <optional>
+
+#include "base/text.h"
+
+namespace orvo::host {
+
+namespace {
+
+constexpr size_t kLargeValue = 64u << 10;
+
+std::optional<unsigned> hex_value(std::string_view s, size_t at, size_t digits) {
+  if (at + digits > s.size()) return std::nullopt;
+  unsigned v = 0;
+  for (size_t i = at; i < at + digits; ++i) {
+    const char c = s[i];
+    const int d = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : -1;
+    if (d < 0) return std::nullopt;
+    v = v * 16 + static_cast<unsigned>(d);
+  }
+  return v;
+}
+
+// The UTF-8 bytes of a code point below 0x10000 at `out`; none for a surrogate.
+size_t put_utf8(unsigned code, char* out) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code >= 0xD800 && code < 0xE000) return 0;
+  out[0] = static_cast<char>(0xE0 | (code >> 12));
+  out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (code & 0x3F));
+  return 3;
+}
+
+// Decodes in place: no code is shorter than what it decodes to, so the
+// write position never passes the read position, and a large value needs no
+// second buffer (the library's decoder returns a copy).
+void decode_in_place(std::string& s) {
+  size_t out = 0;
+  for (size_t in = 0; in < s.size();) {
+    if (s[in] == '+') {
+      s[out++] = ' ';
+      ++in;
+    } else if (s[in] != '%') {
+      s[out++] = s[in++];
+    } else if (const auto u =
+                   in + 1 < s.size() && s[in + 1] == 'u' ? hex_value(s, in + 2, 4) : std::nullopt) {
+      out += put_utf8(*u, &s[out]);
+      in += 6;
+    } else if (const auto b = hex_value(s, in + 1, 2)) {
+      s[out++] = static_cast<char>(*b);
+      in += 3;
+    } else {
+      s[out++] = s[in++];
+    }
+  }
+  s.resize(out);
+}
+
+}  // namespace
+
+void append_to_value(std::string& value, std::string_view more, size_t body_left) {
+  // Doubling would leave each smaller buffer behind in the allocator, about
+  // twice the value in all; a large value gets room for the rest of the body.
+  if (value.size() + more.size() > value.capacity() && value.size() >= kLargeValue &&
+      body_left >= more.size())
+    value.reserve(value.size() + body_left);
+  value += more;
+}
+
+void UrlencodedReader::feed(std::string_view piece) {
+  const auto left = [&] { return body_size_ > fed_ ? body_size_ - fed_ : 0; };
+  for (size_t amp; (amp = piece.find('&')) != std::string_view::npos;
+       piece.remove_prefix(amp + 1), fed_ += amp + 1) {
+    append_to_value(pending_, piece.substr(0, amp), left());
+    end_field();
+  }
+  append_to_value(pending_, piece, left());
+  fed_ += piece.size();
+}
+
+FieldList UrlencodedReader::finish() {
+  end_field();
+  return std::move(fields_);
+}
+
+void UrlencodedReader::end_field() {
+  if (pending_.empty()) return;
+  const size_t eq = pending_.find('=');
+  std::string name = pending_.substr(0, eq);
+  // The value keeps the field's buffer: only the name is copied out of it.
+  std::string value = std::move(pending_);
+  value.erase(0, eq == std::string::npos ? value.size() : eq + 1);
+  pending_.clear();
+  decode_in_place(name);
+  decode_in_place(value);
+  fields_.emplace_back(std::move(name), std::move(value));
+}
+
+FieldList parse_urlencoded(std::string_view text) {
+  UrlencodedReader reader;
+  reader.feed(text);
+  return reader.finish();
+}
+
+bool read_form(const httplib::Request& req, httplib::Response& res,
+               const httplib::ContentReader& body, size_t max_bytes, FieldList& form) {
+  // The library limits a body by its Content-Length; this also limits one
+  // sent in chunks, which has none.
+  const size_t length = req.get_header_value<uint64_t>("Content-Length");
+  size_t total = 0;
+  const auto within_limit = [&](size_t n) { return (total += n) <= max_bytes; };
+  bool read = false;
+  if (req.is_multipart_form_data()) {
+    read = body(
+        [&](const httplib::MultipartFormData& part) {
+          form.emplace_back(part.name, "");
+          return true;
+        },
+        [&](const char* data, size_t n) {
+          append_to_value(form.back().second, std::string_view(data, n),
+                          length > total ? length - total : 0);
+          return within_limit(n);
+        });
+  } else if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) ==
+             0) {
+    UrlencodedReader reader(length);
+    read = body([&](const char* data, size_t n) {
+      reader.feed(std::string_view(data, n));
+      return within_limit(n);
+    });
+    form = reader.finish();
+  } else {
+    read = body([&](const char*, size_t n) { return within_limit(n); });
+  }
+  if (!read) res.status = total > max_bytes ? 413 : res.status < 400 ? 400 : res.status;
+  return read;
+}
+
+}  // namespace orvo::host

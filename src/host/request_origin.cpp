@@ -1,0 +1,76 @@
+#include "host/request_origin.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "base/text.h"
+
+namespace orvo::host {
+
+namespace {
+
+// The host and port of an absolute address ("http://host:port/path"), or "".
+std::string authority_of(std::string_view address) {
+  const size_t scheme = address.find("://");
+  if (scheme == std::string_view::npos) return "";
+  address.remove_prefix(scheme + 3);
+  return std::string(address.substr(0, address.find_first_of("/?#")));
+}
+
+// An address in its binary form, so that "::1" and "0:0::1" compare equal.
+std::optional<std::array<unsigned char, 16>> binary_address(const std::string& text) {
+  std::array<unsigned char, 16> bytes{};
+  if (::inet_pton(AF_INET6, text.c_str(), bytes.data()) == 1) return bytes;
+  // IPv4 as the IPv4-mapped IPv6 address, as a dual-stack socket reports it.
+  bytes[10] = bytes[11] = 0xFF;
+  if (::inet_pton(AF_INET, text.c_str(), bytes.data() + 12) == 1) return bytes;
+  return std::nullopt;
+}
+
+bool same_address(const std::string& a, const std::string& b) {
+  const auto x = binary_address(a), y = binary_address(b);
+  return x && y && *x == *y;
+}
+
+}  // namespace
+
+bool is_ip_address(const std::string& text) {
+  return binary_address(text).has_value();
+}
+
+bool from_this_site(const httplib::Request& req) {
+  if (text::iequals(req.get_header_value("Sec-Fetch-Site"), "cross-site")) return false;
+  const std::string host = req.get_header_value("Host");
+  for (const char* header : {"Origin", "Referer"}) {
+    if (!req.has_header(header)) continue;
+    if (!text::iequals(authority_of(req.get_header_value(header)), host)) return false;
+  }
+  return true;
+}
+
+bool over_https(const httplib::Request& req, const HttpsSettings& settings) {
+  if (settings.behind_https) return true;
+  const bool trusted =
+      std::any_of(settings.trusted_proxies.begin(), settings.trusted_proxies.end(),
+                  [&](const std::string& proxy) { return same_address(proxy, req.remote_addr); });
+  if (!trusted) return false;
+  // A chain of proxies lists the protocols from the client's side first.
+  const std::string proto = req.get_header_value("X-Forwarded-Proto");
+  return text::iequals(text::trim(std::string_view(proto).substr(0, proto.find(','))), "https");
+}
+
+std::string cookie_value(const httplib::Request& req, std::string_view name) {
+  for (const std::string& part : text::split(req.get_header_value("Cookie"), ';')) {
+    const std::string_view kv = text::trim(part);
+    const size_t eq = kv.find('=');
+    if (eq != std::string_view::npos && kv.substr(0, eq) == name)
+      return std::string(kv.substr(eq + 1));
+  }
+  return "";
+}
+
+}  // namespace orvo::host

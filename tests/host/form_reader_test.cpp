@@ -1,0 +1,113 @@
+// Decoding posted forms in pieces.
+#include "host/form_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace orvo::host {
+namespace {
+
+TEST(UrlencodedReader, DecodesAsTheBrowserEncodes) {
+  const struct {
+    const char* text;
+    FieldList fields;
+  } cases[] = {
+      {"", {}},
+      {"a=1&b=2", {{"a", "1"}, {"b", "2"}}},
+      {"a=1&&a=2&", {{"a", "1"}, {"a", "2"}}},
+      {"flag&x=", {{"flag", ""}, {"x", ""}}},
+      {"=v", {{"", "v"}}},
+      {"a=b=c", {{"a", "b=c"}}},
+      {"t=a+b%20c%2B%26%3D", {{"t", "a b c+&="}}},
+      {"t=%E6%96%B0%e9%97%bb", {{"t", "新闻"}}},
+      {"t=%u65B0%u0041%u00e9", {{"t", "新Aé"}}},
+      {"t=%uD800x", {{"t", "x"}}},
+      {"t=100%&u=%zz%4", {{"t", "100%"}, {"u", "%zz%4"}}},
+      {"t=%u12&u=%u", {{"t", "%u12"}, {"u", "%u"}}},
+      {"na%6De=%00x", {{"name", std::string("\0x", 2)}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_urlencoded(c.text), c.fields) << c.text;
+    // Every cut of the text into two pieces, and the text byte by byte, read the same.
+    const std::string_view text = c.text;
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+      UrlencodedReader reader;
+      reader.feed(text.substr(0, cut));
+      reader.feed(text.substr(cut));
+      EXPECT_EQ(reader.finish(), c.fields) << c.text << " cut at " << cut;
+    }
+    UrlencodedReader bytes;
+    for (char ch : text) bytes.feed(std::string_view(&ch, 1));
+    EXPECT_EQ(bytes.finish(), c.fields) << c.text << " byte by byte";
+  }
+}
+
+TEST(UrlencodedReader, AgreesWithTheLibrarysDecoder) {
+  for (const char* value : {"a+b", "%41%4a%4A", "%u0041%u4e2d", "%", "%%41", "%u00", "+%2B+",
+                            "%uD800", "%u07FF%u0080"}) {
+    const FieldList fields = parse_urlencoded(std::string("v=") + value);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].second, httplib::detail::decode_url(value, true)) << value;
+  }
+}
+
+// A content reader that hands out `body` in pieces of `piece` bytes.
+httplib::ContentReader reader_of(const std::string& body, size_t piece) {
+  const auto feed = [=](const httplib::ContentReceiver& receiver) {
+    for (size_t at = 0; at < body.size(); at += piece)
+      if (!receiver(body.data() + at, std::min(piece, body.size() - at))) return false;
+    return true;
+  };
+  return httplib::ContentReader(
+      feed, [=](httplib::MultipartContentHeader header, httplib::ContentReceiver receiver) {
+        // Two parts: the first half of the body, then the second.
+        const size_t half = body.size() / 2;
+        return header({"first", "", "", ""}) && receiver(body.data(), half) &&
+               header({"second", "", "", ""}) && receiver(body.data() + half, body.size() - half);
+      });
+}
+
+httplib::Request post_of(const std::string& type) {
+  httplib::Request req;
+  req.method = "POST";
+  req.headers.emplace("Content-Type", type);
+  return req;
+}
+
+TEST(ReadForm, ReadsEachTypeWithinTheLimit) {
+  const std::string urlencoded = "a=1&b=x+y&a=2";
+  const struct {
+    const char* type;
+    size_t max_bytes;
+    bool read;
+    int status;
+    FieldList fields;
+  } cases[] = {
+      {"application/x-www-form-urlencoded; charset=utf-8",
+       100,
+       true,
+       -1,
+       {{"a", "1"}, {"b", "x y"}, {"a", "2"}}},
+      {"multipart/form-data; boundary=x",
+       100,
+       true,
+       -1,
+       {{"first", "a=1&b="}, {"second", "x+y&a=2"}}},
+      {"text/plain", 100, true, -1, {}},
+      {"application/x-www-form-urlencoded", 12, false, 413, {}},
+      {"multipart/form-data; boundary=x", 12, false, 413, {}},
+      {"text/plain", 12, false, 413, {}},
+  };
+  for (const auto& c : cases) {
+    httplib::Response res;
+    FieldList form;
+    const bool read = read_form(post_of(c.type), res, reader_of(urlencoded, 4), c.max_bytes, form);
+    EXPECT_EQ(read, c.read) << c.type << " " << c.max_bytes;
+    EXPECT_EQ(res.status, c.status) << c.type << " " << c.max_bytes;
+    if (c.read) {
+      EXPECT_EQ(form, c.fields) << c.type;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvo::host

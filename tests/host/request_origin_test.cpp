@@ -1,0 +1,89 @@
+// Where a request comes from: same-site checks and HTTPS detection.
+#include "host/request_origin.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace orvo::host {
+namespace {
+
+httplib::Request request(const std::string& peer, httplib::Headers headers) {
+  httplib::Request req;
+  req.remote_addr = peer;
+  req.headers = std::move(headers);
+  return req;
+}
+
+TEST(RequestOrigin, OverHttpsWhenBehindItOrWhenATrustedProxySaysSo) {
+  const HttpsSettings plain, behind{true, {}}, proxied{false, {"127.0.0.1", "2001:db8::7"}};
+  const struct {
+    const char* name;
+    const HttpsSettings& settings;
+    std::string peer;
+    const char* proto;  // nullptr: no X-Forwarded-Proto
+    bool https;
+  } cases[] = {
+      {"plain", plain, "127.0.0.1", nullptr, false},
+      {"plain ignores the header", plain, "127.0.0.1", "https", false},
+      {"behind HTTPS", behind, "192.0.2.9", nullptr, true},
+      {"trusted proxy, https", proxied, "127.0.0.1", "https", true},
+      {"trusted proxy, letter case", proxied, "127.0.0.1", "HTTPS", true},
+      {"trusted proxy, a chain", proxied, "127.0.0.1", " https , http", true},
+      {"trusted proxy, http", proxied, "127.0.0.1", "http", false},
+      {"trusted proxy, no header", proxied, "127.0.0.1", nullptr, false},
+      {"trusted proxy as IPv4-mapped", proxied, "::ffff:127.0.0.1", "https", true},
+      {"trusted IPv6 proxy, other spelling", proxied, "2001:db8:0::7", "https", true},
+      {"another peer", proxied, "127.0.0.2", "https", false},
+      {"an unreadable peer", proxied, "", "https", false},
+  };
+  for (const auto& c : cases) {
+    httplib::Headers headers;
+    if (c.proto) headers.emplace("X-Forwarded-Proto", c.proto);
+    EXPECT_EQ(over_https(request(c.peer, headers), c.settings), c.https) << c.name;
+  }
+}
+
+TEST(RequestOrigin, FromThisSiteUnlessAHeaderNamesAnother) {
+  const struct {
+    httplib::Headers headers;
+    bool same;
+  } cases[] = {
+      {{}, true},
+      {{{"Origin", "http://site.example:8080"}}, true},
+      {{{"Referer", "https://site.example:8080/admin/news/NewsManage.asp"}}, true},
+      {{{"Sec-Fetch-Site", "same-origin"}}, true},
+      {{{"Sec-Fetch-Site", "none"}}, true},
+      {{{"Sec-Fetch-Site", "cross-site"}}, false},
+      {{{"Sec-Fetch-Site", "CROSS-SITE"}}, false},
+      {{{"Origin", "http://site.example:8080"}, {"Sec-Fetch-Site", "cross-site"}}, false},
+      {{{"Origin", "http://evil.example"}}, false},
+      {{{"Origin", "null"}}, false},
+      {{{"Referer", "http://site.example:1/"}}, false},
+  };
+  for (const auto& c : cases) {
+    httplib::Headers headers = c.headers;
+    headers.emplace("Host", "site.example:8080");
+    httplib::Request req = request("127.0.0.1", headers);
+    std::string shown;
+    for (const auto& [k, v] : c.headers) shown += k + ": " + v + "; ";
+    EXPECT_EQ(from_this_site(req), c.same) << shown;
+  }
+}
+
+TEST(RequestOrigin, IpAddresses) {
+  for (const char* yes : {"127.0.0.1", "::1", "2001:db8::7", "::ffff:10.0.0.1"})
+    EXPECT_TRUE(is_ip_address(yes)) << yes;
+  for (const char* no : {"", "localhost", "127.1", "10.0.0.0/8", "1.2.3.4 "})
+    EXPECT_FALSE(is_ip_address(no)) << no;
+}
+
+TEST(RequestOrigin, CookieValues) {
+  const httplib::Request req =
+      request("127.0.0.1", {{"Cookie", "a=1; orvo_session=abc ;orvo_session_x=no"}});
+  EXPECT_EQ(cookie_value(req, "orvo_session"), "abc");
+  EXPECT_EQ(cookie_value(req, "a"), "1");
+  EXPECT_EQ(cookie_value(req, "b"), "");
+}
+
+}  // namespace
+}  // namespace orvo::host
