@@ -10,14 +10,14 @@
 #include <thread>
 
 #include "app/instance.h"
-#include "front/component.h"
+#include "engine/component.h"
 #include "host/http_host.h"
 #include "remote/address_range.h"
 
 namespace orvo::app {
 
 void run_component(const host::ObjectContext& objects) {
-  front::OrvoPronewssave page(objects);
+  engine::OrvoPronewssave page(objects);
   page.I_init();
   page.OnEndPage();
 }

@@ -1,7 +1,7 @@
 #include "news/list_fixture.h"
 
 #include "app/language_texts.h"
-#include "front/component.h"
+#include "engine/component.h"
 
 namespace orvo::testing {
 
@@ -49,7 +49,7 @@ std::string ListSite::publish(const Published& a) {
 
 std::unique_ptr<RequestRun> ListSite::as(const std::string& user, host::FieldList query) {
   auto r = request(std::move(query), {}, sessions_.at(user));
-  front::OrvoPronewssave page(r->objects());
+  engine::OrvoPronewssave page(r->objects());
   page.I_init();
   return r;
 }

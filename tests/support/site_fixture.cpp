@@ -102,7 +102,7 @@ std::unique_ptr<RequestRun> SiteFixture::request(host::FieldList query, host::Fi
 std::unique_ptr<RequestRun> SiteFixture::run(host::FieldList query, host::FieldList form,
                                              std::map<std::string, std::string> session) {
   auto r = request(std::move(query), std::move(form), std::move(session));
-  front::OrvoPronewssave page(r->objects());
+  engine::OrvoPronewssave page(r->objects());
   page.I_init();
   page.OnEndPage();
   return r;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/clock.h"
-#include "front/component.h"
+#include "engine/component.h"
 #include "front/context.h"
 #include "host/local_server.h"
 #include "host/memory_host.h"

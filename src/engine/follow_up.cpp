@@ -1,11 +1,11 @@
-#include "front/follow_up.h"
+#include "engine/follow_up.h"
 
 #include "base/escape.h"
 #include "base/text.h"
 #include "front/lang.h"
 #include "site/site_paths.h"
 
-namespace orvo::front {
+namespace orvo::engine {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string standard_second_row(const Context& ctx) {
   return ctx.follow_up.parent_categories + ctx.follow_up.back_to_list;
 }
 
-}  // namespace orvo::front
+}  // namespace orvo::engine

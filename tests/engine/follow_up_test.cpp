@@ -1,11 +1,11 @@
-#include "front/follow_up.h"
+#include "engine/follow_up.h"
 
 #include <gtest/gtest.h>
 
 #include "front/lang.h"
 #include "news/list_fixture.h"
 
-namespace orvo::front {
+namespace orvo::engine {
 namespace {
 
 using orvo::testing::ListSite;
@@ -87,4 +87,4 @@ TEST_F(FollowUpTest, TheArticleLinkIsEscapedAsAnAddressAndAsText) {
 }
 
 }  // namespace
-}  // namespace orvo::front
+}  // namespace orvo::engine

@@ -5,7 +5,9 @@
 
 #include "front/context.h"
 
-namespace orvo::front {
+namespace orvo::engine {
+
+using front::Context;
 
 // Fills `Context::follow_up` from the request and the prepared news form. Every
 // value is escaped for where it lands; ordinary values come out as typed.
@@ -15,4 +17,4 @@ void build_follow_up(Context& ctx);
 std::string standard_first_row(const Context& ctx);
 std::string standard_second_row(const Context& ctx);
 
-}  // namespace orvo::front
+}  // namespace orvo::engine

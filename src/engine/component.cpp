@@ -1,12 +1,12 @@
-#include "front/component.h"
+#include "engine/component.h"
 
 #include "base/failure.h"
-#include "front/dispatch.h"
+#include "engine/dispatch.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
 #include "host/session_store.h"
 
-namespace orvo::front {
+namespace orvo::engine {
 
 namespace {
 
@@ -62,7 +62,7 @@ void OrvoPronewssave::write_page_head() {
 void OrvoPronewssave::check_session() {
   const auto refuse = [&] {
     ctx_.response().redirect(kLoginPage);
-    end_request();
+    front::end_request();
   };
   // An empty name or password never identifies anyone, whatever the table holds.
   const auto read_session = [&] {
@@ -102,4 +102,4 @@ void OrvoPronewssave::start_up() {
   dispatch(ctx_, ctx_.request().value("result"));
 }
 
-}  // namespace orvo::front
+}  // namespace orvo::engine

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "front/component.h"
+#include "engine/component.h"
 #include "support/site_fixture.h"
 
-namespace orvo::front {
+namespace orvo::engine {
 namespace {
 
 using orvo::testing::expected_head;
@@ -129,4 +129,4 @@ TEST(StartUp, MissingHostObjectsFailThroughTheErrorHandler) {
 }
 
 }  // namespace
-}  // namespace orvo::front
+}  // namespace orvo::engine

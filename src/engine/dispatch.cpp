@@ -1,9 +1,9 @@
-#include "front/dispatch.h"
+#include "engine/dispatch.h"
 
 #include "base/escape.h"
 #include "base/text.h"
+#include "engine/follow_up.h"
 #include "front/error_handler.h"
-#include "front/follow_up.h"
 #include "front/lang.h"
 #include "front/permission.h"
 #include "news/list_actions.h"
@@ -17,7 +17,7 @@
 #include "topics/topic_pages.h"
 #include "topics/topic_records.h"
 
-namespace orvo::front {
+namespace orvo::engine {
 
 namespace {
 
@@ -80,7 +80,7 @@ void list_action(Context& ctx) {
   const host::Request& r = ctx.request();
   if (r.count("DelID") < 1) {
     failure_box(ctx, "NewsSave_News_NoSelectNews");
-    end_request();
+    front::end_request();
   }
   const std::string exe = r.value("exe");
   if (exe == "del") {
@@ -132,4 +132,4 @@ void dispatch(Context& ctx, std::string_view result) {
   news_path(ctx, result);
 }
 
-}  // namespace orvo::front
+}  // namespace orvo::engine

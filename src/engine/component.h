@@ -12,7 +12,10 @@
 
 #include "front/context.h"
 
-namespace orvo::front {
+namespace orvo::engine {
+
+using front::Context;
+using host::ObjectContext;
 
 class OrvoPronewssave {
  public:
@@ -37,4 +40,4 @@ class OrvoPronewssave {
 std::string database_path_of(std::string_view include_text,
                              std::source_location where = std::source_location::current());
 
-}  // namespace orvo::front
+}  // namespace orvo::engine
