@@ -8,6 +8,7 @@
 #include "pages/category_pages.h"
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 
 namespace orvo::app {
@@ -17,7 +18,7 @@ namespace {
 void write_article(front::Context& ctx, const store::Cursor& row) {
   const std::vector<std::string> chain = site::split_chain(row.field("CategoryID").text());
   const site::CategoryFolder folder = site::category_folder(ctx.db(), chain);
-  site::make_category_folders(ctx, chain);
+  front::make_category_folders(ctx, chain);
   ctx.article = pages::article_of_row(row);
   ctx.article.chain = chain;
   ctx.article.folder_path = folder.path;

@@ -3,6 +3,7 @@
 #include "base/escape.h"
 #include "base/text.h"
 #include "front/lang.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 
 namespace orvo::engine {
@@ -39,8 +40,8 @@ void build_follow_up(Context& ctx) {
   b.keep_adding =
       button(lang(ctx, "NewsSave_News_KeepAdd"),
              "window.location='NewsAdd.asp?CategoryName=" + name + "&CategoryID=" + id + "'");
-  const std::string root = site::allpath(ctx);
-  const std::string ext = site::fileext(ctx);
+  const std::string root = front::allpath(ctx);
+  const std::string ext = front::fileext(ctx);
   const std::string file = f.file_name + "." + ext;
   b.file_link = "<font color=#c0c0c0>" + lang(ctx, "NewsSave_News_NewsFile") + "</font><a href='" +
                 text::escape_html(root) + in_href(text::replace_all(f.folder_path, "\\", "/")) +

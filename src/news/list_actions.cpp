@@ -11,6 +11,7 @@
 #include "pages/category_pages.h"
 #include "pages/review_pages.h"
 #include "site/plain_name.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "topics/topic_pages.h"
 
@@ -90,9 +91,9 @@ void refuse_unsafe_names(front::Context& ctx, bool moving) {
 // its first page is there under the request category's extension.
 void remove_pages(front::Context& ctx, const std::string& folder_path, const Selected& a) {
   const auto folder =
-      site::site_root_folder(ctx) / (folder_path + site::checked(a.date_path, "DatePath"));
+      front::site_root_folder(ctx) / (folder_path + site::checked(a.date_path, "DatePath"));
   site::checked(a.file_name, "FileName");
-  if (ctx.files().file_exists(folder / (a.file_name + "." + site::fileext(ctx))))
+  if (ctx.files().file_exists(folder / (a.file_name + "." + front::fileext(ctx))))
     ctx.files().delete_files(folder, "*" + a.file_name + "*.*");
 }
 
@@ -108,7 +109,7 @@ std::optional<long> last_page(front::Context& ctx, const std::string& chain) {
 void refresh_source_pages(front::Context& ctx, const std::vector<std::string>& page_numbers,
                           const std::string& folder, const std::string& chain) {
   const front::Context::NewsForm& f = ctx.news;
-  const std::string ext = site::fileext(ctx);
+  const std::string ext = front::fileext(ctx);
   const pages::FilledTemplets t = pages::filled_templets(ctx, last_page(ctx, chain));
   for (const std::string& p : page_numbers)
     pages::crcategoryindex(ctx, {t.sub, folder, f.category_path, ext, f.category_path,
@@ -163,8 +164,8 @@ void refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
 
 // The moved article's one page and first review page in the target folder.
 void publish_moved(front::Context& ctx, const Selected& a, const MoveTarget& target) {
-  const std::string folder = site::make_category_folders(ctx, target.ids);
-  const auto date_folder = site::site_root_folder(ctx) / (folder + a.date_path);
+  const std::string folder = front::make_category_folders(ctx, target.ids);
+  const auto date_folder = front::site_root_folder(ctx) / (folder + a.date_path);
   if (!ctx.files().folder_exists(date_folder)) ctx.files().create_folder(date_folder);
   // The page shows the article's own stored values, not the list form's.
   ctx.article = a.stored;

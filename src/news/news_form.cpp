@@ -7,6 +7,7 @@
 #include "front/lang.h"
 #include "remote/localise.h"
 #include "site/plain_name.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "template/normalise.h"
 
@@ -98,7 +99,7 @@ void name_the_files(front::Context& ctx, front::Context::NewsForm& f) {
 // Steps 9 and 10: the category folders, created from the top down, and the settings of the
 // article's own category.
 void read_categories(front::Context& ctx, front::Context::NewsForm& f) {
-  const auto root = site::site_root_folder(ctx);
+  const auto root = front::site_root_folder(ctx);
   f.folder_path.clear();
   for (const std::string& id : f.chain_ids) {
     store::Cursor row = ctx.db().query(
@@ -177,7 +178,7 @@ bool localise_images(front::Context& ctx) {
                                             .field("RemoteImageSavePath")
                                             .text()));
     if (folder.empty()) return;
-    const std::string root_url = site::allpath(ctx);
+    const std::string root_url = front::allpath(ctx);
     f.content = remote::convert2localaddr(
         ctx, f.content, ctx.server().map_path("../../" + folder + "/"), root_url + folder + "/",
         root_url, f.date_path + "_" + f.file_name + "_");

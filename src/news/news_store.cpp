@@ -9,6 +9,7 @@
 #include "front/permission.h"
 #include "news/news_form.h"
 #include "site/plain_name.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 
 namespace orvo::news {
@@ -173,8 +174,8 @@ bool modify(front::Context& ctx) {
     row.update();
     f.page_no = static_cast<long>(row.field("PageNo").integer());
 
-    const auto folder = site::site_root_folder(ctx) / (f.folder_path + f.date_path);
-    const std::string ext = site::fileext(ctx);
+    const auto folder = front::site_root_folder(ctx) / (f.folder_path + f.date_path);
+    const std::string ext = front::fileext(ctx);
     if (ctx.files().file_exists(folder / (f.file_name + "." + ext)))
       ctx.files().delete_files(folder, f.file_name + "*.*");
   });

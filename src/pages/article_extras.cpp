@@ -9,6 +9,7 @@
 #include "front/lang.h"
 #include "pages/date_tags.h"
 #include "site/addresses.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 
 namespace orvo::pages {
@@ -85,7 +86,7 @@ RelatedArticles related_articles(front::Context& ctx, const std::string& text,
   sql += " ORDER BY InputDate DESC, NewsID DESC LIMIT " + std::to_string(kMostCandidates);
 
   store::Cursor rows = ctx.db().query(sql, params);
-  const std::string root_url = site::allpath(ctx);
+  const std::string root_url = front::allpath(ctx);
   site::CategoryLookup categories(ctx.db());
   bool skipped = false;
   for (long n = 0; n < count && !rows.eof(); ++n, rows.next()) {
@@ -102,7 +103,7 @@ RelatedArticles related_articles(front::Context& ctx, const std::string& text,
 std::string article_navigation(front::Context& ctx, const std::vector<std::string>& chain) {
   std::string bar = "<a href='http://" + your_domain(ctx) + "'>" +
                     front::lang(ctx, "NewsSave_CrHt_Index") + "</a> > ";
-  const std::string root_url = site::allpath(ctx);
+  const std::string root_url = front::allpath(ctx);
   site::CategoryLookup categories(ctx.db());
   std::string folders;
   for (const std::string& id : chain) {
@@ -162,7 +163,7 @@ std::string crnavigation(front::Context& ctx, const std::string& chain) {
     // Pages outside every category (the site index) get the home link alone.
     if (chain.empty()) return;
     const std::vector<std::string> ids = text::split(chain, ',');
-    const std::string root_url = site::allpath(ctx);
+    const std::string root_url = front::allpath(ctx);
     site::CategoryLookup categories(ctx.db());
     std::string folders;
     for (size_t i = 0; i < ids.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "pages/article_extras.h"
 #include "pages/date_tags.h"
 #include "site/plain_name.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "template/normalise.h"
 
@@ -171,7 +172,7 @@ std::string crht(front::Context& ctx, const std::string& templ, const std::strin
     const RelatedArticles related = related_articles(ctx, text, a.title, a.keywords);
     const std::string navigation = article_navigation(ctx, chain);
     const std::string id = article_id(ctx, file_name, a.title);
-    const std::string root_url = site::allpath(ctx);
+    const std::string root_url = front::allpath(ctx);
     const ReviewForm review = review_form(text, root_url, id);
 
     if (!related.block.empty()) text = text::replace_all(text, related.block, related.list);
@@ -202,9 +203,9 @@ void createhtml(front::Context& ctx, const std::string& page_text, long page_cou
                 long page_number) {
   front::guarded(ctx, "createhtml", [&] {
     const front::Context::Article& a = ctx.article;
-    const std::string ext = site::fileext(ctx);
+    const std::string ext = front::fileext(ctx);
     const auto folder =
-        site::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path, a.file_name, ext);
+        front::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path, a.file_name, ext);
     create_folder_if_missing(ctx, folder);
     const std::string html = crht(ctx, a.templet, urlname(ctx, page_text), page_count, page_number,
                                   a.file_name, a.chain, ext);
@@ -231,7 +232,7 @@ void recreatehtml(front::Context& ctx, const std::string& page_text, long page_c
                   long page_number, const StoredArticle& a) {
   front::guarded(ctx, "recreatehtml", [&] {
     const auto folder =
-        site::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path, a.file_name, a.ext);
+        front::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path, a.file_name, a.ext);
     create_folder_if_missing(ctx, folder);
     const std::string html = crht(ctx, a.templet, urlname(ctx, page_text), page_count, page_number,
                                   a.file_name, a.chain, a.ext);

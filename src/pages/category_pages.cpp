@@ -5,6 +5,7 @@
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
 #include "site/plain_name.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "template/expand.h"
 
@@ -30,7 +31,7 @@ std::filesystem::path category_page_file(front::Context& ctx, const CategoryPage
   // Every category page is named here; its stem and extension are stored names.
   const std::string& stem = site::checked(p.stem, "CategoryPath");
   const std::string& ext = site::checked(p.ext, "FileExt");
-  const auto folder = site::site_root_folder(ctx) / text::replace_all(p.folder, "\\", "/");
+  const auto folder = front::site_root_folder(ctx) / text::replace_all(p.folder, "\\", "/");
   return folder / (n == 0 ? stem + "." + ext : stem + "_" + std::to_string(n) + "." + ext);
 }
 
@@ -41,7 +42,7 @@ std::string sub_page_address(const std::string& root_url, const CategoryPage& p,
 
 void crcategoryindex(front::Context& ctx, const CategoryPage& p) {
   front::guarded(ctx, "crcategoryindex", [&] {
-    const std::string root_url = site::allpath(ctx);
+    const std::string root_url = front::allpath(ctx);
     std::string next, ascend;
     if (p.page == 1) {
       next = ascend = sub_page_address(root_url, p, 1);
@@ -60,7 +61,7 @@ void upascendpage(front::Context& ctx, const CategoryPage& p) {
   front::guarded(ctx, "upascendpage", [&] {
     const long m = p.page - 1;
     if (m < 1) return;
-    const std::string root_url = site::allpath(ctx);
+    const std::string root_url = front::allpath(ctx);
     const std::string next = sub_page_address(root_url, p, m > 1 ? m - 1 : 1);
     const std::string ascend = sub_page_address(root_url, p, m + 1);
     const std::string text =
@@ -72,7 +73,7 @@ void upascendpage(front::Context& ctx, const CategoryPage& p) {
 FilledTemplets filled_templets(front::Context& ctx, std::optional<long> last) {
   const front::Context::NewsForm& f = ctx.news;
   const std::string number = last ? std::to_string(*last) : "";
-  const std::string more = f.category_path + "_" + number + "." + site::fileext(ctx);
+  const std::string more = f.category_path + "_" + number + "." + front::fileext(ctx);
   const std::string bar = crnavigation(ctx, ctx.request().value("CategoryID"));
   return {text::replace_all(text::replace_all(f.index_templet, "[qx:more]", more),
                             "[qx:navigation]", bar),
@@ -83,7 +84,7 @@ void upcategoryindex(front::Context& ctx) {
   front::guarded(ctx, "upcategoryindex", [&] {
     const front::Context::NewsForm& f = ctx.news;
     const FilledTemplets t = filled_templets(ctx, f.highest_page);
-    const std::string ext = site::fileext(ctx);
+    const std::string ext = front::fileext(ctx);
     crcategoryindex(ctx, {t.index, f.folder_path, f.category_path, ext, "Index", 0});
     crcategoryindex(ctx, {t.sub, f.folder_path, f.category_path, ext, f.category_path, f.page_no});
   });
@@ -92,7 +93,7 @@ void upcategoryindex(front::Context& ctx) {
 void recrcategoryindex(front::Context& ctx, const CategoryPage& p, const std::string& chain,
                        std::optional<long> last) {
   front::guarded(ctx, "recrcategoryindex", [&] {
-    const std::string root_url = site::allpath(ctx);
+    const std::string root_url = front::allpath(ctx);
     std::string next, ascend;
     if (p.page >= 1) {
       next = sub_page_address(root_url, p, p.page > 1 ? p.page - 1 : 1);

@@ -7,6 +7,7 @@
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "site/plain_name.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "template/expand.h"
 
@@ -58,7 +59,7 @@ void upparentcategory(front::Context& ctx) {
       // One file per index page: "Index.", as the category's own writer names it;
       // links that say "index." reach it because the site matches names without regard to case.
       ctx.files().write_text_file(
-          site::site_root_folder(ctx) / folder /
+          front::site_root_folder(ctx) / folder /
               ("Index." + site::checked(row.field("FileExt").text(), "FileExt")),
           trailer_line(ctx) + "\r\n" + page);
     }

@@ -7,6 +7,7 @@
 #include "pages/article_pages.h"
 #include "pages/date_tags.h"
 #include "site/plain_name.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "template/normalise.h"
 
@@ -57,8 +58,8 @@ std::string crreview(front::Context& ctx, const std::string& templ, const std::s
     if (templ.empty()) return;
     text = tmpl::crul(templ);
     const Block loop = find_block(text, "[qx:loop", "[/qx:loop]", false);
-    const ReviewForm review = review_form(text, site::allpath(ctx), news_id);
-    const std::string ext = site::fileext(ctx);
+    const ReviewForm review = review_form(text, front::allpath(ctx), news_id);
+    const std::string ext = front::fileext(ctx);
     text = text::replace_all(text, "[qx:allreviewcount]", "0");
     if (!review.block.empty()) text = text::replace_all(text, review.block, review.form);
     if (!loop.text.empty()) text = text::replace_all(text, loop.text, "");
@@ -73,10 +74,10 @@ std::string crreview(front::Context& ctx, const std::string& templ, const std::s
 
 void createreview(front::Context& ctx, const std::string& file_name) {
   front::guarded(ctx, "createreview", [&] {
-    const std::string ext = site::fileext(ctx);
+    const std::string ext = front::fileext(ctx);
     const front::Context::Article& a = ctx.article;
     const auto file =
-        site::site_root_folder(ctx) / (a.folder_path + site::checked(a.date_path, "DatePath")) /
+        front::site_root_folder(ctx) / (a.folder_path + site::checked(a.date_path, "DatePath")) /
         ("qx-" + site::checked(file_name, "FileName") + "-1." + site::checked(ext, "FileExt"));
     const std::string templ =
         ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
@@ -144,10 +145,10 @@ void recreatereview(front::Context& ctx, long page, const std::string& folder_pa
     store::Cursor config = ctx.db().query("SELECT ReviewTemplet, ReviewCount FROM Config LIMIT 1");
     const std::string templ = config.field("ReviewTemplet").text();
     const long per_page = static_cast<long>(config.field("ReviewCount").integer());
-    const std::string root_url = site::allpath(ctx);
+    const std::string root_url = front::allpath(ctx);
     const std::string folders = text::replace_all(folder_path, "\\", "/");
     const std::string address = root_url + folders + date_path + "/" + file_name + "." + ext;
-    const auto file = site::site_root_folder(ctx) /
+    const auto file = front::site_root_folder(ctx) /
                       (folders + site::checked(date_path, "DatePath")) /
                       ("qx-" + site::checked(file_name, "FileName") + "-" + std::to_string(page) +
                        "." + site::checked(ext, "FileExt"));

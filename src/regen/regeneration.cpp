@@ -12,6 +12,7 @@
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
 #include "site/plain_name.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 
 namespace orvo::regen {
@@ -194,7 +195,7 @@ class Run {
 
   void category(Turn t) {
     progress_.script("txt1.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_6") + t.name + "\"");
-    t.category.folder_path = site::make_category_folders(ctx_, t.ids);
+    t.category.folder_path = front::make_category_folders(ctx_, t.ids);
     ctx_.article.page_size = t.page_size;
     pages::reupdatepageno(ctx_, t.category.chain);
     if (wants('1') || wants('5')) {
@@ -227,7 +228,7 @@ class Run {
       // A stored date folder that is not a plain name is reported, and no folder made for it.
       if (!front::guarded(ctx_, "recreatereview", [&] { site::checked(date_path, "DatePath"); }))
         return;
-      const auto folder = site::site_root_folder(ctx_) / (t.category.folder_path + date_path);
+      const auto folder = front::site_root_folder(ctx_) / (t.category.folder_path + date_path);
       if (!ctx_.files().folder_exists(folder)) ctx_.files().create_folder(folder);
       pages::recreatereview(ctx_, 1, t.category.folder_path, t.category.ext, date_path, file_name,
                             title, row.field("NewsID").text());

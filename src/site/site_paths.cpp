@@ -4,7 +4,6 @@
 
 #include "base/failure.h"
 #include "base/text.h"
-#include "front/error_handler.h"
 #include "site/addresses.h"
 #include "site/plain_name.h"
 
@@ -34,20 +33,6 @@ std::string site_root_url(std::string_view server_name, std::string_view path_in
   return "http://" + std::string(server_name) + path;
 }
 
-std::string allpath(front::Context& ctx) {
-  std::string url;
-  front::guarded(ctx, "allpath", [&] {
-    const host::Request& request = ctx.request();
-    url =
-        site_root_url(request.server_variable("SERVER_NAME"), request.server_variable("PATH_INFO"));
-  });
-  return url;
-}
-
-std::filesystem::path site_root_folder(front::Context& ctx, Where where) {
-  return ctx.server(where).map_path("../..");
-}
-
 std::string category_chain(std::string_view parent, std::string_view id) {
   if (parent == "0") return std::string(id);
   return std::string(parent) + "," + std::string(id);
@@ -72,31 +57,6 @@ CategoryFolder category_folder(store::Database& db, const std::vector<std::strin
   }
   checked(folder.ext, "FileExt", where);
   return folder;
-}
-
-std::string make_category_folders(front::Context& ctx, const std::vector<std::string>& chain,
-                                  Where where) {
-  // Every name is checked before the first folder is made.
-  const std::string path = category_folder(ctx.db(where), chain, where).path;
-  const auto root = site_root_folder(ctx, where);
-  CategoryLookup categories(ctx.db(where));
-  std::string made;
-  for (const std::string& id : chain) {
-    made += categories.row(id, where).path + "/";
-    if (!ctx.files().folder_exists(root / made)) ctx.files().create_folder(root / made, where);
-  }
-  return path;
-}
-
-std::string fileext(front::Context& ctx) {
-  std::string ext;
-  front::guarded(ctx, "fileext", [&] {
-    ctx.category_chain = split_chain(ctx.request().value("CategoryID"));
-    store::Cursor row = ctx.db().query("SELECT FileExt FROM Category WHERE CategoryID = ? LIMIT 1",
-                                       {store::Value(ctx.category_chain.back())});
-    ext = row.field("FileExt").text();
-  });
-  return ext;
 }
 
 std::string date_path(const LocalTime& t) {

@@ -1,6 +1,7 @@
-// Where the public site lives and how its files are named: the site root
-// folder and URL, category chains and folder paths, page extensions, and the
-// date folder and file name of a new article.
+// How the public site's files and addresses are named, from values alone:
+// the site root URL, category chains and folder paths, page extensions, and
+// the date folder and file name of a new article. Nothing here reads the
+// request; the request-bound helpers are in front/request_paths.h.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "front/context.h"
 #include "store/database.h"
 
 namespace orvo::site {
@@ -23,12 +23,6 @@ using Where = std::source_location;
 // "http://" + host alone; a page in the root itself has no such URL and throws.
 std::string site_root_url(std::string_view server_name, std::string_view path_info,
                           Where where = Where::current());
-
-// `site_root_url` of the current request; "" after reporting a failure.
-std::string allpath(front::Context& ctx);
-
-// The physical site root folder: two levels above the administration page.
-std::filesystem::path site_root_folder(front::Context& ctx, Where where = Where::current());
 
 // The chain of a category: its own ID when `parent` is "0", else parent + "," + ID.
 std::string category_chain(std::string_view parent, std::string_view id);
@@ -49,17 +43,6 @@ struct CategoryFolder {
 };
 CategoryFolder category_folder(store::Database& db, const std::vector<std::string>& chain,
                                Where where = Where::current());
-
-// Creates the category folders of a chain below the site root, from the top
-// down, where they are missing; returns the folder path ("news/sports/").
-// Throws as `category_folder` does, before any folder is made.
-std::string make_category_folders(front::Context& ctx, const std::vector<std::string>& chain,
-                                  Where where = Where::current());
-
-// The page extension of the request's target category (the last ID of the
-// request field `CategoryID`); sets the request category chain list. "" after
-// reporting a failure.
-std::string fileext(front::Context& ctx);
 
 // An article's date folder ("20050301") and file name ("093005") for the moment `t`.
 std::string date_path(const LocalTime& t);

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "front/error_handler.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 
 namespace orvo::tmpl {
@@ -150,7 +151,7 @@ std::string pronews(front::Context& ctx, const std::string& page_text, const Lis
     store::Cursor rows = ctx.db().query(query.sql, query.params);
     const std::string photo_news =
         ctx.db().query("SELECT PhotoNews FROM Config LIMIT 1").field("PhotoNews").text();
-    const std::string root_url = site::allpath(ctx);
+    const std::string root_url = front::allpath(ctx);
     site::CategoryLookup categories(ctx.db());
 
     std::string out = cells > 1 ? kTableOpen : "";

@@ -6,6 +6,7 @@
 #include "front/lang.h"
 #include "pages/article_pages.h"
 #include "site/plain_name.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "template/expand.h"
 
@@ -17,7 +18,7 @@ namespace {
 // checked before the folder is made or the page written.
 std::filesystem::path page_file(front::Context& ctx, const TopicFolder& folder,
                                 const std::string& file_name) {
-  const auto path = site::site_root_folder(ctx) / site::checked(folder.path, "SpecialtyPath");
+  const auto path = front::site_root_folder(ctx) / site::checked(folder.path, "SpecialtyPath");
   const std::string file =
       site::checked(file_name, "FileName") + "." + site::checked(folder.ext, "FileExt");
   if (!ctx.files().folder_exists(path)) ctx.files().create_folder(path);

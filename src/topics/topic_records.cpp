@@ -6,6 +6,7 @@
 #include "front/lang.h"
 #include "front/permission.h"
 #include "site/plain_name.h"
+#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "topics/topic_pages.h"
 
@@ -60,7 +61,7 @@ void delspecialty(front::Context& ctx, const TopicFolder& folder) {
       front::succeed(ctx, "true", front::lang(ctx, "NewsSave_Specialty_Wrong"), 1, "", "");
       front::end_request();
     }
-    const auto root = site::site_root_folder(ctx);
+    const auto root = front::site_root_folder(ctx);
     for (int i = 1; i <= r.count("DelID"); ++i) {
       const std::string id = r.item("DelID", i);
       const std::string file_name =

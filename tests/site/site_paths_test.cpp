@@ -18,21 +18,6 @@ TEST(SiteRootUrl, IsTwoFolderLevelsAboveTheAdministrationPage) {
   EXPECT_THROW(site_root_url("h", "/NewsSave.asp"), Failure);
 }
 
-TEST(SiteRootUrl, AllpathReportsAPageInTheRootAndGivesTheEmptyText) {
-  SiteFixture site;
-  auto run = std::make_unique<orvo::testing::RequestRun>(
-      site.page_folder(), site.root(), host::FieldList{}, host::FieldList{},
-      std::map<std::string, std::string>{}, site.clock());
-  run->request = host::FieldRequest({}, {}, {{"SERVER_NAME", "h"}, {"PATH_INFO", "/NewsSave.asp"}});
-  front::Context ctx(run->objects());
-  EXPECT_EQ(allpath(ctx), "");
-  EXPECT_NE(run->response.body().find("Routine : OrvoPronewssave.allpath"), std::string::npos);
-
-  auto normal = site.request({});
-  front::Context ok(normal->objects());
-  EXPECT_EQ(allpath(ok), "http://news.example/");
-}
-
 TEST(FileNaming, DatePathAndFileName) {
   const struct {
     LocalTime t;
@@ -74,28 +59,6 @@ TEST_F(CategoryTest, FolderPathFollowsTheChain) {
   EXPECT_EQ(f.name, "Sports");
   EXPECT_EQ(f.own_path, "Sports");
   EXPECT_THROW(category_folder(site.db(), {"3", "99"}), Failure);
-}
-
-TEST_F(CategoryTest, FileextTakesTheTargetCategoryOfTheRequest) {
-  const struct {
-    const char* chain;
-    const char* ext;
-  } cases[] = {{"3", "htm"}, {"3,17", "shtml"}, {"99", ""}};
-  for (const auto& c : cases) {
-    auto run = site.request({{"CategoryID", c.chain}});
-    front::Context ctx(run->objects());
-    ctx.database = store::Database::open(site.db_file());
-    EXPECT_EQ(fileext(ctx), c.ext);
-    EXPECT_EQ(ctx.category_chain, split_chain(c.chain));
-    EXPECT_EQ(run->response.body().empty(), std::string(c.ext) != "") << run->response.body();
-  }
-}
-
-TEST(SiteRootFolder, IsTwoLevelsAboveThePage) {
-  SiteFixture site;
-  auto run = site.request({});
-  front::Context ctx(run->objects());
-  EXPECT_EQ(site_root_folder(ctx), site.root());
 }
 
 }  // namespace
