@@ -6,12 +6,12 @@
 #include "front/error_handler.h"
 #include "front/lang.h"
 #include "front/permission.h"
+#include "front/request_paths.h"
 #include "news/news_form.h"
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "pages/review_pages.h"
 #include "site/plain_name.h"
-#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "topics/topic_pages.h"
 
@@ -120,7 +120,8 @@ void refresh_source_pages(front::Context& ctx, const std::vector<std::string>& p
 void write_with_trailer(front::Context& ctx, const std::filesystem::path& file,
                         const std::string& text) {
   store::TextWriter out = ctx.files().create_text_file(file);
-  out.write_line(pages::trailer_line(ctx));
+  out.write_line(
+      site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")));
   out.write_line(text);
   out.close();
 }

@@ -5,9 +5,9 @@
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
+#include "front/request_paths.h"
 #include "remote/localise.h"
 #include "site/plain_name.h"
-#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "template/normalise.h"
 

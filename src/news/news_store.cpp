@@ -7,9 +7,9 @@
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "front/permission.h"
+#include "front/request_paths.h"
 #include "news/news_form.h"
 #include "site/plain_name.h"
-#include "front/request_paths.h"
 #include "site/site_paths.h"
 
 namespace orvo::news {

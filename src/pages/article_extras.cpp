@@ -7,9 +7,9 @@
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
+#include "front/request_paths.h"
 #include "pages/date_tags.h"
 #include "site/addresses.h"
-#include "front/request_paths.h"
 #include "site/site_paths.h"
 
 namespace orvo::pages {

@@ -6,10 +6,10 @@
 #include "base/utf8.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
+#include "front/request_paths.h"
 #include "pages/article_extras.h"
 #include "pages/date_tags.h"
 #include "site/plain_name.h"
-#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "template/normalise.h"
 
@@ -92,7 +92,8 @@ std::string article_id(front::Context& ctx, const std::string& file_name,
 
 void write_page(front::Context& ctx, const std::filesystem::path& file, const std::string& html) {
   store::TextWriter out = ctx.files().create_text_file(file);
-  out.write_line(trailer_line(ctx));
+  out.write_line(
+      site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")));
   out.write_line(html);
   out.close();
 }
@@ -131,11 +132,6 @@ std::vector<std::string> split_pages(const std::string& body, const std::string&
   }
   if (body.find("<TABLE") != std::string::npos) return {body};
   return split_by_size(body, word_size);
-}
-
-std::string trailer_line(front::Context& ctx) {
-  return "<!--Published Date:" + general_date(ctx.clock().now()) + "   Power by " +
-         ctx.request().server_variable("SERVER_NAME") + "-->";
 }
 
 ReviewForm review_form(const std::string& text, const std::string& root_url,

@@ -22,9 +22,6 @@ namespace orvo::pages {
 std::vector<std::string> split_pages(const std::string& body, const std::string& marked,
                                      bool no_paging, long word_size);
 
-// The first line of every generated page.
-std::string trailer_line(front::Context& ctx);
-
 // The review block of a page ("[qx:review]" inner "[/qx:review]") and the
 // form that replaces it, posting to the site's review script.
 struct ReviewForm {

@@ -2,10 +2,10 @@
 
 #include "base/text.h"
 #include "front/error_handler.h"
+#include "front/request_paths.h"
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
 #include "site/plain_name.h"
-#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "template/expand.h"
 
@@ -15,7 +15,9 @@ namespace {
 
 void write_category_page(front::Context& ctx, const std::filesystem::path& file,
                          const std::string& text) {
-  ctx.files().write_text_file(file, trailer_line(ctx) + "\r\n" + text);
+  ctx.files().write_text_file(
+      file, site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")) +
+                "\r\n" + text);
 }
 
 std::string expand(front::Context& ctx, std::string templ, long page, const std::string& next,

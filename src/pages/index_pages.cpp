@@ -3,11 +3,11 @@
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
+#include "front/request_paths.h"
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "site/plain_name.h"
-#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "template/expand.h"
 
@@ -61,7 +61,8 @@ void upparentcategory(front::Context& ctx) {
       ctx.files().write_text_file(
           front::site_root_folder(ctx) / folder /
               ("Index." + site::checked(row.field("FileExt").text(), "FileExt")),
-          trailer_line(ctx) + "\r\n" + page);
+          site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")) +
+              "\r\n" + page);
     }
   });
 }

@@ -4,10 +4,10 @@
 #include "base/failure.h"
 #include "base/text.h"
 #include "front/error_handler.h"
+#include "front/request_paths.h"
 #include "pages/article_pages.h"
 #include "pages/date_tags.h"
 #include "site/plain_name.h"
-#include "front/request_paths.h"
 #include "site/site_paths.h"
 #include "template/normalise.h"
 
@@ -87,7 +87,8 @@ void createreview(front::Context& ctx, const std::string& file_name) {
         {title, file_name});
     const std::string id = row.field("NewsID").text();
     store::TextWriter out = ctx.files().create_text_file(file);
-    out.write_line(trailer_line(ctx));
+    out.write_line(
+        site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")));
     out.write_line(crreview(ctx, templ, title, id, file_name));
     out.close();
   });

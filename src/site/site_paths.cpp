@@ -71,4 +71,9 @@ std::string file_name(const LocalTime& t) {
   return buf;
 }
 
+std::string trailer_line(const LocalTime& now, std::string_view server_name) {
+  return "<!--Published Date:" + general_date(now) + "   Power by " + std::string(server_name) +
+         "-->";
+}
+
 }  // namespace orvo::site

@@ -48,4 +48,8 @@ CategoryFolder category_folder(store::Database& db, const std::vector<std::strin
 std::string date_path(const LocalTime& t);
 std::string file_name(const LocalTime& t);
 
+// The first line of every generated page: when it was written and by which
+// host name.
+std::string trailer_line(const LocalTime& now, std::string_view server_name);
+
 }  // namespace orvo::site

@@ -4,9 +4,8 @@
 
 #include "front/error_handler.h"
 #include "front/lang.h"
-#include "pages/article_pages.h"
-#include "site/plain_name.h"
 #include "front/request_paths.h"
+#include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "template/expand.h"
 
@@ -95,7 +94,9 @@ void soucreatespecialty(front::Context& ctx, const TopicFolder& folder, const st
     const auto file = page_file(ctx, folder, ctx.request().value("FileName"));
     const std::string page =
         expand(ctx, ctx.request().value("ReviewTemplet"), topic.empty() ? "1" : topic);
-    ctx.files().write_text_file(file, pages::trailer_line(ctx) + "\r\n" + page + "\r\n");
+    ctx.files().write_text_file(
+        file, site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")) +
+                  "\r\n" + page + "\r\n");
   });
 }
 
@@ -114,7 +115,10 @@ void rsoucreatespecialty(front::Context& ctx) {
       const std::string title = topic.field("Title").text();
       const auto file = page_file(ctx, folder, file_name);
       const std::string page = expand(ctx, topic.field("Content").text(), std::to_string(i));
-      ctx.files().write_text_file(file, pages::trailer_line(ctx) + "\r\n" + page + "\r\n");
+      ctx.files().write_text_file(
+          file,
+          site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")) +
+              "\r\n" + page + "\r\n");
       ctx.response().write("<script>txt2.innerHTML=\"" +
                            front::lang(ctx, "NewsSave_Specialty_CurrentPro") + title + "<br>" +
                            front::lang(ctx, "NewsSave_Specialty_CurrentTotal") + percentage(i, n) +

@@ -5,8 +5,8 @@
 #include "front/error_handler.h"
 #include "front/lang.h"
 #include "front/permission.h"
-#include "site/plain_name.h"
 #include "front/request_paths.h"
+#include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "topics/topic_pages.h"
 
