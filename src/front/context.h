@@ -57,7 +57,6 @@ class Context {
     std::string folder_path;         // each category's folder and "/", root first
     std::string templet;             // the leaf category's article template
     std::string body;
-    long page_size = 0;  // articles per category sub-page
   };
   Article article;
 

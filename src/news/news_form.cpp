@@ -136,7 +136,6 @@ void fill_article(front::Context& ctx) {
   a.folder_path = f.folder_path;
   a.templet = f.templet;
   a.body = f.content;
-  a.page_size = f.page_size;
 }
 
 }  // namespace

@@ -249,18 +249,17 @@ void repagination(front::Context& ctx, const StoredArticle& a) {
   });
 }
 
-void reupdatepageno(front::Context& ctx, const std::string& category) {
+void reupdatepageno(front::Context& ctx, const std::string& category, long page_size) {
   front::guarded(ctx, "reupdatepageno", [&] {
     store::WritableResult rows =
         ctx.db().open_writable("News", "CategoryID = ?", {category}, "NewsID");
-    const long size = ctx.article.page_size;
     long page = 1;
     ctx.db().transaction([&] {
       for (long n = 1; !rows.eof(); ++n, rows.next()) {
         rows.set("PageNo", Value(page));
         rows.update();
-        if (size == 0) throw Failure(11, "Division by zero: PageSize of the category is 0");
-        if (n % size == 0) ++page;
+        if (page_size == 0) throw Failure(11, "Division by zero: PageSize of the category is 0");
+        if (n % page_size == 0) ++page;
       }
     });
   });

@@ -54,7 +54,8 @@ void recreatehtml(front::Context& ctx, const std::string& page_text, long page_c
                   long page_number, const StoredArticle& article);
 
 // Numbers the category sub-pages of the articles whose chain is `category`,
-// `Context::article.page_size` per page, in the order they were added.
-void reupdatepageno(front::Context& ctx, const std::string& category);
+// `page_size` per page, in the order they were added. A `page_size` of 0 is
+// reported as a failure after the first article got page 1.
+void reupdatepageno(front::Context& ctx, const std::string& category, long page_size);
 
 }  // namespace orvo::pages

@@ -150,7 +150,6 @@ void set_article(front::Context& ctx, const store::Cursor& row, const Turn& t) {
   ctx.article.chain = t.ids;
   ctx.article.folder_path = t.category.folder_path;
   ctx.article.templet = t.templet;
-  ctx.article.page_size = t.page_size;
 }
 
 // One run over the selected categories.
@@ -196,8 +195,7 @@ class Run {
   void category(Turn t) {
     progress_.script("txt1.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_6") + t.name + "\"");
     t.category.folder_path = front::make_category_folders(ctx_, t.ids);
-    ctx_.article.page_size = t.page_size;
-    pages::reupdatepageno(ctx_, t.category.chain);
+    pages::reupdatepageno(ctx_, t.category.chain, t.page_size);
     if (wants('1') || wants('5')) {
       for (store::Cursor row =
                ctx_.db().query("SELECT * FROM News WHERE CategoryID = ?" + period_.condition,

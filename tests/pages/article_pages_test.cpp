@@ -142,8 +142,7 @@ TEST(Reupdatepageno, NumbersPagesOfTheExactChainInTheOrderArticlesWereAdded) {
   site.add_news("other", "", "2005-03-01 00:00:00", "3");
   site.db().execute("UPDATE News SET PageNo = 9");
   auto page = site.page();
-  page.ctx->article.page_size = 20;
-  reupdatepageno(*page.ctx, "3,17");
+  reupdatepageno(*page.ctx, "3,17", 20);
   std::vector<long> pages;
   for (auto c = site.db().query("SELECT PageNo FROM News ORDER BY NewsID"); !c.eof(); c.next())
     pages.push_back(static_cast<long>(c.field(0).integer()));

@@ -37,7 +37,6 @@ void PageSite::set_article(front::Context& ctx, const std::string& body, const s
   a.folder_path = "news/sports/";
   a.templet = templ;
   a.body = body;
-  a.page_size = 20;
 }
 
 long PageSite::add_news(const std::string& title, const std::string& keyword,
