@@ -27,7 +27,9 @@ std::string site_root_url(std::string_view server_name, std::string_view path_in
 // The chain of a category: its own ID when `parent` is "0", else parent + "," + ID.
 std::string category_chain(std::string_view parent, std::string_view id);
 
-// The IDs of a chain, root first.
+// The IDs of a chain, root first: the text split at every ",", as it stands
+// (no trimming; "" gives one empty ID). Whether the IDs form a real chain is
+// `real_chain`'s question (plain_name.h).
 std::vector<std::string> split_chain(std::string_view chain);
 
 // The folder of a category chain, relative to the site root: each category's
@@ -44,7 +46,8 @@ struct CategoryFolder {
 CategoryFolder category_folder(store::Database& db, const std::vector<std::string>& chain,
                                Where where = Where::current());
 
-// An article's date folder ("20050301") and file name ("093005") for the moment `t`.
+// An article's date folder ("20050301") and file name ("093005") for the
+// moment `t`, which must be a real local time (from the clock or a parsed date).
 std::string date_path(const LocalTime& t);
 std::string file_name(const LocalTime& t);
 
