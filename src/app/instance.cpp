@@ -1,5 +1,7 @@
 #include "app/instance.h"
 
+#include <re2/re2.h>
+
 #include <stdexcept>
 
 #include "app/admin_assets.h"
@@ -29,26 +31,35 @@ constexpr const char* kConnectionInclude =
     "Dim QXData\r\nQXData=\"../../../data/news.db\"\r\n%>\r\n";
 
 constexpr const char* kPlaceholderIndex = R"html(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>News</title></head>
+<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1"><title>News</title></head>
 <body><p>The pages of this site have not been written yet.
 <a href="admin/index.htm">Log in</a> to publish.</p></body></html>
 )html";
 
 constexpr const char* kReviewTemplate =
-    R"html(<html><head><meta charset="utf-8"><title>Reviews: [qx:title]</title></head>
+    R"html(<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1"><title>Reviews: [qx:title]</title></head>
 <body><h1>Reviews of <a href="[qx:newspath]">[qx:title]</a> ([qx:allreviewcount])</h1>
 <ul>[qx:loop]<li><b>[QX:ReviewName]</b> [QX:Year]-[QX:Month]-[QX:Day]: [QX:Content]</li>[/qx:loop]</ul>
 <p><a href="[qx:ascendpage]">Previous</a> <a href="[qx:nextpage]">Next</a></p>
 [qx:review]<p>Your name <input name=ReviewName> <textarea name=ReviewContent></textarea> <button>Send</button></p>[/qx:review]
 </body></html>)html";
 
-void insert_settings(store::Database& db, const InstancePaths& paths) {
+// The address lands in links as "http://" + address, so nothing but a host
+// and a port may pass.
+void check_address(const std::string& address) {
+  static const RE2 kAddress(R"((\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.-]+)(:[0-9]{1,5})?)");
+  if (address.size() > 255 || !RE2::FullMatch(address, kAddress))
+    throw std::runtime_error("the address \"" + address +
+                             "\" is not HOST or HOST:PORT (for example localhost:8080)");
+}
+
+void insert_settings(store::Database& db, const InstancePaths& paths, const std::string& address) {
   db.execute(
       "INSERT INTO Config (STimeOut, Language, RemoteImageSavePath, PhotoNews, YourDomain, "
       "WordSize, "
       "ReviewTemplet, ReviewCount) VALUES (20, 'en', ?, '<span class=photo>(photo)</span>', "
-      "'localhost:8080', 3000, ?, 10)",
-      {kRemoteImageFolder, kReviewTemplate});
+      "?, 3000, ?, 10)",
+      {kRemoteImageFolder, address, kReviewTemplate});
   db.execute("INSERT INTO IndexManage (IndexPath, IndexTemplet, AtUp) VALUES (?, '', -1)",
              {(paths.site_root / "index.htm").string()});
 }
@@ -71,6 +82,7 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
                              " already holds an instance; nothing was changed");
   if (options.admin_password && options.admin_password->empty())
     throw std::runtime_error("the admin password must not be empty");
+  check_address(options.address);
 
   fs::create_directories(paths.root);
   const store::FileStore files;
@@ -88,7 +100,7 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
   store::Database db = store::Database::open(paths.db, store::Database::Mode::kCreate);
   store::create_schema(db);
   db.transaction([&] {
-    insert_settings(db, paths);
+    insert_settings(db, paths, options.address);
     db.execute(
         "INSERT INTO UserManage (UserName, UserPassword, Purview, SystemSet, CategoryID) "
         "VALUES ('admin', ?, 'Admin', ?, '')",

@@ -21,6 +21,9 @@ struct InstancePaths {
 struct InitOptions {
   std::optional<std::string> admin_password;  // a random one is made when absent
   bool demo = false;
+  // HOST or HOST:PORT under which browsers reach the site: `Config.YourDomain`,
+  // and the host name in the links of the demo's pages.
+  std::string address = "localhost:8080";
 };
 
 struct InitResult {
@@ -30,7 +33,8 @@ struct InitResult {
 };
 
 // Makes a new instance in `dir` (which may exist, but must hold no instance).
-// Throws, changing nothing, when `dir` already holds one.
+// Throws, changing nothing, when `dir` already holds one or when the address
+// is not a host name or address with an optional port.
 InitResult create_instance(const std::filesystem::path& dir, const InitOptions& options);
 
 struct UserOptions {

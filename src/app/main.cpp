@@ -20,6 +20,11 @@ int main(int argc, char** argv) {
   init_cmd->add_option("--admin-password", admin_password,
                        "password of the user admin (default: a random one)");
   init_cmd->add_flag("--demo", init.demo, "add a small demo site");
+  init_cmd
+      ->add_option("--address", init.address,
+                   "HOST:PORT under which browsers reach the site, written into its settings "
+                   "and the demo's links")
+      ->capture_default_str();
 
   std::string user_name;
   std::string password, purview, system_set, categories;
