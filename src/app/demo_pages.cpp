@@ -1,6 +1,7 @@
 #include "app/demo_pages.h"
 
 #include "front/context.h"
+#include "front/request_paths.h"
 #include "host/local_server.h"
 #include "host/memory_host.h"
 #include "host/request_fields.h"
@@ -8,8 +9,8 @@
 #include "pages/category_pages.h"
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
-#include "front/request_paths.h"
 #include "site/site_paths.h"
+#include "topics/topic_pages.h"
 
 namespace orvo::app {
 
@@ -77,9 +78,12 @@ std::string write_demo_pages(const InstancePaths& paths) {
               c.field("CategoryIndexTemplet").text(), c.field("CategorySubPageTemplet").text()});
   }
   try {
+    for (store::Cursor t = ctx.db().query("SELECT SpecialtyNewsID FROM SpecialtyNews ORDER BY 1");
+         !t.eof(); t.next())
+      topics::createspecialty(ctx, t.field(0).text());
     pages::reupindex(ctx);
   } catch (const EndOfRequest&) {
-    // The folder of the site index is missing: the message says so.
+    // A topic or the folder of the site index is missing: the message box says so.
   }
   return response.body();
 }

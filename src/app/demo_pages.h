@@ -6,7 +6,8 @@
 
 namespace orvo::app {
 
-// Writes every demo article's pages and review page, and the site index.
+// Writes every demo article's pages and review page, the category pages, the
+// topic pages and the site index.
 // Returns the error lines of the generators ("" when all went well).
 std::string write_demo_pages(const InstancePaths& paths);
 

@@ -9,8 +9,9 @@ namespace orvo::app {
 namespace {
 
 std::string page(const std::string& title, const std::string& body) {
-  return "<html><head><meta charset=\"utf-8\"><title>" + title +
-         "</title><link href=\"/site.css\" rel=\"stylesheet\"></head>\n<body>\n" + body +
+  return "<html><head><meta charset=\"utf-8\">"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
+         title + "</title><link href=\"/site.css\" rel=\"stylesheet\"></head>\n<body>\n" + body +
          "\n</body></html>";
 }
 
@@ -32,21 +33,6 @@ std::string article_template(const std::string& category) {
       "<button>Send</button></p>[/qx:review]");
 }
 
-std::string index_template(const std::string& id, const std::string& name) {
-  return page(name, "<p>[qx:navigation]</p>\n<h1>" + name + "</h1>\n<ul>[qx:loop qx:categoryid=" +
-                        id + ",qx:newscount=10,qx:titlenum=60,qx:newstype=cindex]" + kItem +
-                        "[/qx:loop]</ul>\n<h2>Most read</h2>\n<ul>[qx:loop qx:categoryid=" + id +
-                        ",qx:newscount=5,qx:newstype=hotnews]" + kItem +
-                        "[/qx:loop]</ul>\n<p>[qx:more]</p>");
-}
-
-std::string sub_page_template(const std::string& name) {
-  return page(name + " - page", "<p>[qx:navigation]</p>\n<h1>" + name +
-                                    "</h1>\n<ul>[qx:loop qx:newscount=20,qx:newstype=udlNews]" +
-                                    kItem +
-                                    "[/qx:loop]</ul>\n<p>[qx:ascendpage] [qx:nextpage]</p>");
-}
-
 struct Category {
   const char* id;
   const char* parent;
@@ -61,40 +47,103 @@ constexpr Category kCategories[] = {
     {"3", "2", "football", "Football", "2"},
 };
 
+// The engine's category bar has a fixed Chinese home text; the English demo
+// writes its own, with root-relative links that hold under any address.
+std::string breadcrumb(const Category& c) {
+  std::string bar = "<a href=\"/\">Home</a> > ";
+  for (const Category& parent : kCategories)
+    if (std::string(parent.id) == c.parent)
+      bar += "<a href=\"/" + std::string(parent.path) + "/index.htm\">" + parent.name + "</a> > ";
+  return "<p>" + bar + c.name + "</p>";
+}
+
+// Top categories list placement 2, with their sub-categories' articles;
+// sub-categories list placement 3.
+std::string index_template(const Category& c) {
+  const bool top = std::string(c.parent) == "0";
+  const std::string id = c.id;
+  return page(
+      c.name,
+      breadcrumb(c) + "\n<h1>" + c.name + "</h1>\n<h2>Latest (placement " + (top ? "2" : "3") +
+          ")</h2>\n<ul>[qx:loop qx:categoryid=" + id +
+          ",qx:newscount=10,qx:titlenum=60,qx:newstype=" + (top ? "cindex|udlNews" : "scindex") +
+          "]" + kItem + "[/qx:loop]</ul>\n<h2>Most read (every article)</h2>\n<ul>[qx:loop " +
+          "qx:categoryid=" + id + ",qx:newscount=5,qx:newstype=hotnews]" + kItem +
+          "[/qx:loop]</ul>\n<p><a href=\"[qx:more]\">Every article, page by page</a></p>");
+}
+
+std::string sub_page_template(const Category& c) {
+  return page(std::string(c.name) + " - every article",
+              breadcrumb(c) + "\n<h1>" + c.name +
+                  "</h1>\n<h2>Every article, page by page</h2>\n<ul>[qx:loop "
+                  "qx:newscount=20,qx:newstype=udlNews]" +
+                  kItem +
+                  "[/qx:loop]</ul>\n<p><a href=\"[qx:ascendpage]\">Previous (newer)</a> | "
+                  "<a href=\"[qx:nextpage]\">Next (older)</a></p>");
+}
+
+const std::string kReviewBody =
+    "<h1>Reviews of <a href=\"[qx:newspath]\">[qx:title]</a> ([qx:allreviewcount])</h1>\n"
+    "<ul>[qx:loop]<li><b>[QX:ReviewName]</b> [QX:Year]-[QX:Month]-[QX:Day]: "
+    "[QX:Content]</li>[/qx:loop]</ul>\n"
+    "<p><a href=\"[qx:ascendpage]\">Previous</a> | <a href=\"[qx:nextpage]\">Next</a></p>\n"
+    "[qx:review]<p>Your name <input name=ReviewName> <textarea name=ReviewContent></textarea> "
+    "<button>Send</button></p>[/qx:review]";
+
+const std::string kIndexBody =
+    "<h1>Demo news</h1>\n"
+    "<p>Each list shows the approved articles whose placement (NewsRate) is ticked: 1 the site "
+    "index, 2 a category's index page, 3 a sub-category's index page.</p>\n"
+    "<h2>Headlines (placement 1)</h2><ul>[qx:loop qx:newscount=10,qx:newstype=index]" +
+    kItem +
+    "[/qx:loop]</ul>\n<h2>Most read (every article)</h2><ul>[qx:loop "
+    "qx:newscount=5,qx:newstype=hotnews]" +
+    kItem +
+    "[/qx:loop]</ul>\n<h2>Sections</h2><ul><li><a href=\"/news/index.htm\">News</a></li>"
+    "<li><a href=\"/sports/index.htm\">Sports</a></li>"
+    "<li><a href=\"/sports/football/index.htm\">Football</a></li>"
+    "<li><a href=\"/special/winter.htm\">Topic: Winter in the city</a></li></ul>\n"
+    "<p><small>Updated [qx:lastupdate]</small></p>";
+
 struct Article {
   const char* chain;
   const char* title;
   const char* body;
   const char* date;  // also gives the date folder and file name
   int clicks;
+  const char* placements;  // NewsRate
 };
 
 constexpr Article kArticles[] = {
     {"1", "City council approves the new library",
      "<p>The council voted to build a new public library by the river.</p>", "2026-12-01 09:15:00",
-     120},
+     120, "123"},
     {"1", "Night trains return to the coast line",
-     "<p>Night trains run again from Friday, after two years.</p>", "2026-12-03 18:40:10", 85},
+     "<p>Night trains run again from Friday, after two years.</p>", "2026-12-03 18:40:10", 85,
+     "123"},
     {"1", "Heavy snow closes mountain passes", "<p>Three passes are closed until the weekend.</p>",
-     "2026-12-05 07:05:30", 230},
+     "2026-12-05 07:05:30", 230, "123"},
     {"1", "Market hall reopens after repairs",
-     "<p>The market hall opens its doors again on Saturday.</p>", "2026-12-08 11:20:00", 40},
+     "<p>The market hall opens its doors again on Saturday.</p>", "2026-12-08 11:20:00", 40, "2"},
     {"1", "New bicycle lanes on the main avenue",
-     "<p>Four kilometres of protected lanes are finished.</p>", "2026-12-12 14:00:45", 64},
+     "<p>Four kilometres of protected lanes are finished.</p>", "2026-12-12 14:00:45", 64, "12"},
     {"2", "Marathon draws a record field",
-     "<p>More than twelve thousand runners started this morning.</p>", "2026-12-02 10:30:00", 150},
+     "<p>More than twelve thousand runners started this morning.</p>", "2026-12-02 10:30:00", 150,
+     "123"},
     {"2", "Local swimmer sets a national record",
-     "<p>The 200 metres record fell by half a second.</p>", "2026-12-06 20:10:05", 98},
+     "<p>The 200 metres record fell by half a second.</p>", "2026-12-06 20:10:05", 98, "123"},
     {"2", "Ski season opens early", "<p>The first lifts run a week before the usual date.</p>",
-     "2026-12-10 08:00:00", 77},
+     "2026-12-10 08:00:00", 77, "2"},
     {"2,3", "Derby ends in a late draw",
-     "<p>An equaliser in the last minute kept the points shared.</p>", "2026-12-04 21:55:00", 310},
+     "<p>An equaliser in the last minute kept the points shared.</p>", "2026-12-04 21:55:00", 310,
+     "123"},
     {"2,3", "Club signs a young goalkeeper",
-     "<p>The nineteen-year-old joins on a four-year contract.</p>", "2026-12-07 13:45:20", 120},
+     "<p>The nineteen-year-old joins on a four-year contract.</p>", "2026-12-07 13:45:20", 120,
+     "3"},
     {"2,3", "Cup quarter-final draw announced", "<p>The home side meets last year's finalist.</p>",
-     "2026-12-11 12:00:00", 205},
+     "2026-12-11 12:00:00", 205, "123"},
     {"2,3", "Stadium roof to be finished by spring", "<p>Work on the new roof is on schedule.</p>",
-     "2026-12-14 16:30:00", 33},
+     "2026-12-14 16:30:00", 33, "123"},
 };
 
 // "2026-12-01 09:15:00" gives the date folder "20261201" and the file name "091500".
@@ -114,8 +163,8 @@ void insert_demo_site(store::Database& db) {
         "PageSize, "
         "NewsTemplet, CategoryIndexTemplet, CategorySubPageTemplet, UpParentCategory) "
         "VALUES (?, ?, ?, ?, 'htm', 10, ?, ?, ?, ?)",
-        {c.id, c.parent, c.path, c.name, article_template(c.name), index_template(c.id, c.name),
-         sub_page_template(c.name), c.up_parent});
+        {c.id, c.parent, c.path, c.name, article_template(c.name), index_template(c),
+         sub_page_template(c), c.up_parent});
   }
   db.execute(
       "INSERT INTO SpecialtyCategory (SpecialtyID, SpecialtyPath, FileExt) VALUES (1, 'special', "
@@ -126,18 +175,11 @@ void insert_demo_site(store::Database& db) {
       "'2026-12-01 08:00:00')",
       {"Winter in the city",
        page("Winter in the city",
-            "<h1>Winter in the city</h1>\n<ul>[qx:loop qx:newscount=20,qx:newstype=ztnews]" +
+            "<p><a href=\"/\">Home</a> > Topic</p>\n<h1>Winter in the city</h1>\n"
+            "<h2>Articles of this topic</h2>\n<ul>[qx:loop qx:newscount=20,qx:newstype=ztnews]" +
                 kItem + "[/qx:loop]</ul>")});
-  const std::string index_body =
-      "<h1>Demo news</h1>\n<h2>News</h2><ul>[qx:loop "
-      "qx:categoryid=1,qx:newscount=5,qx:newstype=index]" +
-      kItem +
-      "[/qx:loop]</ul>\n<h2>Sports</h2><ul>[qx:loop "
-      "qx:categoryid=2,qx:newscount=5,qx:newstype=index|udlNews]" +
-      kItem +
-      "[/qx:loop]</ul>\n<h2>Most read</h2><ul>[qx:loop qx:newscount=5,qx:newstype=hotnews]" +
-      kItem + "[/qx:loop]</ul>\n<p><small>Updated [qx:lastupdate]</small></p>";
-  db.execute("UPDATE IndexManage SET IndexTemplet = ?", {page("Demo news", index_body)});
+  db.execute("UPDATE IndexManage SET IndexTemplet = ?", {page("Demo news", kIndexBody)});
+  db.execute("UPDATE Config SET ReviewTemplet = ?", {page("Reviews: [qx:title]", kReviewBody)});
 
   for (const Article& a : kArticles) {
     const std::string date = a.date;
@@ -149,9 +191,9 @@ void insert_demo_site(store::Database& db) {
         "FileName, DatePath, PageNo, Recommend, Auditing, InputUser, SpecialtyNewsID, TitleNews, "
         "NewsRate) "
         "VALUES (?, ?, ?, ?, ?, 'Demo desk', 'Demo author', 'admin', ?, ?, ?, 1, 0, -1, 'admin', "
-        "?, 'false', '123')",
+        "?, 'false', ?)",
         {a.chain, a.title, a.body, std::string(a.chain) == "1" ? "city" : "sport", date, a.clicks,
-         file_name_of(date), date_folder_of(date), winter ? 1 : 0});
+         file_name_of(date), date_folder_of(date), winter ? 1 : 0, a.placements});
   }
 }
 

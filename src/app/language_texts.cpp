@@ -80,7 +80,7 @@ constexpr Entry kTexts[] = {
     {"NewsSave_Ref_Succeed", "The regeneration has finished.", "页面重新生成完毕。"},
     {"NewsSave_Ref_REUpIndex", "The folder of the site index page does not exist.",
      "首页所在的目录不存在。"},
-    {"NewsSave_CrHt_Content", " > Article", " > 正文"},
+    {"NewsSave_CrHt_Content", "Article", "正文"},
     {"NewsSave_CrHt_Index", "Home", "首页"},
     {"NewsSave_CrHt_Total", "In all ", "共 "},
     {"NewsSave_CrHt_TotalPage", " pages", " 页"},

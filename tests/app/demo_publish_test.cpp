@@ -1,0 +1,104 @@
+// A newcomer's first article on the demo site, over the real HTTP host: what
+// the editor posts with placements ticked reaches the home page once the site
+// index is refreshed.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/instance.h"
+#include "app/serve.h"
+#include "base/clock.h"
+#include "host/http_host.h"
+#include "support/site_fixture.h"
+
+namespace orvo::app {
+namespace {
+
+using orvo::testing::read_file;
+using orvo::testing::TempDir;
+
+// `init --demo` in a temporary folder, served on 127.0.0.1 at a free port.
+class DemoHost {
+ public:
+  DemoHost() : paths_(dir_.path()) {
+    create_instance(paths_.root, {.admin_password = "pw", .demo = true});
+    host::HttpHostOptions options;
+    options.site_root = paths_.site_root;
+    options.db_file = paths_.db;
+    options.event_log = paths_.events;
+    options.log_requests = false;
+    options.use_syslog = false;
+    options.clock = &clock_;
+    host_ = std::make_unique<host::HttpHost>(options, run_component);
+    port_ = host_->bind("127.0.0.1", 0);
+    thread_ = std::thread([this] { host_->run(); });
+  }
+  ~DemoHost() {
+    host_->stop();
+    thread_.join();
+  }
+
+  httplib::Client client() const { return httplib::Client("127.0.0.1", port_); }
+  std::string home() const { return read_file(paths_.site_root / "index.htm"); }
+
+  // The session cookie of a fresh log-in as admin.
+  std::string log_in() const {
+    auto res = client().Post("/admin/login",
+                             httplib::Params{{"UserName", "admin"}, {"UserPassword", "pw"}});
+    if (!res || res->status != 302) throw std::runtime_error("log-in failed");
+    const std::string cookie = res->get_header_value("Set-Cookie");
+    return cookie.substr(0, cookie.find(';'));
+  }
+
+  // One request of the administration page; its result page.
+  std::string post(const std::string& cookie, const httplib::Params& form) const {
+    auto res = client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}}, form);
+    return res ? res->body : "no answer";
+  }
+
+ private:
+  TempDir dir_;
+  InstancePaths paths_;
+  FixedClock clock_{LocalTime{2027, 1, 10, 9, 0, 0}};
+  std::unique_ptr<host::HttpHost> host_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+std::string headlines(const std::string& home) {
+  const size_t from = home.find("Headlines (placement 1)");
+  return from == std::string::npos ? "" : home.substr(from, home.find("</ul>", from) - from);
+}
+
+httplib::Params article(const std::string& title, std::initializer_list<const char*> placements) {
+  httplib::Params form{{"result", "ADD"}, {"CategoryID", "1"},         {"CategoryName", "News"},
+                       {"Title", title},  {"Content", "<p>Body.</p>"}, {"Auditing", "-1"}};
+  // One field per ticked check box, as the editor's form sends them.
+  for (const char* p : placements) form.emplace("NewsRate", p);
+  return form;
+}
+
+TEST(DemoPublish, AnArticleWithPlacementOneIsOnTheHomePageAfterRefreshingTheSiteIndex) {
+  const DemoHost demo;
+  const std::string cookie = demo.log_in();
+  const std::string on_home = "Harbour ferry runs again", elsewhere = "Library opening hours";
+  for (const auto& [form, title] :
+       {std::pair{article(on_home, {"1", "3"}), on_home}, {article(elsewhere, {"2"}), elsewhere}})
+    ASSERT_NE(demo.post(cookie, form).find("The article has been added."), std::string::npos)
+        << title;
+  EXPECT_EQ(demo.home().find(on_home), std::string::npos);  // adding alone leaves the home page
+
+  const std::string box =
+      demo.post(cookie, {{"result", "upindex"}, {"CategoryID", "1"}, {"CategoryName", "News"}});
+  EXPECT_NE(box.find("The site index page has been refreshed."), std::string::npos) << box;
+  const std::string list = headlines(demo.home());
+  EXPECT_NE(list.find(on_home), std::string::npos) << list;
+  EXPECT_EQ(list.find(elsewhere), std::string::npos) << list;
+  EXPECT_NE(list.find("Stadium roof to be finished by spring"), std::string::npos) << list;
+}
+
+}  // namespace
+}  // namespace orvo::app
