@@ -1,0 +1,103 @@
+// The browser of the browser tests and the runner of their steps.
+//
+// A test is a list of steps, one per screen: async functions that take the
+// shared test object `t` and act on `t.page`. The runner runs them in order,
+// takes a screenshot after each (and of the screen a failing step left), and
+// stops at the first failure. Steps pass values on through `t.state`.
+//
+// Only 127.0.0.1 is ever reached: the browser resolves no other name, and
+// every request of a page to another host is aborted and fails the test.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const kFlags = [
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-proxy-server',
+  // Any name but the test server's address resolves to nothing.
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
+];
+
+// Debian's chromium: the CHROMIUM setting, else the first on PATH.
+export function findChromium() {
+  if (process.env.CHROMIUM) {
+    if (!existsSync(process.env.CHROMIUM)) throw new Error(`CHROMIUM=${process.env.CHROMIUM} does not exist`);
+    return process.env.CHROMIUM;
+  }
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('no chromium on PATH (scripts/bootstrap installs it; or set CHROMIUM)');
+}
+
+export class CheckFailed extends Error {}
+
+export function check(condition, message) {
+  if (!condition) throw new CheckFailed(message);
+}
+
+// Runs `steps` against the site at `base` (e.g. http://127.0.0.1:8123) and
+// returns the process exit code. Screenshots go to `shots` as NN-step.png.
+export async function runSteps(steps, { base, shots, password }) {
+  const origin = new URL(base);
+  check(origin.hostname === '127.0.0.1', `the test server must be on 127.0.0.1, not ${origin.hostname}`);
+  mkdirSync(shots, { recursive: true });
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    // Chromium's sandbox cannot run as root; Playwright adds --no-sandbox then.
+    chromiumSandbox: process.getuid() !== 0,
+    args: kFlags,
+  });
+  const context = await browser.newContext({ viewport: { width: 1100, height: 800 } });
+  const foreign = [];
+  await context.route('**/*', (route) => {
+    const url = new URL(route.request().url());
+    if (url.hostname === '127.0.0.1') return route.continue();
+    foreign.push(url.href);
+    return route.abort('blockedbyclient');
+  });
+  const page = await context.newPage();
+  const t = {
+    page,
+    base,
+    password,
+    state: {},
+    url: (p) => new URL(p, base).href,
+  };
+  let passed = 0;
+  let failed = 0;
+  try {
+    for (const [i, step] of steps.entries()) {
+      const shot = path.join(shots, `${String(i + 1).padStart(2, '0')}-${step.name}.png`);
+      try {
+        await step(t);
+        check(foreign.length === 0, `the page asked for other hosts: ${foreign.join(' ')}`);
+        await page.screenshot({ path: shot, fullPage: true });
+        console.log(`ok ${i + 1} - ${step.name}`);
+        passed++;
+      } catch (e) {
+        failed++;
+        console.log(`not ok ${i + 1} - ${step.name}: ${e instanceof CheckFailed ? e.message : e.stack}`);
+        console.log(`  at ${page.url()}; screenshot ${shot}`);
+        await page.screenshot({ path: shot, fullPage: true }).catch(() => {});
+        break;
+      }
+    }
+  } finally {
+    await browser.close();
+  }
+  const skipped = steps.length - passed - failed;
+  console.log(`${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
+  return failed === 0 && skipped === 0 ? 0 : 1;
+}

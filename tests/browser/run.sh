@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Runs one browser test against a fresh demo instance served on 127.0.0.1.
+#   tests/browser/run.sh ORVOPRO WORK_FOLDER TEST.mjs
+# WORK_FOLDER (in the build folder) keeps playwright-core between runs, and
+# holds the server's log and the test's screenshots.
+set -euo pipefail
+orvopro="$(realpath "$1")"
+mkdir -p "$2"
+work="$(cd "$2" && pwd)"
+test="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+node_major="$(node -p 'process.versions.node.split(".")[0]')"
+if [ "$node_major" -lt 20 ]; then
+  echo "the browser test needs Node.js 20 or later; this is $(node --version)" >&2
+  exit 1
+fi
+
+# playwright-core as the lock file pins it, installed again only when that changes.
+stamp="$(cat "$here/package.json" "$here/package-lock.json" | sha256sum | cut -d' ' -f1)"
+if [ "$(cat "$work/node_modules/.orvo-stamp" 2>/dev/null)" != "$stamp" ]; then
+  cp "$here/package.json" "$here/package-lock.json" "$work/"
+  (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
+  echo "$stamp" >"$work/node_modules/.orvo-stamp"
+fi
+# Beside node_modules, so that their imports find playwright-core.
+cp "$here"/*.mjs "$work/"
+
+instance="$(mktemp -d)"
+server=""
+cleanup() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$instance"
+}
+trap cleanup EXIT
+
+# The demo's pages name the address they are served at, so the port is chosen
+# first; should another program take it meanwhile, the next try takes another.
+free_port() {
+  node -e 'const s = require("net").createServer();
+           s.listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); });'
+}
+password="browser-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+for _ in 1 2 3 4 5; do
+  port="$(free_port)"
+  rm -rf "$instance/site"
+  "$orvopro" init "$instance/site" --demo --admin-password "$password" \
+    --address "127.0.0.1:$port" >/dev/null
+  "$orvopro" serve "$instance/site" --host 127.0.0.1 --port "$port" 2>"$work/server.log" &
+  server=$!
+  for _ in $(seq 300); do
+    grep -q "orvopro: serving" "$work/server.log" && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "orvopro: serving" "$work/server.log" && break
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  server=""
+done
+if [ -z "$server" ]; then
+  echo "the server did not start:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi
+
+rm -rf "$work/screenshots"
+ORVO_PASSWORD="$password" node "$work/$test" "http://127.0.0.1:$port" "$work/screenshots"
