@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "console/links.h"
 #include "console/pages.h"
+#include "console/render.h"
 
 namespace orvo::console {
 
@@ -39,33 +40,6 @@ std::string added_article(store::Database& db, const host::SiteRequest& request,
 }
 
 }  // namespace
-
-std::string text_of_html(std::string_view html) {
-  std::string out;
-  bool in_tag = false;
-  for (const char c : html) {
-    if (c == '<') in_tag = true;
-    if (!in_tag) out += c;
-    if (c == '>') {
-      in_tag = false;
-      out += ' ';
-    }
-  }
-  for (const auto& [entity, character] : {std::pair{"&nbsp;", " "},
-                                          {"&lt;", "<"},
-                                          {"&gt;", ">"},
-                                          {"&quot;", "\""},
-                                          {"&#39;", "'"},
-                                          {"&amp;", "&"}})
-    out = text::replace_all(out, entity, character);
-  std::string collapsed;
-  for (const char c : out) {
-    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    if (blank && (collapsed.empty() || collapsed.back() == ' ')) continue;
-    collapsed += blank ? ' ' : c;
-  }
-  return std::string(text::trim(collapsed));
-}
 
 EngineBox engine_box(const std::string& page) {
   const size_t box = page.find(kBoxMark);

@@ -35,10 +35,6 @@ struct EngineBox {
 };
 EngineBox engine_box(const std::string& page);
 
-// The text of an HTML fragment: tags dropped, the common entities read,
-// runs of white space made one space.
-std::string text_of_html(std::string_view html);
-
 class EditorGuard final : public host::PageGuard {
  public:
   EditorGuard(std::shared_ptr<const ConsoleSetup> setup, std::shared_ptr<FormTokens> tokens)

@@ -50,6 +50,7 @@ StoredImage store_image(store::Database& db, const std::filesystem::path& site_r
   for (const std::string& level : *levels) {
     folder /= level;
     address += level + "/";
+    // Two uploads may both find it missing: making an existing folder is no failure.
     if (!files.folder_exists(folder)) files.create_folder(folder);
   }
   // A random part makes the name fresh: no upload can replace another file.

@@ -69,6 +69,63 @@ host::SiteAnswer preview_answer(std::string page) {
   return answer;
 }
 
+// The host objects of a page run that writes into memory, and its context.
+struct MemoryRun {
+  MemoryRun(Frame& frame, const ArticleForm& form)
+      : request({}, {{"NewsID", form.modify ? form.news_id : ""}},
+                {{"SERVER_NAME", frame.fields().server_variable("SERVER_NAME")},
+                 {"PATH_INFO", kEnginePage}}),
+        server(frame.setup().site_root / "admin" / "news", frame.setup().site_root),
+        ctx(host::ObjectContext{&server, &session, &request, &errors, &log, &frame.clock(),
+                                &frame.setup().settings}) {
+    ctx.database = store::Database::open(frame.setup().db_file);
+    ctx.language = frame.language();
+  }
+
+  host::FieldRequest request;
+  host::LocalServer server;
+  host::MemoryResponse errors;  // the error lines of the page writers
+  host::MemorySession session;
+  store::MemoryEventLog log;
+  front::Context ctx;
+};
+
+// The article as the form would publish it now.
+front::Context::Article article_of(const ArticleForm& form, const std::vector<std::string>& chain,
+                                   const site::CategoryFolder& folder, const Leaf& leaf,
+                                   const LocalTime& now) {
+  front::Context::Article a;
+  a.title = std::string(text::trim(form.title));
+  a.short_title = std::string(text::trim(form.subtitle));
+  a.keywords = std::string(text::trim(form.keywords));
+  a.source = std::string(text::trim(form.source));
+  a.author = std::string(text::trim(form.author));
+  a.editor = std::string(text::trim(form.editor));
+  // An empty date means now; one that is no date is reported by the page writer.
+  const auto date = parse_date_text(text::trim(form.date));
+  a.date = text::trim(form.date).empty() ? general_date(now)
+           : date                        ? general_date(date->time)
+                                         : form.date;
+  const bool named =
+      form.modify && site::plain_name(form.file_name) && site::plain_name(form.date_path);
+  a.file_name = named ? form.file_name : site::file_name(now);
+  a.date_path = named ? form.date_path : site::date_path(now);
+  a.chain = chain;
+  a.folder_path = folder.path;
+  a.templet = leaf.templet;
+  a.body = body_of(form);
+  return a;
+}
+
+// The body's pages as publishing cuts them; one page when the cut by size
+// has no size to go by.
+std::vector<std::string> pages_of(const std::string& body, bool no_paging, long word_size) {
+  const bool by_size = !no_paging && body.find("[qx:page") == std::string::npos &&
+                       body.find("<TABLE") == std::string::npos;
+  if (by_size && word_size <= 0) return {body};
+  return pages::split_pages(body, body, no_paging, word_size);
+}
+
 }  // namespace
 
 host::SiteAnswer preview_page(Frame& frame) {
@@ -82,59 +139,19 @@ host::SiteAnswer preview_page(Frame& frame) {
   }
   const site::CategoryFolder folder = site::category_folder(db, chain);
   const Leaf leaf = leaf_of(db, chain.back());
-  const LocalTime now = frame.clock().now();
-
-  host::FieldRequest request(
-      {}, {{"NewsID", form.modify ? form.news_id : ""}},
-      {{"SERVER_NAME", frame.fields().server_variable("SERVER_NAME")}, {"PATH_INFO", kEnginePage}});
-  host::LocalServer server(frame.setup().site_root / "admin" / "news", frame.setup().site_root);
-  host::MemoryResponse errors;
-  host::MemorySession session;
-  store::MemoryEventLog log;
-  front::Context ctx(host::ObjectContext{&server, &session, &request, &errors, &log, &frame.clock(),
-                                         &frame.setup().settings});
-  ctx.database = store::Database::open(frame.setup().db_file);
-  ctx.language = frame.language();
-
-  front::Context::Article& a = ctx.article;
-  a.title = std::string(text::trim(form.title));
-  a.short_title = std::string(text::trim(form.subtitle));
-  a.keywords = std::string(text::trim(form.keywords));
-  a.source = std::string(text::trim(form.source));
-  a.author = std::string(text::trim(form.author));
-  a.editor = std::string(text::trim(form.editor));
-  const auto date = parse_date_text(text::trim(form.date));
-  a.date = text::trim(form.date).empty() ? general_date(now)
-           : date                        ? general_date(date->time)
-                                         : form.date;
-  const bool named =
-      form.modify && site::plain_name(form.file_name) && site::plain_name(form.date_path);
-  a.file_name = named ? form.file_name : site::file_name(now);
-  a.date_path = named ? form.date_path : site::date_path(now);
-  a.chain = chain;
-  a.folder_path = folder.path;
-  a.templet = leaf.templet;
-  a.body = body_of(form);
-
-  const bool split_by_size = !form.not_page && a.body.find("[qx:page") == std::string::npos &&
-                             a.body.find("<TABLE") == std::string::npos;
-  std::vector<std::string> pages{a.body};
-  if (!split_by_size || leaf.word_size > 0)
-    pages = pages::split_pages(a.body, a.body, form.not_page, leaf.word_size);
+  MemoryRun run(frame, form);
+  front::Context::Article& a = run.ctx.article;
+  a = article_of(form, chain, folder, leaf, frame.clock().now());
+  const std::vector<std::string> pages = pages_of(a.body, form.not_page, leaf.word_size);
   std::string page =
-      pages::crht(ctx, a.templet, pages::urlname(ctx, pages.front()),
+      pages::crht(run.ctx, a.templet, pages::urlname(run.ctx, pages.front()),
                   static_cast<long>(pages.size()), 1, a.file_name, a.chain, folder.ext);
   // Relative addresses of the page resolve as they will in its folder.
   const std::string base = frame.site_url() + folder.url + a.date_path + "/";
   page = insert_after_tag(page, "head", "<base href=\"" + text::escape_html(base) + "\">");
-  std::string banner =
-      "<p style=\"background:#fff4e0;border:1px solid #d9a441;padding:6px;"
-      "margin:0;font:14px sans-serif\">" +
-      text::escape_html(frame.texts()("PreviewBanner")) + "</p>";
-  if (!errors.body().empty())
-    banner += "<pre style=\"background:#fbeaea;padding:6px;margin:0\">" +
-              text::escape_html(errors.body()) + "</pre>";
-  return preview_answer(insert_after_tag(page, "body", banner));
+  View banner = frame.view("");
+  banner.set("errors", text_of_html(run.errors.body()));
+  return preview_answer(insert_after_tag(page, "body", render("preview_banner", banner)));
 }
 
 }  // namespace orvo::console

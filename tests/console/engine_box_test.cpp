@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/editor_guard.h"
+#include "console/render.h"
 #include "front/lang.h"
 #include "support/site_fixture.h"
 

@@ -53,6 +53,9 @@ TEST_F(ConsolePreviewTest, ThePreviewIsTheFirstPageAsTheTemplateWritesItAndStore
             std::string::npos)
       << page;
   EXPECT_EQ(res->get_header_value("Content-Security-Policy"), "sandbox");
+  EXPECT_NE(page.find("<body><p style="), std::string::npos);
+  EXPECT_TRUE(has_id(page, "preview-banner"));
+  EXPECT_FALSE(has_id(page, "preview-errors"));
   EXPECT_EQ(rows(), 0);
   EXPECT_EQ(files_below(site.paths().root), before);
   EXPECT_FALSE(fs::exists(site.paths().site_root / "news"));
@@ -73,6 +76,14 @@ TEST_F(ConsolePreviewTest, AChangeIsPreviewedUnderItsOwnNames) {
             std::string::npos)
       << res->body;
   EXPECT_NE(res->body.find("<h2>T</h2><!--Content Start--><p>b</p>"), std::string::npos);
+
+  // What the page writers report shows above the page.
+  auto bad = site.post("/admin/news/NewsPreview.asp",
+                       {{"CategoryID", "1"}, {"Title", "T"}, {"Content", "b"}, {"Date", "soon"}});
+  ASSERT_TRUE(bad);
+  EXPECT_TRUE(has_id(bad->body, "preview-errors"));
+  EXPECT_NE(bad->body.find("Type mismatch: article date &apos;soon&apos; LINE"), std::string::npos)
+      << bad->body;
 }
 
 TEST_F(ConsolePreviewTest, APreviewNeedsARealCategory) {
