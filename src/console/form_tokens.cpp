@@ -10,6 +10,9 @@ namespace orvo::console {
 namespace {
 
 constexpr std::chrono::hours kLifetime{24};
+// A run that holds its token longer than this is taken to have been lost
+// (its end never reported); the waiting claim then sees an unknown token.
+constexpr std::chrono::minutes kLongestRun{30};
 
 }  // namespace
 
@@ -26,12 +29,12 @@ FormTokens::Claimed FormTokens::claim(const std::string& session_id, const std::
   std::unique_lock lock(mutex_);
   const Key key{session_id, token};
   // A run that holds the token decides what this claim gets.
-  settled_.wait(lock, [&] {
+  const bool settled = settled_.wait_for(lock, kLongestRun, [&] {
     const auto found = entries_.find(key);
     return found == entries_.end() || found->second.state != State::kRunning;
   });
   const auto found = entries_.find(key);
-  if (found == entries_.end() || now() - found->second.issued > kLifetime)
+  if (!settled || found == entries_.end() || now() - found->second.issued > kLifetime)
     return {Claim::kUnknown, ""};
   if (found->second.state == State::kDone) return {Claim::kDone, found->second.news_id};
   found->second.state = State::kRunning;

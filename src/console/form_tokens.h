@@ -5,7 +5,8 @@
 // administration page that carries one claims it first: the first claim
 // runs, and settles the token with the article it stored, or releases it
 // when nothing was stored (the corrected form may then be sent again). A
-// claim while another run holds the token waits for that run to end.
+// claim while another run holds the token waits for that run to end (half
+// an hour at most).
 // Tokens live in memory, for a day at most, and at most `kPerSession` per
 // session. Thread-safe.
 #pragma once
