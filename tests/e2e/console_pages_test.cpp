@@ -201,6 +201,9 @@ TEST_F(ConsolePagesTest, EveryFollowUpButtonLeadsToARealPage) {
   EXPECT_EQ(redirect->status, 302);
   seen.insert("/admin/" + redirect->get_header_value("Location").substr(3));
   seen.insert("/admin/base/menu.asp");  // the engine's start page and its default OK button
+  // `menugo` goes where the button says, no longer to a static copy of the menu.
+  const std::string script = read_file(site.paths().admin / "inc" / "orvo_en.js");
+  EXPECT_NE(script.find("function menugo(url) {\n  window.location = url;"), std::string::npos);
 
   for (const char* page :
        {"/admin/news/NewsAdd.asp?", "/admin/news/NewsManage.asp?",
