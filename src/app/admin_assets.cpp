@@ -36,26 +36,16 @@ body.login .error { color: #b00020; }
 )css";
 
 // `Movego` runs before a button leaves the page; `menugo` opens an entry of
-// the administration menu.
+// the administration menu (the console serves "../base/menu.asp").
 constexpr const char* kScript = R"js(function Movego() {
   document.body.style.cursor = 'wait';
   return true;
 }
 function menugo(url) {
-  window.location = url.replace(/\.asp$/i, '.htm');
+  window.location = url;
   return false;
 }
 )js";
-
-constexpr const char* kMenuPage = R"html(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>Administration</title>
-<link href="../Images/site.css" rel="stylesheet"></head>
-<body><h1>News administration</h1>
-<ul>
-<li><a href="../news/NewsSave.asp">Start page</a></li>
-<li><a href="../logout">Log out</a></li>
-</ul></body></html>
-)html";
 
 }  // namespace
 
@@ -68,7 +58,6 @@ void write_admin_assets(const fs::path& admin) {
     files.write_text_file(admin / "inc" / ("orvo_" + code + ".js"), kScript);
     files.write_text_file(admin / "language" / code, language_file_xml(code));
   }
-  files.write_text_file(admin / "base" / "menu.htm", kMenuPage);
   const struct {
     const char* name;
     std::string bytes;

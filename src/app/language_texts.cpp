@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "console/texts.h"
+
 namespace orvo::app {
 
 namespace {
@@ -115,6 +117,11 @@ std::string language_file_xml(std::string_view code) {
                     std::string(code) + "\">\n<texts>\n";
   for (const Entry& e : kTexts)
     xml += "  <" + std::string(e.key) + ">" + xml_escape(en ? e.en : e.zh) + "</" + e.key + ">\n";
+  // The console's texts, under their own prefix.
+  for (const console::BuiltinText& e : console::builtin_texts()) {
+    const std::string key = std::string(console::kKeyPrefix) + e.name;
+    xml += "  <" + key + ">" + xml_escape(en ? e.en : e.zh) + "</" + key + ">\n";
+  }
   xml += "</texts>\n</language>\n";
   return xml;
 }

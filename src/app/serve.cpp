@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/instance.h"
+#include "console/console.h"
 #include "engine/component.h"
 #include "host/http_host.h"
 #include "remote/address_range.h"
@@ -20,6 +21,17 @@ void run_component(const host::ObjectContext& objects) {
   engine::OrvoPronewssave page(objects);
   page.I_init();
   page.OnEndPage();
+}
+
+host::SitePages console_site(const InstancePaths& paths, const host::DeploymentSettings& settings,
+                             const Clock* clock) {
+  console::ConsoleSetup setup;
+  setup.site_root = paths.site_root;
+  setup.db_file = paths.db;
+  setup.event_log = paths.events;
+  setup.clock = clock;
+  setup.settings = settings;
+  return console::console_pages(setup);
 }
 
 int serve(const std::filesystem::path& dir, const ServeOptions& options) {
@@ -54,6 +66,7 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   host_options.settings.keyword_search_url = options.keyword_search_url;
   host_options.settings.fetch_allow = options.fetch_allow;
   host_options.https = {options.behind_https, options.trusted_proxies};
+  host_options.site = console_site(paths, host_options.settings);
   std::optional<host::HttpHost> http_host;
   int port = 0;
   try {
@@ -77,7 +90,7 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   });
   std::cerr << "orvopro: serving " << paths.site_root.string() << " at http://" << options.host
             << ":" << port << "/ (administration: http://" << options.host << ":" << port
-            << "/admin/index.htm)\n";
+            << "/admin/)\n";
   http.run();
   // The server may also stop without a signal; the stopper then ends at its next tick.
   serving = false;

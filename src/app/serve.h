@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "host/object_context.h"
+#include "host/site_pages.h"
 
 namespace orvo::app {
 
@@ -22,6 +24,13 @@ struct ServeOptions {
 
 // One request of the administration page: the component, start to end.
 void run_component(const host::ObjectContext& objects);
+
+struct InstancePaths;
+
+// The administration console of the instance, as `serve` plugs it into the
+// host; `clock` null for the system clock.
+host::SitePages console_site(const InstancePaths& paths, const host::DeploymentSettings& settings,
+                             const Clock* clock = nullptr);
 
 // Returns the process exit code.
 int serve(const std::filesystem::path& dir, const ServeOptions& options);

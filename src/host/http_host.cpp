@@ -25,6 +25,8 @@ namespace {
 
 constexpr const char* kPagePath = "/admin/news/NewsSave.asp";
 constexpr const char* kLoginFormPath = "/admin/index.htm";
+// The administration folder itself shows the login too.
+constexpr const char* kLoginFormPaths[] = {kLoginFormPath, "/admin/", "/admin"};
 constexpr const char* kLoginPath = "/admin/login";
 constexpr const char* kLogoutPath = "/admin/logout";
 constexpr const char* kCookie = "orvo_session";
@@ -68,6 +70,29 @@ void refuse(httplib::Response& res, int status, const std::string& why) {
   res.set_content(why + "\n", "text/plain");
 }
 
+bool login_form_path(const std::string& path) {
+  for (const char* p : kLoginFormPaths)
+    if (text::iequals(path, p)) return true;
+  return false;
+}
+
+std::string field_of(const FieldList& fields, std::string_view name) {
+  for (const auto& [key, value] : fields)
+    if (text::iequals(key, name)) return value;
+  return "";
+}
+
+void send_answer(httplib::Response& res, const SiteAnswer& answer) {
+  for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+  if (!answer.location.empty()) {
+    res.status = answer.status == 303 ? 303 : 302;
+    res.set_header("Location", answer.location);
+    return;
+  }
+  res.status = answer.status;
+  res.set_content(answer.body, answer.content_type);
+}
+
 // Everything one page run needs; shared by the worker thread and the
 // response that streams its output, so it lives until both are done.
 struct PageJob {
@@ -86,6 +111,8 @@ struct PageJob {
   std::shared_ptr<ResponseChannel> channel;
   StreamingResponse response;
   std::thread worker;
+  // What the site's guard sees of this run; set when there is a guard.
+  std::optional<SiteRequest> guarded;
 };
 
 }  // namespace
@@ -166,12 +193,14 @@ bool HttpHost::refuse_before_body(const httplib::Request& req, httplib::Response
   const bool page = text::iequals(req.path, kPagePath);
   const bool login = text::iequals(req.path, kLoginPath);
   const bool post = req.method == "POST";
-  const bool may_post = page || login || text::iequals(req.path, kLogoutPath);
+  // A site page acts with the session as the administration page does.
+  const bool site = site_page(req.path) != nullptr;
+  const bool may_post = page || login || site || text::iequals(req.path, kLogoutPath);
   if (post ? !may_post : req.method != "GET" && req.method != "HEAD") {
     refuse(res, 405, "Method not allowed");
     return true;
   }
-  if ((page || (login && post)) && !from_this_site(req)) {
+  if ((page || ((login || site) && post)) && !from_this_site(req)) {
     refuse(res, 403, "This page accepts requests from this site's own pages only.");
     return true;
   }
@@ -182,7 +211,7 @@ bool HttpHost::refuse_before_body(const httplib::Request& req, httplib::Response
     return true;
   }
   const std::string id = cookie_value(req, kCookie);
-  if (page && !id.empty() && sessions_.find(id)) return false;
+  if ((page || site) && !id.empty() && sessions_.find(id)) return false;
   // Without a session the page would only send the browser to the log-in.
   if (page)
     redirect_to(res, kPageLoginRedirect);
@@ -201,8 +230,12 @@ void HttpHost::route(const httplib::Request& req, httplib::Response& res,
   // A HEAD must not run an action of the page.
   if (text::iequals(req.path, kPagePath) && (req.method == "GET" || post))
     return serve_page(req, res, std::move(form));
-  if (text::iequals(req.path, kLoginFormPath) && get) return res.set_content(login_page(""), kHtml);
+  if (login_form_path(req.path) && get) {
+    return show_login(res, {.return_to = field_of(query_fields(req), "return")});
+  }
   if (text::iequals(req.path, kLoginPath) && post) return log_in(req, res, form);
+  if (const SitePage* page = site_page(req.path); page && (get || post))
+    return serve_site_page(*page, req, res, std::move(form));
   if (text::iequals(req.path, kLogoutPath) && (get || post)) return log_out(req, res);
   if (get) return serve_static(req, res);
   refuse(res, 405, "Method not allowed");
@@ -230,6 +263,14 @@ void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res, F
                                          {"PATH_INFO", kPagePath},
                                          {"REMOTE_ADDR", req.remote_addr}},
       options_, stopping_, sessions_, session_id, values.value_or(SessionValues{}));
+  const std::shared_ptr<PageGuard> guard = options_.site.guard;
+  if (guard) {
+    job->guarded = SiteRequest{req.method, req.target, &job->request, values, session_id};
+    if (const auto answer = guard->before_run(*job->guarded)) {
+      res.set_header("Cache-Control", "no-store");
+      return send_answer(res, *answer);
+    }
+  }
   job->worker = std::thread([this, raw = job.get()] {
     try {
       run_page_(ObjectContext{&raw->server, &raw->session, &raw->request, &raw->response,
@@ -246,8 +287,13 @@ void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res, F
   res.set_header("Cache-Control", "no-store");
   if (!job->channel->wait_until_started()) {
     job->worker.join();
-    if (const auto location = job->channel->redirect_location()) return redirect_to(res, *location);
-    return res.set_content(job->channel->take_body(), kHtml);
+    const auto location = job->channel->redirect_location();
+    std::string body = location ? "" : job->channel->take_body();
+    if (guard)
+      if (const auto answer = guard->after_run(*job->guarded, location ? nullptr : &body))
+        return send_answer(res, *answer);
+    if (location) return redirect_to(res, *location);
+    return res.set_content(body, kHtml);
   }
   res.set_chunked_content_provider(
       kHtml,
@@ -263,36 +309,70 @@ void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res, F
         }
         return true;
       },
-      [job](bool) {
+      [job, guard](bool) {
         job->channel->abandon();
         if (job->worker.joinable()) job->worker.join();
+        // The guard settles what it began; a streamed page cannot be replaced.
+        if (guard) guard->after_run(*job->guarded, nullptr);
       });
 }
 
+const SitePage* HttpHost::site_page(const std::string& path) const {
+  const auto found = options_.site.pages.find(text::to_lower(path));
+  return found == options_.site.pages.end() ? nullptr : &found->second;
+}
+
+void HttpHost::serve_site_page(const SitePage& page, const httplib::Request& req,
+                               httplib::Response& res, FieldList form) {
+  std::string session_id = cookie_value(req, kCookie);
+  std::optional<SessionValues> values =
+      session_id.empty() ? std::nullopt : sessions_.find(session_id);
+  if (!values) session_id.clear();
+  const FieldRequest fields(query_fields(req), std::move(form),
+                            {{"SERVER_NAME", server_name_of(req)},
+                             {"PATH_INFO", req.path},
+                             {"REMOTE_ADDR", req.remote_addr}});
+  res.set_header("Cache-Control", "no-store");
+  try {
+    send_answer(res, page(SiteRequest{req.method, req.target, &fields, values, session_id}));
+  } catch (const std::exception& e) {
+    event_log_.write_entry(std::string("OrvoPro console page ") + req.path +
+                           " failed: " + e.what());
+    refuse(res, 500, "The page failed; see the event log.");
+  }
+}
+
+void HttpHost::show_login(httplib::Response& res, LoginState state) {
+  state.return_to = local_return_path(state.return_to).value_or("");
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(options_.site.login_form ? options_.site.login_form(state)
+                                           : login_page(login_notice_text(state)),
+                  kHtml);
+}
+
 void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const FieldList& form) {
+  const std::string return_to = field_of(form, "return");
   if (const long wait = throttle_.begin_attempt(req.remote_addr); wait > 0) {
+    show_login(res, {LoginState::Notice::kTooMany, wait, return_to});
     res.status = 429;
     res.set_header("Retry-After", std::to_string(wait));
-    return res.set_content(
-        login_page("Too many failed log-ins. Try again in " + std::to_string(wait) + " seconds."),
-        kHtml);
+    return;
   }
-  std::string name, password;
-  for (const auto& [key, value] : form) {
-    if (text::iequals(key, "UserName")) name = value;
-    if (text::iequals(key, "UserPassword")) password = value;
-  }
+  const std::string name = field_of(form, "UserName");
+  const std::string password = field_of(form, "UserPassword");
   std::optional<std::string> stored;
   try {
     stored = check_login(options_.db_file, name, password);
   } catch (const std::exception& e) {
     event_log_.write_entry(std::string("OrvoPro login check failed: ") + e.what());
+    show_login(res, {LoginState::Notice::kUnreadable, 0, return_to});
     res.status = 500;
-    return res.set_content(login_page("The user table cannot be read; see the event log."), kHtml);
+    return;
   }
   if (!stored) {
+    show_login(res, {LoginState::Notice::kWrong, 0, return_to});
     res.status = 401;
-    return res.set_content(login_page("The user name or the password is wrong."), kHtml);
+    return;
   }
   throttle_.succeeded(req.remote_addr);
   // A fresh id at every log-in, so an id known before it is worth nothing after.
@@ -304,7 +384,8 @@ void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const
   }
   const std::string id = sessions_.create({{"UserName", name}, {"UserPassword", *stored}}, timeout);
   res.set_header("Set-Cookie", session_cookie(req, id));
-  redirect_to(res, kPagePath);
+  // Only a path of this site: a login must not send the browser elsewhere.
+  redirect_to(res, local_return_path(return_to).value_or(options_.site.home));
 }
 
 void HttpHost::log_out(const httplib::Request& req, httplib::Response& res) {

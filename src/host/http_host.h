@@ -3,8 +3,10 @@
 //   /admin/news/NewsSave.asp   one page run per request (GET or POST), through
 //                              the page runner, on a worker thread; buffered
 //                              until its first flush, then streamed in chunks
-//   /admin/index.htm           the login form; /admin/login checks it,
+//   /admin/, /admin/index.htm  the login form; /admin/login checks it and goes
+//                              on to its `return` path or the home,
 //                              /admin/logout ends the session
+//   a path of `site.pages`     that page's handler (see site_pages.h)
 //   anything else              a static file of the site root (see resolve_static)
 //
 // Sessions live in the server; the browser's cookie holds a random id only.
@@ -26,6 +28,7 @@
 #include "host/request_fields.h"
 #include "host/request_origin.h"
 #include "host/session_store.h"
+#include "host/site_pages.h"
 #include "store/event_log.h"
 
 namespace httplib {
@@ -50,6 +53,7 @@ struct HttpHostOptions {
   HttpsSettings https;           // when the session cookie is marked Secure
   // The request line and headers of a request must arrive within this.
   std::chrono::milliseconds header_deadline{std::chrono::seconds(30)};
+  SitePages site;  // the site's own pages, served beside the administration page
 };
 
 // Runs the administration page for one request's host objects.
@@ -78,6 +82,10 @@ class HttpHost {
   void route(const httplib::Request& req, httplib::Response& res,
              const httplib::ContentReader* body);
   void serve_page(const httplib::Request& req, httplib::Response& res, FieldList form);
+  const SitePage* site_page(const std::string& path) const;
+  void serve_site_page(const SitePage& page, const httplib::Request& req, httplib::Response& res,
+                       FieldList form);
+  void show_login(httplib::Response& res, LoginState state);
   void log_in(const httplib::Request& req, httplib::Response& res, const FieldList& form);
   void log_out(const httplib::Request& req, httplib::Response& res);
   void serve_static(const httplib::Request& req, httplib::Response& res);

@@ -1,0 +1,30 @@
+# Writes OUT, a C++ source that defines orvo::console::embedded_files(): the
+# name and text of every file in FILES (a ";"-separated list), so the console
+# ships its templates inside the program instead of as files a reader could fetch.
+set(delimiter "orvo_embedded")
+set(body "")
+foreach(file IN LISTS FILES)
+  get_filename_component(name "${file}" NAME)
+  file(READ "${file}" content)
+  string(FIND "${content}" ")${delimiter}\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the raw-string delimiter )${delimiter}\"")
+  endif()
+  string(APPEND body "      {\"${name}\", R\"${delimiter}(${content})${delimiter}\"},\n")
+endforeach()
+file(WRITE "${OUT}.tmp"
+"// Generated from src/console/templates by cmake/embed_files.cmake; do not edit.
+#include \"console/embedded_files.h\"
+
+namespace orvo::console {
+
+const std::map<std::string_view, std::string_view>& embedded_files() {
+  static const std::map<std::string_view, std::string_view> files = {
+${body}  };
+  return files;
+}
+
+}  // namespace orvo::console
+")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")

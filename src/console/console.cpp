@@ -1,0 +1,49 @@
+#include "console/console.h"
+
+#include "base/text.h"
+#include "console/editor_guard.h"
+#include "console/embedded_files.h"
+#include "console/pages.h"
+
+namespace orvo::console {
+
+namespace {
+
+// A file of the console served as it is (the stylesheet, the script).
+host::SitePage asset(std::string_view file, const char* type) {
+  const std::string body(embedded_files().at(file));
+  return [body, type](const host::SiteRequest&) {
+    host::SiteAnswer answer;
+    answer.content_type = type;
+    answer.body = body;
+    answer.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    return answer;
+  };
+}
+
+}  // namespace
+
+host::SitePages console_pages(const ConsoleSetup& setup) {
+  const auto shared = std::make_shared<const ConsoleSetup>(setup);
+  const auto tokens = std::make_shared<FormTokens>();
+  host::SitePages site;
+  const auto page = [&](const char* path, ConsolePage handler, bool for_script = false) {
+    site.pages[text::to_lower(path)] = with_user(shared, std::move(handler), for_script);
+  };
+  page(kHomePath, home_page);
+  page("/admin/news/NewsAdd.asp", [tokens](Frame& f) { return editor_page(f, *tokens); });
+  page("/admin/news/NewsPreview.asp", preview_page);
+  page("/admin/news/NewsUpload.asp", upload_page, true);
+  page("/admin/news/NewsManage.asp", list_page);
+  page("/admin/news/NewsRef.asp", regen_page);
+  page("/admin/base/Events.asp", events_page);
+  page("/admin/Specialty/SpecialtyManage.asp", topics_page);
+  site.pages["/admin/console/console.css"] = asset("console.css", "text/css; charset=utf-8");
+  site.pages["/admin/console/console.js"] = asset("console.js", "text/javascript; charset=utf-8");
+  site.login_form = [shared](const host::LoginState& state) { return login_form(*shared, state); };
+  site.guard = std::make_shared<EditorGuard>(shared, tokens);
+  site.home = kHomePath;
+  return site;
+}
+
+}  // namespace orvo::console

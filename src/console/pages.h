@@ -1,0 +1,44 @@
+// The console's pages, each answering one request of a logged-in user (see
+// `with_user`), and the login form. Addresses:
+//
+//   /admin/base/menu.asp             home: categories, latest articles, new errors
+//   /admin/news/NewsAdd.asp          the editor (?CategoryName=&CategoryID= new, ?NewsID= change)
+//   /admin/news/NewsPreview.asp      POST of the editor form: the first page, nothing stored
+//   /admin/news/NewsUpload.asp       POST of an image (field ImageFile): its address, as text
+//   /admin/news/NewsManage.asp       the article list, with filters and bulk actions
+//   /admin/news/NewsRef.asp          the regeneration form
+//   /admin/base/Events.asp           the event log
+//   /admin/Specialty/SpecialtyManage.asp  special topics (a notice until they come)
+#pragma once
+
+#include <vector>
+
+#include "console/article_form.h"
+#include "console/category_tree.h"
+#include "console/form_tokens.h"
+#include "console/frame.h"
+#include "host/site_pages.h"
+
+namespace orvo::console {
+
+host::SiteAnswer home_page(Frame& frame);
+host::SiteAnswer editor_page(Frame& frame, FormTokens& tokens);
+// The editor showing `form` with a fresh token, and a notice and a problem
+// above it ("" for none).
+host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm& form,
+                             std::string_view notice, std::string_view problem, int status = 200);
+host::SiteAnswer preview_page(Frame& frame);
+host::SiteAnswer upload_page(Frame& frame);
+host::SiteAnswer list_page(Frame& frame);
+host::SiteAnswer regen_page(Frame& frame);
+host::SiteAnswer events_page(Frame& frame);
+host::SiteAnswer topics_page(Frame& frame);
+
+// The login form page, in the site's language.
+std::string login_form(const ConsoleSetup& setup, const host::LoginState& state);
+
+// The category tree as the templates list it: id, chain, name, depth, and
+// the addresses of its editor and list.
+View category_items(const std::vector<CategoryNode>& tree);
+
+}  // namespace orvo::console

@@ -1,0 +1,89 @@
+// The console's few behaviours; every page works without them, only less comfortably.
+(function () {
+  'use strict';
+
+  // Buttons that ask before they act (deleting articles).
+  document.addEventListener('click', function (event) {
+    var button = event.target.closest('button[data-confirm]');
+    if (button && !window.confirm(button.getAttribute('data-confirm'))) event.preventDefault();
+  });
+
+  function insertAtCursor(area, text) {
+    var start = area.selectionStart, end = area.selectionEnd;
+    area.setRangeText(text, start, end, 'end');
+    area.focus();
+    area.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+
+  function attribute(value) {
+    return value.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  }
+
+  function setUpEditor(form) {
+    var area = document.getElementById('Content');
+    var category = document.getElementById('CategoryID');
+    var categoryName = document.getElementById('CategoryName');
+    category.addEventListener('change', function () {
+      var option = category.options[category.selectedIndex];
+      categoryName.value = option ? option.getAttribute('data-name') || '' : '';
+    });
+    document.getElementById('insert-page').addEventListener('click', function () {
+      insertAtCursor(area, '[qx:page]');
+    });
+    document.getElementById('insert-link').addEventListener('click', function () {
+      var address = window.prompt(this.getAttribute('data-prompt'), 'http://');
+      if (!address) return;
+      var selected = area.value.substring(area.selectionStart, area.selectionEnd) || address;
+      insertAtCursor(area, '<a href="' + attribute(address) + '">' + selected + '</a>');
+    });
+    document.getElementById('insert-image').addEventListener('click', function () {
+      var address = window.prompt(this.getAttribute('data-prompt'), 'http://');
+      if (address) insertAtCursor(area, '<img src="' + attribute(address) + '" alt="">');
+    });
+    var upload = document.getElementById('upload-image');
+    var file = document.getElementById('ImageFile');
+    var status = document.getElementById('upload-status');
+    upload.addEventListener('click', function () {
+      if (!file.files.length) { file.focus(); return; }
+      var data = new FormData();
+      data.append('ImageFile', file.files[0]);
+      status.textContent = '…';
+      fetch('/admin/news/NewsUpload.asp', { method: 'POST', body: data, credentials: 'same-origin' })
+        .then(function (response) {
+          return response.text().then(function (text) { return { ok: response.ok, text: text.trim() }; });
+        })
+        .then(function (answer) {
+          if (!answer.ok) throw new Error(answer.text);
+          insertAtCursor(area, '<img src="' + attribute(answer.text) + '" alt="">');
+          status.textContent = upload.getAttribute('data-done') + ' ' + answer.text;
+          status.setAttribute('data-address', answer.text);
+          file.value = '';
+        })
+        .catch(function (error) {
+          status.textContent = upload.getAttribute('data-failed') + ' ' + error.message;
+        });
+    });
+    // The placements go as one run of digits ("13"), as the article stores them.
+    form.addEventListener('formdata', function (event) {
+      var digits = '';
+      form.querySelectorAll('input.rate:checked').forEach(function (box) { digits += box.value; });
+      event.formData.delete('NewsRate');
+      event.formData.set('NewsRate', digits);
+    });
+  }
+
+  function setUpRegeneration(form) {
+    var frame = document.getElementById('progress');
+    var done = document.getElementById('ref-done');
+    var started = false;
+    form.addEventListener('submit', function () { started = true; done.hidden = true; });
+    frame.addEventListener('load', function () { if (started) done.hidden = false; });
+  }
+
+  document.addEventListener('DOMContentLoaded', function () {
+    var editor = document.getElementById('editor-form');
+    if (editor) setUpEditor(editor);
+    var regeneration = document.getElementById('ref-form');
+    if (regeneration) setUpRegeneration(regeneration);
+  });
+})();
