@@ -140,13 +140,18 @@ void fill_article(front::Context& ctx) {
 
 }  // namespace
 
+std::optional<long> last_page_number(store::Database& db, const std::string& chain) {
+  // max(PageNo), read from the end of the chain's stretch of the index.
+  store::Cursor top = db.query(
+      "SELECT PageNo FROM News WHERE CategoryID = ? ORDER BY PageNo DESC LIMIT 1", {chain});
+  if (top.eof() || top.field(0).is_null()) return std::nullopt;
+  return static_cast<long>(top.field(0).integer());
+}
+
 long new_page_number(store::Database& db, const std::string& chain, long page_size,
                      std::optional<long>& highest) {
-  highest.reset();
-  const store::Value top =
-      db.query("SELECT max(PageNo) FROM News WHERE CategoryID = ?", {chain}).field(0);
-  if (top.is_null()) return 1;
-  highest = static_cast<long>(top.integer());
+  highest = last_page_number(db, chain);
+  if (!highest) return 1;
   const long on_last = static_cast<long>(
       db.query("SELECT count(*) FROM News WHERE CategoryID = ? AND PageNo = ?", {chain, *highest})
           .field(0)

@@ -1,0 +1,268 @@
+// The queries of the engine find their rows through an index or a key: run
+// the main actions on a site of a few thousand articles, record every
+// statement they issue, and ask SQLite for the plan of each. A plan that reads
+// `News` or `Review` from end to end, or sorts all the articles of a category
+// to keep a few, fails; it would cost more with every article the site gains.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "app/instance.h"
+#include "base/failure.h"
+#include "base/text.h"
+#include "front/dispatch.h"
+#include "store/database.h"
+#include "support/site_fixture.h"
+#include "template/list_query.h"
+
+namespace orvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using store::Params;
+using store::Value;
+
+constexpr int kArticles = 3000;
+
+struct Statement {
+  std::string sql;
+  Params params;
+  std::string action;  // the first action that issued it
+};
+
+// One line of a plan, as EXPLAIN QUERY PLAN gives it.
+struct PlanLine {
+  int id = 0, parent = 0;
+  std::string detail;
+};
+
+std::vector<PlanLine> plan_of(store::Database& db, const Statement& s) {
+  std::vector<PlanLine> lines;
+  for (store::Cursor c = db.query("EXPLAIN QUERY PLAN " + s.sql, s.params); !c.eof(); c.next())
+    lines.push_back({static_cast<int>(c.field(0).integer()), static_cast<int>(c.field(1).integer()),
+                     c.field(3).text()});
+  return lines;
+}
+
+bool large_table(std::string_view detail, std::string_view* table) {
+  for (std::string_view t : {"News", "Review"})
+    for (std::string_view verb : {"SCAN ", "SEARCH "}) {
+      if (!detail.starts_with(verb)) continue;
+      const std::string_view rest = detail.substr(verb.size());
+      if (rest.starts_with(t) && (rest.size() == t.size() || rest[t.size()] == ' ')) {
+        *table = t;
+        return true;
+      }
+    }
+  return false;
+}
+
+// Whether the key of an index search picks a bounded number of rows: one
+// row, one category sub-page, one stored file name, one article's reviews.
+bool narrow_key(std::string_view table, std::string_view detail) {
+  const size_t open = detail.find(" (");
+  if (open == std::string_view::npos) return false;
+  std::string_view key = detail.substr(open + 2);
+  key = key.substr(0, key.find(')'));
+  for (const std::string& term : text::split(key, ' ')) {
+    if (!term.ends_with("=?") || term.find_first_of("<>") != std::string::npos) continue;
+    const std::string column = term.substr(0, term.size() - 2);
+    if (column == "rowid") return true;
+    if (table == "News" && (column == "PageNo" || column == "FileName")) return true;
+    if (table == "Review" && column == "NewsID") return true;
+  }
+  return false;
+}
+
+bool opens_scope(std::string_view detail) {
+  return detail.find("SUBQUERY") != std::string_view::npos || detail.starts_with("CO-ROUTINE") ||
+         detail.starts_with("MATERIALIZE") || detail.starts_with("COMPOUND") ||
+         detail.starts_with("UNION") || detail.starts_with("RECURSIVE STEP") ||
+         detail.starts_with("SETUP");
+}
+
+// The line that opens the SELECT a line belongs to; 0 for the statement's own.
+int scope_of(const std::map<int, PlanLine>& lines, const PlanLine& line) {
+  int at = line.parent;
+  while (at != 0 && lines.count(at) && !opens_scope(lines.at(at).detail)) at = lines.at(at).parent;
+  return at;
+}
+
+// What is wrong with a plan, "" when nothing. A key that picks a few rows is
+// the goal. An index that hands the rows over in the order asked for, under a
+// LIMIT, stops after a few (the lists assume that most rows pass their other
+// conditions). Anything else grows with the table: a scan without an index,
+// the rowid order walked for a max(NewsID) ("SEARCH News" without "USING"),
+// a sort of all that a wide key found (a category, a topic), an aggregate over
+// them, or a sub-page number that the key leaves to be filtered.
+std::string fault_of(const std::vector<PlanLine>& plan, const std::string& sql) {
+  std::map<int, PlanLine> lines;
+  for (const PlanLine& l : plan) lines[l.id] = l;
+  const auto sorted = [&](int scope) {
+    for (const PlanLine& l : plan)
+      if (l.detail.starts_with("USE TEMP B-TREE FOR ORDER BY") && scope_of(lines, l) == scope)
+        return true;
+    return false;
+  };
+  const bool limited = sql.find(" LIMIT ") != std::string::npos;
+  bool page_in_key = false, wide = false;
+  for (const PlanLine& l : plan) {
+    std::string_view table;
+    if (!large_table(l.detail, &table)) continue;
+    if (l.detail.find(" USING ") == std::string::npos) return l.detail;
+    page_in_key = page_in_key || l.detail.find("PageNo=?") != std::string::npos;
+    if (narrow_key(table, l.detail)) continue;
+    wide = true;
+    if (!limited || sorted(scope_of(lines, l))) return l.detail;
+  }
+  if (wide && !page_in_key && sql.find("PageNo = ?") != std::string::npos)
+    return "the sub-page number is not part of the key";
+  return "";
+}
+
+// Statements that read rows; BEGIN, COMMIT and INSERT have no plan to check.
+bool planned(std::string_view sql) {
+  for (std::string_view verb : {"SELECT", "WITH", "UPDATE", "DELETE"})
+    if (text::iequals(sql.substr(0, verb.size()), verb)) return true;
+  return false;
+}
+
+// The demo site grown to a few thousand articles in the two sports
+// categories and the news category, with reviews and a special topic.
+class QueryPlanTest : public ::testing::Test {
+ protected:
+  QueryPlanTest() : paths(dir.path() / "site") {
+    app::create_instance(paths.root, {.admin_password = "pw", .demo = true});
+    store::Database db = store::Database::open(paths.db);
+    db.transaction([&] {
+      const char* chains[] = {"1", "2", "2,3"};
+      int on_chain[3] = {0, 0, 0};
+      for (int i = 0; i < kArticles; ++i) {
+        char date[32], file[16], folder[16];
+        std::snprintf(date, sizeof date, "2025-%02d-%02d %02d:%02d:%02d", 1 + i / 280 % 12,
+                      1 + i / 10 % 28, i % 24, i % 60, i / 24 % 60);
+        std::snprintf(file, sizeof file, "%02d%02d%02d", i % 24, i % 60, i / 24 % 60);
+        std::snprintf(folder, sizeof folder, "2025%02d%02d", 1 + i / 280 % 12, 1 + i / 10 % 28);
+        const int c = i % 3;
+        db.execute(
+            "INSERT INTO News (CategoryID, Title, Content, Keyword, InputDate, FileName, DatePath, "
+            "PageNo, Click, Auditing, NewsRate, InputUser, SpecialtyNewsID, PicPath) "
+            "VALUES (?, ?, ?, 'sport', ?, ?, ?, ?, ?, ?, '123', 'admin', ?, ?)",
+            {chains[c], "Article " + std::to_string(i), "<p>" + std::string(3000, 'x') + "</p>",
+             date, file, folder, on_chain[c]++ / 10 + 1, i * 7 % 1000, i % 50 ? -1 : 0,
+             i % 7 == 0 ? 1 : 0, i % 5 ? Value() : Value("/p.jpg")});
+        if (i % 4 == 0)
+          db.execute(
+              "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate) "
+              "VALUES (?, 1, 'r', 'c', '127.0.0.1', ?)",
+              {std::to_string(db.last_insert_id()), date});
+      }
+    });
+    credential =
+        db.query("SELECT UserPassword FROM UserManage WHERE UserName = 'admin'").field(0).text();
+  }
+
+  // Runs one action as the administrator and records what it issued.
+  void run(const std::string& action, host::FieldList form) {
+    RequestRun r(paths.page_folder, paths.site_root, form, {},
+                 {{"UserName", "admin"}, {"UserPassword", credential}}, clock);
+    front::Context ctx(r.objects());
+    ctx.database = store::Database::open(paths.db);
+    ctx.db().observe([&](std::string_view sql, const Params& params) {
+      const std::string text(sql);
+      if (seen.insert(text).second) statements.push_back({text, params, action});
+    });
+    ctx.language = "en";
+    ctx.user_name = "admin";
+    ctx.password = credential;
+    ctx.permissions = app::kAllPermissions;
+    ctx.user_class = "Admin";
+    try {
+      front::dispatch(ctx, r.request.value("result"));
+    } catch (const EndOfRequest&) {
+    }
+    EXPECT_EQ(r.log.entries(), std::vector<std::string>{}) << action;
+  }
+
+  std::string newest(const std::string& chain, int offset = 0) {
+    store::Database db = store::Database::open(paths.db);
+    return db
+        .query("SELECT NewsID FROM News WHERE CategoryID = ? ORDER BY NewsID DESC LIMIT 1 OFFSET ?",
+               {chain, offset})
+        .field(0)
+        .text();
+  }
+
+  // Checks every recorded statement; returns the faulty ones with their plans.
+  std::string faults() {
+    store::Database db = store::Database::open(paths.db);
+    std::string out;
+    for (const Statement& s : statements) {
+      if (!planned(s.sql)) continue;
+      const std::vector<PlanLine> plan = plan_of(db, s);
+      if (const std::string fault = fault_of(plan, s.sql); !fault.empty()) {
+        out += s.action + ": " + fault + "\n  " + s.sql + "\n";
+        for (const PlanLine& l : plan) out += "    " + l.detail + "\n";
+      }
+    }
+    return out;
+  }
+
+  TempDir dir;
+  app::InstancePaths paths;
+  std::string credential;
+  FixedClock clock{LocalTime{2026, 12, 20, 10, 0, 0}};
+  std::vector<Statement> statements;
+  std::set<std::string> seen;
+};
+
+host::FieldList article_form(const std::string& result) {
+  return {{"result", result},
+          {"CategoryID", "2,3"},
+          {"CategoryName", "Football"},
+          {"Title", "A new one"},
+          {"Keyword", "sport"},
+          {"Author", "Ann"},
+          {"Auditing", "1"},
+          {"SpecialtyNewsID", "1"},
+          {"OldSpecialtyNewsID", "1"},
+          {"Content", "<p>" + std::string(4000, 'z') + "</p>"}};
+}
+
+TEST_F(QueryPlanTest, TheQueriesOfTheMainActionsUseAnIndexOrAKey) {
+  run("ADD", article_form("ADD"));
+  host::FieldList modify = article_form("Modify");
+  const std::string id = newest("2,3", 5);
+  {
+    store::Database db = store::Database::open(paths.db);
+    store::Cursor row = db.query("SELECT FileName, DatePath FROM News WHERE NewsID = ?", {id});
+    modify.insert(
+        modify.end(),
+        {{"NewsID", id}, {"FileName", row.field(0).text()}, {"DatePath", row.field(1).text()}});
+  }
+  run("Modify", modify);
+  run("upcategory", {{"result", "upcategory"}, {"CategoryID", "2,3"}});
+  run("upindex", {{"result", "upindex"}, {"CategoryID", "2,3"}});
+  run("upparent", {{"result", "upparent"}, {"CategoryID", "2,3"}});
+  run("del", {{"result", "exe"},
+              {"exe", "del"},
+              {"CategoryID", "2,3"},
+              {"DelID", newest("2,3")},
+              {"DelID", newest("2,3", 1)}});
+  run("move", {{"result", "exe"},
+               {"exe", "move"},
+               {"CategoryID", "2,3"},
+               {"NewCategory", "1"},
+               {"DelID", newest("2,3")},
+               {"DelID", newest("2,3", 1)}});
+  run("auditing",
+      {{"result", "exe"}, {"exe", "deauditing"}, {"CategoryID", "2,3"}, {"DelID", newest("2,3")}});
+  run("topic rewrite",
+      {{"result", "Specialty"}, {"action", "rewrite"}, {"SpecialtyID", "1"}, {"DelID", "1"}});
+  EXPECT_GT(statements.size(), 20u);
+  EXPECT_EQ(faults(), "");
+}
+
+}  // namespace
+}  // namespace orvo::testing
