@@ -59,17 +59,24 @@ bool large_table(std::string_view detail, std::string_view* table) {
 }
 
 // Whether the key of an index search picks a bounded number of rows: one
-// row, one category sub-page, one stored file name, one article's reviews.
+// row, one category sub-page, one stored file name, one special topic, one
+// period between two dates, one article's reviews. A category, or all dates
+// after one, grows with the site.
 bool narrow_key(std::string_view table, std::string_view detail) {
   const size_t open = detail.find(" (");
   if (open == std::string_view::npos) return false;
   std::string_view key = detail.substr(open + 2);
   key = key.substr(0, key.find(')'));
+  if (table == "News" && key.find("InputDate>?") != std::string_view::npos &&
+      key.find("InputDate<?") != std::string_view::npos)
+    return true;
   for (const std::string& term : text::split(key, ' ')) {
     if (!term.ends_with("=?") || term.find_first_of("<>") != std::string::npos) continue;
     const std::string column = term.substr(0, term.size() - 2);
     if (column == "rowid") return true;
-    if (table == "News" && (column == "PageNo" || column == "FileName")) return true;
+    if (table == "News" &&
+        (column == "PageNo" || column == "FileName" || column == "SpecialtyNewsID"))
+      return true;
     if (table == "Review" && column == "NewsID") return true;
   }
   return false;
@@ -95,7 +102,7 @@ int scope_of(const std::map<int, PlanLine>& lines, const PlanLine& line) {
 // conditions). Anything else grows with the table: a scan without an index,
 // the rowid order walked for a max(NewsID) ("SEARCH News" without "USING"),
 // a sort of all that a wide key found (a category, a topic), an aggregate over
-// them, or a sub-page number that the key leaves to be filtered.
+// them, or a category's rows walked for the few of one sub-page.
 std::string fault_of(const std::vector<PlanLine>& plan, const std::string& sql) {
   std::map<int, PlanLine> lines;
   for (const PlanLine& l : plan) lines[l.id] = l;
@@ -106,17 +113,17 @@ std::string fault_of(const std::vector<PlanLine>& plan, const std::string& sql) 
     return false;
   };
   const bool limited = sql.find(" LIMIT ") != std::string::npos;
-  bool page_in_key = false, wide = false;
+  bool page_in_key = false, by_category = false;
   for (const PlanLine& l : plan) {
     std::string_view table;
     if (!large_table(l.detail, &table)) continue;
     if (l.detail.find(" USING ") == std::string::npos) return l.detail;
     page_in_key = page_in_key || l.detail.find("PageNo=?") != std::string::npos;
     if (narrow_key(table, l.detail)) continue;
-    wide = true;
+    by_category = by_category || l.detail.find("CategoryID=?") != std::string::npos;
     if (!limited || sorted(scope_of(lines, l))) return l.detail;
   }
-  if (wide && !page_in_key && sql.find("PageNo = ?") != std::string::npos)
+  if (by_category && !page_in_key && sql.find("PageNo = ?") != std::string::npos)
     return "the sub-page number is not part of the key";
   return "";
 }
@@ -261,6 +268,49 @@ TEST_F(QueryPlanTest, TheQueriesOfTheMainActionsUseAnIndexOrAKey) {
   run("topic rewrite",
       {{"result", "Specialty"}, {"action", "rewrite"}, {"SpecialtyID", "1"}, {"DelID", "1"}});
   EXPECT_GT(statements.size(), 20u);
+  EXPECT_EQ(faults(), "");
+}
+
+// Every kind of list a loop block can ask for, on every kind of page.
+TEST_F(QueryPlanTest, EveryListQueryUsesAnIndexOrAKey) {
+  RequestRun r(paths.page_folder, paths.site_root, {}, {}, {}, clock);
+  front::Context ctx(r.objects());
+  ctx.database = store::Database::open(paths.db);
+  const char* kinds[] = {"",           "hotnews",         "pic",     "depict|cindex",
+                         "aunews",     "udlNews",         "udlNews|hotnews",
+                         "ztnews",     "ztnews|hotnews",  "index|udlNews"};
+  struct Page {
+    const char* name;
+    long page;
+    const char* block, *override_chain, *current_chain;
+  };
+  const Page pages[] = {
+      {"site index", -1, "", "", ""},          {"site index, block", -1, "3", "", ""},
+      {"category index", 0, "", "", "2,3"},    {"category index, block", 0, "2", "", "2,3"},
+      {"sub-page", 2, "", "", "2,3"},          {"sub-page, block", 2, "2", "", "2"},
+      {"regenerated index", 0, "", "2", "2"},  {"regenerated sub-page", 3, "", "2", "2"},
+  };
+  const char* dates[] = {"", "2025-03-01|2025-04-01"};
+  const char* keywords[] = {"", "x"};
+  for (const char* kind : kinds)
+    for (const Page& p : pages)
+      for (const char* date : dates)
+        for (const char* keyword : keywords) {
+          tmpl::ListSpec spec;
+          spec.kinds = kind;
+          spec.block_category = p.block;
+          spec.page = p.page;
+          spec.topic = "1";
+          spec.own_topic = true;
+          spec.dates = date;
+          spec.override_chain = p.override_chain;
+          spec.current_chain = p.current_chain;
+          spec.keywords = keyword;
+          spec.limit = 10;
+          const tmpl::ListQuery q = tmpl::build_list_query(ctx, spec);
+          const std::string action = std::string(p.name) + " [" + kind + "] " + date + " " + keyword;
+          if (seen.insert(q.sql).second) statements.push_back({q.sql, q.params, action});
+        }
   EXPECT_EQ(faults(), "");
 }
 
