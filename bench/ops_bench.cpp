@@ -231,6 +231,8 @@ int main(int argc, char** argv) {
   std::string work = (fs::temp_directory_path() / "orvo-ops-XXXXXX").string();
   if (!::mkdtemp(work.data())) return 1;
   fs::copy(source, work, fs::copy_options::recursive);
+  // The copy's dirty pages would otherwise land on the first checkpoint's sync.
+  ::sync();
 
   std::map<std::string, std::vector<double>> times;
   {

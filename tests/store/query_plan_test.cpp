@@ -276,19 +276,18 @@ TEST_F(QueryPlanTest, EveryListQueryUsesAnIndexOrAKey) {
   RequestRun r(paths.page_folder, paths.site_root, {}, {}, {}, clock);
   front::Context ctx(r.objects());
   ctx.database = store::Database::open(paths.db);
-  const char* kinds[] = {"",           "hotnews",         "pic",     "depict|cindex",
-                         "aunews",     "udlNews",         "udlNews|hotnews",
-                         "ztnews",     "ztnews|hotnews",  "index|udlNews"};
+  const char* kinds[] = {"",        "hotnews",         "pic",    "depict|cindex",  "aunews",
+                         "udlNews", "udlNews|hotnews", "ztnews", "ztnews|hotnews", "index|udlNews"};
   struct Page {
     const char* name;
     long page;
-    const char* block, *override_chain, *current_chain;
+    const char *block, *override_chain, *current_chain;
   };
   const Page pages[] = {
-      {"site index", -1, "", "", ""},          {"site index, block", -1, "3", "", ""},
-      {"category index", 0, "", "", "2,3"},    {"category index, block", 0, "2", "", "2,3"},
-      {"sub-page", 2, "", "", "2,3"},          {"sub-page, block", 2, "2", "", "2"},
-      {"regenerated index", 0, "", "2", "2"},  {"regenerated sub-page", 3, "", "2", "2"},
+      {"site index", -1, "", "", ""},         {"site index, block", -1, "3", "", ""},
+      {"category index", 0, "", "", "2,3"},   {"category index, block", 0, "2", "", "2,3"},
+      {"sub-page", 2, "", "", "2,3"},         {"sub-page, block", 2, "2", "", "2"},
+      {"regenerated index", 0, "", "2", "2"}, {"regenerated sub-page", 3, "", "2", "2"},
   };
   const char* dates[] = {"", "2025-03-01|2025-04-01"};
   const char* keywords[] = {"", "x"};
@@ -308,7 +307,8 @@ TEST_F(QueryPlanTest, EveryListQueryUsesAnIndexOrAKey) {
           spec.keywords = keyword;
           spec.limit = 10;
           const tmpl::ListQuery q = tmpl::build_list_query(ctx, spec);
-          const std::string action = std::string(p.name) + " [" + kind + "] " + date + " " + keyword;
+          const std::string action =
+              std::string(p.name) + " [" + kind + "] " + date + " " + keyword;
           if (seen.insert(q.sql).second) statements.push_back({q.sql, q.params, action});
         }
   EXPECT_EQ(faults(), "");
