@@ -4,12 +4,15 @@
 // in-memory host. Prints p50 and p99 in milliseconds per action.
 //
 //   ops_bench ARTICLES [ROUNDS] [--cache DIR] [--only add|upcategory|modify|del]
+//             [--keep DIR]
 //
 // The site is the demo site with ARTICLES generated articles (4,000-character
 // bodies, two categories, 10 per list page) and is kept in DIR (default
 // /tmp/orvo-ops-cache) between runs; each run works on a copy. A cached site
 // made under another schema is made again. `--only` repeats one action, for
-// a profiler.
+// a profiler. `--keep` ends with a regeneration of every page of the two
+// categories and keeps the site in DIR: the clock is fixed, so two builds
+// that write the same pages leave the same files.
 #include <unistd.h>
 
 #include <algorithm>
@@ -215,12 +218,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   fs::path cache = "/tmp/orvo-ops-cache";
   std::string only;
+  fs::path keep;
   std::vector<std::string> numbers;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--cache" && i + 1 < args.size())
       cache = args[++i];
     else if (args[i] == "--only" && i + 1 < args.size())
       only = args[++i];
+    else if (args[i] == "--keep" && i + 1 < args.size())
+      keep = args[++i];
     else
       numbers.push_back(args[i]);
   }
@@ -256,6 +262,12 @@ int main(int argc, char** argv) {
   for (const auto& [name, v] : times)
     std::printf("  %s p50 %.1f p99 %.1f ms", name.c_str(), percentile(v, 0.5), percentile(v, 0.99));
   std::printf("\n");
+  if (!keep.empty()) {
+    Bench(work).run(
+        {{"result", "Ref"}, {"CategoryID", "2"}, {"CategoryID", "3"}, {"reType", "12345"}});
+    fs::remove_all(keep);
+    fs::rename(work, keep);
+  }
   fs::remove_all(work);
   return 0;
 }
