@@ -243,8 +243,8 @@ void movenews(front::Context& ctx) {
     std::string source_folder, source_chain;
     for (int i = 1; i <= n; ++i) {
       const Selected a = read_selected(ctx, r.item("DelID", i));
-      const front::Context::Article stored = stored_article(ctx, a);
       check_key(ctx, a, "news|move", "news|he|move");
+      const front::Context::Article stored = stored_article(ctx, a);
       add_distinct(page_numbers, a.page_no.text());
       source_folder = site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
       source_chain = a.chain;

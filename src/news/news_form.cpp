@@ -96,20 +96,21 @@ void name_the_files(front::Context& ctx, front::Context::NewsForm& f) {
 }
 
 // Steps 9 and 10: the category folders, created from the top down, and the settings of the
-// article's own category.
+// article's own category, the last of the chain.
 void read_categories(front::Context& ctx, front::Context::NewsForm& f) {
   const auto root = site::site_root_folder(ctx);
   f.folder_path.clear();
-  for (const std::string& id : f.chain_ids) {
+  for (size_t i = 0; i < f.chain_ids.size(); ++i) {
+    const bool own = i + 1 == f.chain_ids.size();
     store::Cursor row = ctx.db().query(
-        "SELECT NewsTemplet, PageSize, CategorySubPageTemplet, CategoryIndexTemplet, CategoryPath, "
-        "UpParentCategory "
-        "FROM Category WHERE CategoryID = ? LIMIT 1",
-        {id});
+        own ? "SELECT NewsTemplet, PageSize, CategorySubPageTemplet, CategoryIndexTemplet, "
+              "CategoryPath, UpParentCategory FROM Category WHERE CategoryID = ? LIMIT 1"
+            : "SELECT CategoryPath FROM Category WHERE CategoryID = ? LIMIT 1",
+        {f.chain_ids[i]});
     f.folder_path += site::checked(row.field("CategoryPath").text(), "CategoryPath") + "/";
     if (!ctx.files().folder_exists(root / f.folder_path))
       ctx.files().create_folder(root / f.folder_path);
-    // What the last row says, the article's own category, is what stays.
+    if (!own) continue;
     f.templet = tmpl::crul(row.field("NewsTemplet").text());
     f.page_size = static_cast<long>(row.field("PageSize").integer());
     f.sub_templet = tmpl::crul(row.field("CategorySubPageTemplet").text());
