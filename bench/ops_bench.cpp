@@ -237,6 +237,12 @@ int main(int argc, char** argv) {
   std::string work = (fs::temp_directory_path() / "orvo-ops-XXXXXX").string();
   if (!::mkdtemp(work.data())) return 1;
   fs::copy(source, work, fs::copy_options::recursive);
+  {
+    // The site index page is named by its full path: the copy's own.
+    store::Database db = store::Database::open(app::InstancePaths(work).db);
+    db.execute("UPDATE IndexManage SET IndexPath = ?",
+               {(app::InstancePaths(work).site_root / "index.htm").string()});
+  }
   // The copy's dirty pages would otherwise land on the first checkpoint's sync.
   ::sync();
 
