@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "app/instance.h"
@@ -19,7 +20,6 @@
 namespace orvo::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using store::Params;
 using store::Value;
 
@@ -45,17 +45,15 @@ std::vector<PlanLine> plan_of(store::Database& db, const Statement& s) {
   return lines;
 }
 
-bool large_table(std::string_view detail, std::string_view* table) {
+// The large table a plan line reads, if any.
+std::optional<std::string_view> large_table(std::string_view detail) {
   for (std::string_view t : {"News", "Review"})
     for (std::string_view verb : {"SCAN ", "SEARCH "}) {
       if (!detail.starts_with(verb)) continue;
       const std::string_view rest = detail.substr(verb.size());
-      if (rest.starts_with(t) && (rest.size() == t.size() || rest[t.size()] == ' ')) {
-        *table = t;
-        return true;
-      }
+      if (rest.starts_with(t) && (rest.size() == t.size() || rest[t.size()] == ' ')) return t;
     }
-  return false;
+  return std::nullopt;
 }
 
 // Whether the key of an index search picks a bounded number of rows: one
@@ -115,11 +113,11 @@ std::string fault_of(const std::vector<PlanLine>& plan, const std::string& sql) 
   const bool limited = sql.find(" LIMIT ") != std::string::npos;
   bool page_in_key = false, by_category = false;
   for (const PlanLine& l : plan) {
-    std::string_view table;
-    if (!large_table(l.detail, &table)) continue;
+    const std::optional<std::string_view> table = large_table(l.detail);
+    if (!table) continue;
     if (l.detail.find(" USING ") == std::string::npos) return l.detail;
     page_in_key = page_in_key || l.detail.find("PageNo=?") != std::string::npos;
-    if (narrow_key(table, l.detail)) continue;
+    if (narrow_key(*table, l.detail)) continue;
     by_category = by_category || l.detail.find("CategoryID=?") != std::string::npos;
     if (!limited || sorted(scope_of(lines, l))) return l.detail;
   }
@@ -312,6 +310,59 @@ TEST_F(QueryPlanTest, EveryListQueryUsesAnIndexOrAKey) {
           if (seen.insert(q.sql).second) statements.push_back({q.sql, q.params, action});
         }
   EXPECT_EQ(faults(), "");
+}
+
+// The rules on plans as SQLite 3.40 writes them: the plans of the old list,
+// page-number and article-id queries fail, those of their replacements pass.
+TEST(QueryPlanRules, WhatGrowsWithTheTableFails) {
+  const struct {
+    std::vector<PlanLine> plan;
+    const char* sql;
+    bool fails;
+  } cases[] = {
+      {{{2, 0, "SCAN News"}}, "SELECT NewsID FROM News WHERE Title = ? LIMIT 1", true},
+      {{{2, 0, "SEARCH News"}}, "SELECT max(NewsID) FROM News WHERE FileName = ?", true},
+      {{{2, 0, "SEARCH News USING INTEGER PRIMARY KEY (rowid=?)"}}, "SELECT ...", false},
+      {{{2, 0, "SCAN News USING INDEX News_Listed_Click"}}, "SELECT ... LIMIT ?", false},
+      {{{2, 0, "SCAN News USING INDEX News_Listed_Click"}}, "SELECT count(*) ...", true},
+      {{{2, 0, "SEARCH News USING COVERING INDEX News_Category_Page (CategoryID=?)"}},
+       "SELECT max(PageNo) FROM News WHERE CategoryID = ?",
+       true},
+      {{{2, 0, "SEARCH News USING COVERING INDEX News_Category_Page (CategoryID=?)"}},
+       "SELECT PageNo FROM News WHERE CategoryID = ? ORDER BY PageNo DESC LIMIT 1",
+       false},
+      {{{2, 0, "MULTI-INDEX OR"},
+        {3, 2, "INDEX 1"},
+        {6, 3, "SEARCH News USING INDEX News_Category_Page (CategoryID=?)"},
+        {8, 2, "INDEX 2"},
+        {11, 8, "SEARCH News USING INDEX News_Category_Page (CategoryID>? AND CategoryID<?)"},
+        {20, 0, "USE TEMP B-TREE FOR ORDER BY"}},
+       "SELECT ... ORDER BY InputDate DESC, NewsID DESC LIMIT ?",
+       true},
+      {{{30, 0, "SCAN chains"},
+        {32, 0, "SEARCH News USING INTEGER PRIMARY KEY (rowid=?)"},
+        {35, 0, "CORRELATED LIST SUBQUERY 7"},
+        {40, 35, "SEARCH News USING INDEX News_Listed_Category (CategoryID=?)"},
+        {60, 0, "USE TEMP B-TREE FOR ORDER BY"}},
+       "WITH ... ORDER BY InputDate DESC, NewsID DESC LIMIT ?) ORDER BY ... LIMIT ?",
+       false},
+      {{{2, 0, "SEARCH News USING INDEX News_Listed_Category (CategoryID=?)"}},
+       "SELECT ... WHERE CategoryID = ? AND PageNo = ? ORDER BY InputDate DESC LIMIT ?",
+       true},
+      {{{2, 0, "SEARCH News USING INDEX News_Listed_Page (CategoryID=? AND PageNo=?)"}},
+       "SELECT ... WHERE CategoryID = ? AND PageNo = ? ORDER BY InputDate DESC LIMIT ?",
+       false},
+      {{{2, 0, "SEARCH News USING INDEX News_Specialty (SpecialtyNewsID=?)"},
+        {9, 0, "USE TEMP B-TREE FOR ORDER BY"}},
+       "SELECT ... LIMIT ?",
+       false},
+      {{{2, 0, "SEARCH Review USING INDEX Review_News_Page (NewsID=?)"}},
+       "SELECT 1 FROM Review WHERE NewsID = ?",
+       false},
+      {{{2, 0, "SCAN Config"}}, "SELECT WordSize FROM Config LIMIT 1", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(!fault_of(c.plan, c.sql).empty(), c.fails) << c.plan.front().detail << " | " << c.sql;
 }
 
 }  // namespace
