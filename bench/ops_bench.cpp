@@ -4,7 +4,7 @@
 // in-memory host. Prints p50 and p99 in milliseconds per action.
 //
 //   ops_bench ARTICLES [ROUNDS] [--cache DIR] [--only add|upcategory|modify|del]
-//             [--keep DIR]
+//             [--keep DIR] [--keyword WORD]
 //
 // The site is the demo site with ARTICLES generated articles (4,000-character
 // bodies, two categories, 10 per list page) and is kept in DIR (default
@@ -12,7 +12,9 @@
 // made under another schema is made again. `--only` repeats one action, for
 // a profiler. `--keep` ends with a regeneration of every page of the two
 // categories and keeps the site in DIR: the clock is fixed, so two builds
-// that write the same pages leave the same files.
+// that write the same pages leave the same files. `--keyword` is the keyword
+// of the added articles ("sport", which every article has, by default); their
+// related-article lists look for it in the titles and keywords of the site.
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,8 +124,9 @@ fs::path cached_site(const fs::path& cache, int articles) {
 
 class Bench {
  public:
-  explicit Bench(const fs::path& dir)
-      : paths_(dir),
+  Bench(const fs::path& dir, std::string keyword)
+      : keyword_(std::move(keyword)),
+        paths_(dir),
         db_(store::Database::open(paths_.db)),
         credential_(db_.query("SELECT UserPassword FROM UserManage WHERE UserName = 'admin'")
                         .field(0)
@@ -155,7 +158,7 @@ class Bench {
                 {"CategoryName", "Football"},
                 {"Title", "Bench article " + std::to_string(added_)},
                 {"Content", body(3)},
-                {"Keyword", "sport"},
+                {"Keyword", keyword_},
                 {"Author", "Bench"},
                 {"Auditing", "1"},
                 {"Date", ""}});
@@ -195,6 +198,7 @@ class Bench {
   }
 
  private:
+  std::string keyword_;
   app::InstancePaths paths_;
   store::Database db_;
   std::string credential_;
@@ -219,6 +223,7 @@ int main(int argc, char** argv) {
   fs::path cache = "/tmp/orvo-ops-cache";
   std::string only;
   fs::path keep;
+  std::string keyword = "sport";
   std::vector<std::string> numbers;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--cache" && i + 1 < args.size())
@@ -227,6 +232,8 @@ int main(int argc, char** argv) {
       only = args[++i];
     else if (args[i] == "--keep" && i + 1 < args.size())
       keep = args[++i];
+    else if (args[i] == "--keyword" && i + 1 < args.size())
+      keyword = args[++i];
     else
       numbers.push_back(args[i]);
   }
@@ -248,7 +255,7 @@ int main(int argc, char** argv) {
 
   std::map<std::string, std::vector<double>> times;
   {
-    Bench bench(work);
+    Bench bench(work, keyword);
     const auto want = [&](const char* name) { return only.empty() || only == name; };
     for (int warm = 0; warm < 3; ++warm) bench.add(), bench.upcategory(), bench.modify();
     for (int r = 0; r < rounds; ++r) {
@@ -269,8 +276,8 @@ int main(int argc, char** argv) {
     std::printf("  %s p50 %.1f p99 %.1f ms", name.c_str(), percentile(v, 0.5), percentile(v, 0.99));
   std::printf("\n");
   if (!keep.empty()) {
-    Bench(work).run(
-        {{"result", "Ref"}, {"CategoryID", "2"}, {"CategoryID", "3"}, {"reType", "12345"}});
+    Bench(work, keyword)
+        .run({{"result", "Ref"}, {"CategoryID", "2"}, {"CategoryID", "3"}, {"reType", "12345"}});
     fs::remove_all(keep);
     fs::rename(work, keep);
   }
