@@ -3,6 +3,7 @@
 // for each other. The component owns one; operations take it by reference.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -57,6 +58,7 @@ class Context {
     std::string folder_path;         // each category's folder and "/", root first
     std::string templet;             // the leaf category's article template
     std::string body;
+    std::int64_t news_id = 0;  // the article's NewsID; 0 when unknown
   };
   Article article;
 

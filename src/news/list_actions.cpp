@@ -21,31 +21,36 @@ namespace {
 
 using store::Value;
 
+// What every list action needs of a selected article.
 struct Selected {
-  std::string id, file_name, date_path, chain, title, content;
+  std::string id, file_name, date_path, chain;
   Value page_no, topic;
   std::string input_user;
-  front::Context::Article stored;  // the values an article page shows
 };
 
 Selected read_selected(front::Context& ctx, const std::string& id) {
   store::Cursor row = ctx.db().query(
-      "SELECT FileName, DatePath, CategoryID, PageNo, SpecialtyNewsID, InputUser, Title, Content, "
-      "sTitle, Keyword, "
-      "Source, Author, Editer, InputDate FROM News WHERE NewsID = ? LIMIT 1",
+      "SELECT FileName, DatePath, CategoryID, PageNo, SpecialtyNewsID, InputUser FROM News "
+      "WHERE NewsID = ? LIMIT 1",
       {id});
-  Selected a{id,
-             row.field("FileName").text(),
-             row.field("DatePath").text(),
-             row.field("CategoryID").text(),
-             row.field("Title").text(),
-             row.field("Content").text(),
-             row.field("PageNo"),
-             row.field("SpecialtyNewsID"),
-             row.field("InputUser").text(),
-             {}};
-  a.stored = pages::article_of_row(row);
-  return a;
+  return {id,
+          row.field("FileName").text(),
+          row.field("DatePath").text(),
+          row.field("CategoryID").text(),
+          row.field("PageNo"),
+          row.field("SpecialtyNewsID"),
+          row.field("InputUser").text()};
+}
+
+// The values an article page shows, for a moved article's new page.
+front::Context::Article stored_article(front::Context& ctx, const Selected& a) {
+  store::Cursor row = ctx.db().query(
+      "SELECT Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, "
+      "Content FROM News WHERE NewsID = ? LIMIT 1",
+      {a.id});
+  front::Context::Article article = pages::article_of_row(row);
+  article.news_id = Value(a.id).integer();
+  return article;
 }
 
 // The own key for the user's own article, the "he" key for another's.
@@ -97,20 +102,13 @@ void remove_pages(front::Context& ctx, const std::string& folder_path, const Sel
     ctx.files().delete_files(folder, "*" + a.file_name + "*.*");
 }
 
-std::optional<long> last_page(front::Context& ctx, const std::string& chain) {
-  const Value top =
-      ctx.db().query("SELECT max(PageNo) FROM News WHERE CategoryID = ?", {chain}).field(0);
-  if (top.is_null()) return std::nullopt;
-  return static_cast<long>(top.integer());
-}
-
 // The request category's sub-pages that listed the articles, then its index
 // page, with its more-link to the last page of what is left.
 void refresh_source_pages(front::Context& ctx, const std::vector<std::string>& page_numbers,
                           const std::string& folder, const std::string& chain) {
   const front::Context::NewsForm& f = ctx.news;
   const std::string ext = front::fileext(ctx);
-  const pages::FilledTemplets t = pages::filled_templets(ctx, last_page(ctx, chain));
+  const pages::FilledTemplets t = pages::filled_templets(ctx, last_page_number(ctx.db(), chain));
   for (const std::string& p : page_numbers)
     pages::crcategoryindex(ctx, {t.sub, folder, f.category_path, ext, f.category_path,
                                  static_cast<long>(Value(p).integer())});
@@ -164,20 +162,21 @@ void refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
 }
 
 // The moved article's one page and first review page in the target folder.
-void publish_moved(front::Context& ctx, const Selected& a, const MoveTarget& target) {
+void publish_moved(front::Context& ctx, const Selected& a, const front::Context::Article& stored,
+                   const MoveTarget& target) {
   const std::string folder = front::make_category_folders(ctx, target.ids);
   const auto date_folder = front::site_root_folder(ctx) / (folder + a.date_path);
   if (!ctx.files().folder_exists(date_folder)) ctx.files().create_folder(date_folder);
   // The page shows the article's own stored values, not the list form's.
-  ctx.article = a.stored;
+  ctx.article = stored;
   ctx.article.chain = target.ids;
   ctx.article.folder_path = folder;
   ctx.article.templet = target.templet;
   write_with_trailer(
       ctx, date_folder / (a.file_name + "." + target.ext),
-      pages::crht(ctx, target.templet, a.content, 1, 1, a.file_name, target.ids, target.ext));
+      pages::crht(ctx, target.templet, stored.body, 1, 1, a.file_name, target.ids, target.ext));
   write_with_trailer(ctx, date_folder / ("qx-" + a.file_name + "-1." + target.ext),
-                     pages::crreview(ctx, target.review_templet, a.title, a.id, a.file_name));
+                     pages::crreview(ctx, target.review_templet, stored.title, a.id, a.file_name));
 }
 
 }  // namespace
@@ -247,13 +246,14 @@ void movenews(front::Context& ctx) {
     for (int i = 1; i <= n; ++i) {
       const Selected a = read_selected(ctx, r.item("DelID", i));
       check_key(ctx, a, "news|move", "news|he|move");
+      const front::Context::Article stored = stored_article(ctx, a);
       add_distinct(page_numbers, a.page_no.text());
       source_folder = site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
       source_chain = a.chain;
       refile(ctx, a, target);
       // Only once the move is stored: a failed one leaves the article with its pages.
       remove_pages(ctx, source_folder, a);
-      publish_moved(ctx, a, target);
+      publish_moved(ctx, a, stored, target);
     }
     refresh_source_pages(ctx, page_numbers, source_folder, source_chain);
   });

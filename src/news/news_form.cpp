@@ -97,20 +97,21 @@ void name_the_files(front::Context& ctx, front::Context::NewsForm& f) {
 }
 
 // Steps 9 and 10: the category folders, created from the top down, and the settings of the
-// article's own category.
+// article's own category, the last of the chain.
 void read_categories(front::Context& ctx, front::Context::NewsForm& f) {
   const auto root = front::site_root_folder(ctx);
   f.folder_path.clear();
-  for (const std::string& id : f.chain_ids) {
+  for (size_t i = 0; i < f.chain_ids.size(); ++i) {
+    const bool own = i + 1 == f.chain_ids.size();
     store::Cursor row = ctx.db().query(
-        "SELECT NewsTemplet, PageSize, CategorySubPageTemplet, CategoryIndexTemplet, CategoryPath, "
-        "UpParentCategory "
-        "FROM Category WHERE CategoryID = ? LIMIT 1",
-        {id});
+        own ? "SELECT NewsTemplet, PageSize, CategorySubPageTemplet, CategoryIndexTemplet, "
+              "CategoryPath, UpParentCategory FROM Category WHERE CategoryID = ? LIMIT 1"
+            : "SELECT CategoryPath FROM Category WHERE CategoryID = ? LIMIT 1",
+        {f.chain_ids[i]});
     f.folder_path += site::checked(row.field("CategoryPath").text(), "CategoryPath") + "/";
     if (!ctx.files().folder_exists(root / f.folder_path))
       ctx.files().create_folder(root / f.folder_path);
-    // What the last row says, the article's own category, is what stays.
+    if (!own) continue;
     f.templet = tmpl::crul(row.field("NewsTemplet").text());
     f.page_size = static_cast<long>(row.field("PageSize").integer());
     f.sub_templet = tmpl::crul(row.field("CategorySubPageTemplet").text());
@@ -140,13 +141,18 @@ void fill_article(front::Context& ctx) {
 
 }  // namespace
 
+std::optional<long> last_page_number(store::Database& db, const std::string& chain) {
+  // max(PageNo), read from the end of the chain's stretch of the index.
+  store::Cursor top = db.query(
+      "SELECT PageNo FROM News WHERE CategoryID = ? ORDER BY PageNo DESC LIMIT 1", {chain});
+  if (top.eof() || top.field(0).is_null()) return std::nullopt;
+  return static_cast<long>(top.field(0).integer());
+}
+
 long new_page_number(store::Database& db, const std::string& chain, long page_size,
                      std::optional<long>& highest) {
-  highest.reset();
-  const store::Value top =
-      db.query("SELECT max(PageNo) FROM News WHERE CategoryID = ?", {chain}).field(0);
-  if (top.is_null()) return 1;
-  highest = static_cast<long>(top.integer());
+  highest = last_page_number(db, chain);
+  if (!highest) return 1;
   const long on_last = static_cast<long>(
       db.query("SELECT count(*) FROM News WHERE CategoryID = ? AND PageNo = ?", {chain, *highest})
           .field(0)

@@ -25,6 +25,9 @@ bool localise_images(front::Context& ctx);
 // ordinary article, or a date that is no date.
 bool checknews(front::Context& ctx);
 
+// The last sub-page number of `chain`, nullopt when the chain has no article.
+std::optional<long> last_page_number(store::Database& db, const std::string& chain);
+
 // The page number of a new article of `chain`: the last page while it holds
 // fewer than `page_size` articles, else the next one. Sets `highest` to the
 // last page number, or nullopt when the chain has no article.

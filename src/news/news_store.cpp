@@ -115,6 +115,7 @@ bool add(front::Context& ctx) {
   return front::guarded(ctx, "add", [&] {
     front::Context::NewsForm& f = ctx.news;
     store::Database& db = ctx.db();
+    std::int64_t id = 0;
     // Concurrent adds to one category would choose the same free second and
     // the same last page from what they read before either row was in. The
     // write lock, taken before the choice, makes choosing and inserting one
@@ -122,7 +123,8 @@ bool add(front::Context& ctx) {
     // unique index right.
     db.transaction([&] {
       f.page_no = new_page_number(db, f.chain, f.page_size, f.highest_page);
-      store::WritableResult row = db.open_writable("News", "0");
+      // No row has the key 0: an empty result to add to, found by the key.
+      store::WritableResult row = db.open_writable("News", "NewsID = 0");
       row.add_new();
       set_common(row, f);
       row.set("CategoryID", f.chain);
@@ -137,10 +139,12 @@ bool add(front::Context& ctx) {
                         "no free file name in the hour after " + f.date_path + "/" + f.file_name);
       f.file_name = site::file_name(t);
       f.date_path = site::date_path(t);
+      id = row.field("NewsID").integer();
     });
     // The page writers name the article's files after what was stored.
     ctx.article.file_name = f.file_name;
     ctx.article.date_path = f.date_path;
+    ctx.article.news_id = id;
   });
 }
 
@@ -173,6 +177,7 @@ bool modify(front::Context& ctx) {
     set_common(row, f);
     row.update();
     f.page_no = static_cast<long>(row.field("PageNo").integer());
+    ctx.article.news_id = row.field("NewsID").integer();
 
     const auto folder = front::site_root_folder(ctx) / (f.folder_path + f.date_path);
     const std::string ext = front::fileext(ctx);

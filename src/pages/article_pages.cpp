@@ -80,10 +80,12 @@ std::string page_bar(front::Context& ctx, long count, long n, const std::string&
          "&nbsp;&nbsp;" + previous + numbers + next + "</p>";
 }
 
-// The request's `NewsID`, else the newest article with this file name and title.
+// The request's `NewsID`, else the article's own, else the newest article
+// with this file name and title.
 std::string article_id(front::Context& ctx, const std::string& file_name,
                        const std::string& title) {
   if (std::string id = ctx.request().value("NewsID"); !id.empty()) return id;
+  if (ctx.article.news_id != 0) return std::to_string(ctx.article.news_id);
   store::Cursor row =
       ctx.db().query("SELECT max(NewsID) AS NewsID FROM News WHERE FileName = ? AND Title = ?",
                      {file_name, title});

@@ -112,9 +112,11 @@ void recrcategoryindex(front::Context& ctx, const CategoryPage& p, const std::st
 
 void reupcategoryindex(front::Context& ctx, const CategoryTurn& t) {
   front::guarded(ctx, "reupcategoryindex", [&] {
-    const store::Value top =
-        ctx.db().query("SELECT max(PageNo) FROM News WHERE CategoryID = ?", {t.chain}).field(0);
-    const long last = top.is_null() ? 1 : static_cast<long>(top.integer());
+    // max(PageNo), read from the end of the chain's stretch of the index.
+    store::Cursor top = ctx.db().query(
+        "SELECT PageNo FROM News WHERE CategoryID = ? ORDER BY PageNo DESC LIMIT 1", {t.chain});
+    const long last =
+        top.eof() || top.field(0).is_null() ? 1 : static_cast<long>(top.field(0).integer());
     const std::string types = ctx.request().value("reType");
     if (types.find('2') != std::string::npos)
       recrcategoryindex(ctx, {t.index_templet, t.folder_path, t.category_path, t.ext, "Index", 0},

@@ -82,10 +82,16 @@ void createreview(front::Context& ctx, const std::string& file_name) {
     const std::string templ =
         ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
     const std::string title(text::trim(ctx.request().value("Title")));
-    store::Cursor row = ctx.db().query(
-        "SELECT NewsID FROM News WHERE Title = ? AND FileName = ? ORDER BY NewsID DESC LIMIT 1",
-        {title, file_name});
-    const std::string id = row.field("NewsID").text();
+    // The article just stored is known by its key; else the newest by title and name.
+    std::string id = a.news_id != 0 ? std::to_string(a.news_id) : "";
+    if (id.empty())
+      id = ctx.db()
+               .query(
+                   "SELECT NewsID FROM News WHERE Title = ? AND FileName = ? ORDER BY NewsID DESC "
+                   "LIMIT 1",
+                   {title, file_name})
+               .field("NewsID")
+               .text();
     store::TextWriter out = ctx.files().create_text_file(file);
     out.write_line(
         site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")));

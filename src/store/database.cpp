@@ -229,6 +229,7 @@ Database Database::open(const std::filesystem::path& file, Mode mode, std::sourc
 
 StatementPtr Database::prepare(std::string_view sql, const Params& params,
                                std::source_location where) {
+  if (observer_) observer_(sql, params);
   sqlite3_stmt* raw = nullptr;
   const int rc =
       sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <source_location>
 #include <string>
@@ -180,6 +181,11 @@ class Database {
 
   std::int64_t last_insert_id() const;
 
+  // Sees the text and parameters of each statement before it runs, so that a
+  // test can check the plans of the queries an action issues.
+  using Observer = std::function<void(std::string_view sql, const Params& params)>;
+  void observe(Observer observer) { observer_ = std::move(observer); }
+
   // Runs `body` in one transaction that holds the write lock from its start:
   // committed when it returns, rolled back when it or the commit throws (the
   // exception goes on).
@@ -207,6 +213,7 @@ class Database {
   [[noreturn]] void fail(int code, std::source_location where) const;
 
   std::unique_ptr<sqlite3, ConnectionDeleter> db_;
+  Observer observer_;
 };
 
 }  // namespace orvo::store

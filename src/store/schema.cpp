@@ -12,8 +12,8 @@ CREATE TABLE IF NOT EXISTS Config (
   PhotoNews           TEXT DEFAULT '',
   YourDomain          TEXT DEFAULT '',
   WordSize            INTEGER DEFAULT 3000,
-  ReviewTemplet       TEXT DEFAULT '',
-  ReviewCount         INTEGER DEFAULT 10
+  ReviewCount         INTEGER DEFAULT 10,
+  ReviewTemplet       TEXT DEFAULT ''
 );
 
 CREATE TABLE IF NOT EXISTS UserManage (
@@ -32,12 +32,14 @@ CREATE TABLE IF NOT EXISTS Category (
   CategoryName           TEXT DEFAULT '',
   FileExt                TEXT DEFAULT 'htm',
   PageSize               INTEGER DEFAULT 20,
+  UpParentCategory       TEXT DEFAULT '',
   NewsTemplet            TEXT DEFAULT '',
   CategoryIndexTemplet   TEXT DEFAULT '',
-  CategorySubPageTemplet TEXT DEFAULT '',
-  UpParentCategory       TEXT DEFAULT ''
+  CategorySubPageTemplet TEXT DEFAULT ''
 );
 
+-- Large texts (bodies, templates) stand last in their tables: a query that
+-- reads the small columns of many rows then never walks their overflow pages.
 CREATE TABLE IF NOT EXISTS News (
   NewsID          INTEGER PRIMARY KEY AUTOINCREMENT,
   CategoryID      TEXT,
@@ -45,7 +47,6 @@ CREATE TABLE IF NOT EXISTS News (
   sTitle          TEXT,
   TitleColor      TEXT DEFAULT '',
   sTitleColor     TEXT DEFAULT '',
-  Content         TEXT DEFAULT '',
   Keyword         TEXT DEFAULT '',
   InputDate       TEXT,
   Source          TEXT DEFAULT '',
@@ -64,26 +65,32 @@ CREATE TABLE IF NOT EXISTS News (
   TitleNews       TEXT DEFAULT 'false',
   NewsRate        TEXT DEFAULT '',
   PicPath         TEXT,
-  PicDepict       TEXT
+  PicDepict       TEXT,
+  Content         TEXT DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS News_Category_Page ON News (CategoryID, PageNo);
 CREATE UNIQUE INDEX IF NOT EXISTS News_Category_File ON News (CategoryID, DatePath, FileName);
 CREATE INDEX IF NOT EXISTS News_Auditing_Date ON News (Auditing, InputDate);
 CREATE INDEX IF NOT EXISTS News_InputDate ON News (InputDate);
 CREATE INDEX IF NOT EXISTS News_Specialty ON News (SpecialtyNewsID);
--- Lists show approved articles only, newest or most read first.
+-- Lists show approved articles only, newest or most read first: of the whole
+-- site, of one category chain, of one category sub-page, of one topic. Each
+-- hands its rows over in the list's order, so a list stops after its count.
 CREATE INDEX IF NOT EXISTS News_Listed_Date ON News (InputDate) WHERE Auditing <> 0;
 CREATE INDEX IF NOT EXISTS News_Listed_Category ON News (CategoryID, InputDate) WHERE Auditing <> 0;
 CREATE INDEX IF NOT EXISTS News_Listed_Click ON News (Click) WHERE Auditing <> 0;
+CREATE INDEX IF NOT EXISTS News_Listed_Category_Click ON News (CategoryID, Click) WHERE Auditing <> 0;
+CREATE INDEX IF NOT EXISTS News_Listed_Page ON News (CategoryID, PageNo, InputDate) WHERE Auditing <> 0;
+CREATE INDEX IF NOT EXISTS News_Listed_Specialty ON News (SpecialtyNewsID, InputDate) WHERE Auditing <> 0;
 
 CREATE TABLE IF NOT EXISTS Review (
   ReviewID      INTEGER PRIMARY KEY,
   NewsID        TEXT,
   PageNo        INTEGER DEFAULT 1,
   ReviewName    TEXT DEFAULT '',
-  ReviewContent TEXT DEFAULT '',
   IP            TEXT DEFAULT '',
-  InputDate     TEXT
+  InputDate     TEXT,
+  ReviewContent TEXT DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS Review_News_Page ON Review (NewsID, PageNo, InputDate);
 
@@ -98,14 +105,14 @@ CREATE TABLE IF NOT EXISTS SpecialtyNews (
   SpecialtyID     INTEGER,
   Title           TEXT DEFAULT '',
   FileName        TEXT DEFAULT '',
-  Content         TEXT DEFAULT '',
-  InputDate       TEXT
+  InputDate       TEXT,
+  Content         TEXT DEFAULT ''
 );
 
 CREATE TABLE IF NOT EXISTS IndexManage (
   IndexPath    TEXT,
-  IndexTemplet TEXT DEFAULT '',
-  AtUp         INTEGER DEFAULT -1
+  AtUp         INTEGER DEFAULT -1,
+  IndexTemplet TEXT DEFAULT ''
 );
 
 CREATE TABLE IF NOT EXISTS UrlManage (

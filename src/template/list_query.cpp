@@ -1,5 +1,7 @@
 #include "template/list_query.h"
 
+#include <optional>
+
 #include "base/date_text.h"
 #include "base/failure.h"
 #include "base/text.h"
@@ -24,16 +26,12 @@ class Conditions {
   store::Params params_;
 };
 
-// The chain's own articles, or also those of its sub-categories: chains that
-// begin with it and a ",". Those sort between "c," and "c-" ("-" follows ","),
-// which an index can seek.
-void add_chain(Conditions& where, const std::string& chain, bool with_sub) {
-  if (with_sub)
-    where.add("(CategoryID = ? OR (CategoryID >= ? AND CategoryID < ?))",
-              {chain, chain + ",", chain + "-"});
-  else
-    where.add("CategoryID = ?", {chain});
-}
+// Which category chain a list shows: its own articles, or also those of its
+// sub-categories (chains that begin with it and a ",").
+struct ChainFilter {
+  std::string chain;
+  bool with_sub = false;
+};
 
 // The full chain of one category, "" when it has no row.
 std::string full_chain(store::Database& db, const std::string& id, std::source_location where) {
@@ -44,21 +42,18 @@ std::string full_chain(store::Database& db, const std::string& id, std::source_l
   return parent == "0" ? id : parent + "," + id;
 }
 
-void add_category(front::Context& ctx, Conditions& where, const ListSpec& spec, bool with_sub,
-                  std::source_location loc) {
+std::optional<ChainFilter> chain_filter(front::Context& ctx, const ListSpec& spec, bool with_sub,
+                                        std::source_location loc) {
   const bool block = !spec.block_category.empty();
-  if (!spec.override_chain.empty()) {
-    add_chain(where,
-              block ? full_chain(ctx.db(loc), spec.block_category, loc) : spec.override_chain,
-              with_sub);
-  } else if (block) {
-    add_chain(where, full_chain(ctx.db(loc), spec.block_category, loc),
-              spec.page == -1 ? with_sub : true);
-  } else if (spec.page == 0) {
-    add_chain(where, spec.current_chain, with_sub);
-  } else if (spec.page != -1) {
-    add_chain(where, spec.current_chain, false);
-  }
+  if (!spec.override_chain.empty())
+    return ChainFilter{
+        block ? full_chain(ctx.db(loc), spec.block_category, loc) : spec.override_chain, with_sub};
+  if (block)
+    return ChainFilter{full_chain(ctx.db(loc), spec.block_category, loc),
+                       spec.page == -1 ? with_sub : true};
+  if (spec.page == 0) return ChainFilter{spec.current_chain, with_sub};
+  if (spec.page != -1) return ChainFilter{spec.current_chain, false};
+  return std::nullopt;
 }
 
 std::string topic_of(front::Context& ctx, const ListSpec& spec, std::source_location loc) {
@@ -140,8 +135,16 @@ ListQuery build_list_query(front::Context& ctx, const ListSpec& spec, std::sourc
       if (kind == "udlnews") return true;
     return false;
   }();
+  const std::optional<ChainFilter> chain = chain_filter(ctx, spec, with_sub, loc);
+  const bool per_chain = chain && chain->with_sub && spec.limit >= 0;
   Conditions where;
-  add_category(ctx, where, spec, with_sub, loc);
+  if (per_chain)
+    where.add("CategoryID = chains.id");
+  else if (chain && chain->with_sub)  // "c," to "c-": "-" follows ","
+    where.add("(CategoryID = ? OR (CategoryID >= ? AND CategoryID < ?))",
+              {chain->chain, chain->chain + ",", chain->chain + "-"});
+  else if (chain)
+    where.add("CategoryID = ?", {chain->chain});
   if (spec.page > 0) where.add("PageNo = ?", {spec.page});
   add_kinds(ctx, where, spec, loc);
   if (!spec.keywords.empty())
@@ -149,12 +152,38 @@ ListQuery build_list_query(front::Context& ctx, const ListSpec& spec, std::sourc
       where.add("Content LIKE ? ESCAPE '\\'", {store::like_containing(word)});
   add_dates(where, spec, loc);
 
+  const bool by_clicks = kinds.find("hotnews") != std::string::npos;
+  // On one sub-page the rows are few: sorting them beats walking the whole
+  // category in click order, which the "+" keeps the planner from choosing.
+  const std::string order = !by_clicks      ? " ORDER BY InputDate DESC, NewsID DESC"
+                            : spec.page > 0 ? " ORDER BY +Click DESC, NewsID DESC"
+                                            : " ORDER BY Click DESC, NewsID DESC";
   ListQuery query;
-  query.sql =
-      std::string("SELECT ") + kListColumns + " FROM News WHERE Auditing <> 0" + where.sql() +
-      (kinds.find("hotnews") != std::string::npos ? " ORDER BY Click DESC, NewsID DESC"
-                                                  : " ORDER BY InputDate DESC, NewsID DESC");
-  query.params = std::move(where.params());
+  if (per_chain) {
+    // Sub-categories are listed chain by chain: the newest (or most read)
+    // `limit` rows of each, from the index of that chain, then the best
+    // `limit` of those. One range over several chains would have to sort all
+    // their rows. The chains are found by stepping through the index from one
+    // to the next, so that only chains that hold articles are visited.
+    query.sql =
+        "WITH RECURSIVE below(id) AS ("
+        "SELECT (SELECT CategoryID FROM News WHERE CategoryID >= ? AND CategoryID < ? "
+        "ORDER BY CategoryID LIMIT 1) "
+        "UNION ALL SELECT (SELECT CategoryID FROM News WHERE CategoryID > below.id AND "
+        "CategoryID < ? ORDER BY CategoryID LIMIT 1) FROM below WHERE below.id IS NOT NULL), "
+        "chains(id) AS (SELECT ? UNION ALL SELECT id FROM below WHERE id IS NOT NULL) "
+        "SELECT " +
+        std::string(kListColumns) +
+        " FROM chains JOIN News ON News.NewsID IN (SELECT NewsID FROM News WHERE Auditing <> 0" +
+        where.sql() + order + " LIMIT ?)" + order;
+    query.params = {chain->chain + ",", chain->chain + "-", chain->chain + "-", chain->chain};
+    for (Value& p : where.params()) query.params.push_back(std::move(p));
+    query.params.emplace_back(static_cast<std::int64_t>(spec.limit));
+  } else {
+    query.sql = std::string("SELECT ") + kListColumns + " FROM News WHERE Auditing <> 0" +
+                where.sql() + order;
+    query.params = std::move(where.params());
+  }
   if (spec.limit >= 0) {
     query.sql += " LIMIT ?";
     query.params.emplace_back(static_cast<std::int64_t>(spec.limit));

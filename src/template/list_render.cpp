@@ -72,8 +72,7 @@ ItemValues item_of(const store::Cursor& row, long title_limit, site::CategoryLoo
   const site::CategoryPage category = site::category_index_page(categories, root_url, item.chain);
   item.category_name = category.name;
   item.category_address = category.address;
-  item.picture_marker =
-      row.field("Content").text().find("<IMG") != std::string::npos ? photo_news : "";
+  item.picture_marker = row.field("HasPicture").truth() ? photo_news : "";
   item.author = row.field("Author");
   item.editor = row.field("Editer");
   item.short_title = row.field("sTitle");
