@@ -79,10 +79,12 @@ std::string page_bar(front::Context& ctx, long count, long n, const std::string&
          "&nbsp;&nbsp;" + previous + numbers + next + "</p>";
 }
 
-// The request's `NewsID`, else the newest article with this file name and title.
+// The request's `NewsID`, else the current article's own, else the newest
+// article with this file name and title.
 std::string article_id(front::Context& ctx, const std::string& file_name,
                        const std::string& title) {
   if (std::string id = ctx.request().value("NewsID"); !id.empty()) return id;
+  if (!ctx.article.news_id.empty()) return ctx.article.news_id;
   store::Cursor row =
       ctx.db().query("SELECT max(NewsID) AS NewsID FROM News WHERE FileName = ? AND Title = ?",
                      {file_name, title});
@@ -114,6 +116,9 @@ front::Context::Article article_of_row(const store::Cursor& row) {
   a.file_name = row.field("FileName").text();
   a.date_path = row.field("DatePath").text();
   a.body = row.field("Content").text();
+  const store::Columns& columns = row.columns();
+  for (int i = 0; i < columns.size(); ++i)
+    if (text::iequals(columns.name(i), "NewsID")) a.news_id = row.field(i).text();
   return a;
 }
 
@@ -254,14 +259,22 @@ void repagination(front::Context& ctx, const StoredArticle& a) {
 
 void reupdatepageno(front::Context& ctx, const std::string& category) {
   front::guarded(ctx, "reupdatepageno", [&] {
-    store::WritableResult rows =
-        ctx.db().open_writable("News", "CategoryID = ?", {category}, "NewsID");
+    store::Database& db = ctx.db();
     const long size = ctx.article.page_size;
-    long page = 1;
-    ctx.db().transaction([&] {
-      for (long n = 1; !rows.eof(); ++n, rows.next()) {
-        rows.set("PageNo", Value(page));
-        rows.update();
+    db.transaction([&] {
+      // The keys and numbers are read first: an update of PageNo moves the
+      // row in the index that such a read may be walking.
+      std::vector<std::pair<Value, Value>> rows;
+      for (store::Cursor c = db.query(
+               "SELECT NewsID, PageNo FROM News WHERE CategoryID = ? ORDER BY NewsID", {category});
+           !c.eof(); c.next())
+        rows.emplace_back(c.field(0), c.field(1));
+      long page = 1, n = 0;
+      for (const auto& [id, stored] : rows) {
+        ++n;
+        // A row that has its number already is left as it is.
+        if (!stored.is_integer() || stored.integer() != page)
+          db.execute("UPDATE News SET PageNo = ? WHERE NewsID = ?", {Value(page), id});
         if (size == 0) throw Failure(11, "Division by zero: PageSize of the category is 0");
         if (n % size == 0) ++page;
       }

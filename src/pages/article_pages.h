@@ -45,7 +45,8 @@ std::string crht(front::Context& ctx, const std::string& templ, const std::strin
                  const std::vector<std::string>& chain, const std::string& ext);
 
 // The values an article page shows, from a `News` row that has the columns
-// Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, Content.
+// Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath,
+// Content, and NewsID when the row has it.
 front::Context::Article article_of_row(const store::Cursor& row);
 
 struct StoredArticle {

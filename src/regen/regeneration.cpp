@@ -1,6 +1,7 @@
 #include "regen/regeneration.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "base/date_text.h"
 #include "base/failure.h"
@@ -11,6 +12,7 @@
 #include "pages/category_pages.h"
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
+#include "regen/article_pool.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 
@@ -144,12 +146,39 @@ Turn read_turn(front::Context& ctx, const std::string& id) {
   return t;
 }
 
-void set_article(front::Context& ctx, const store::Cursor& row, const Turn& t) {
-  ctx.article = pages::article_of_row(row);
-  ctx.article.chain = t.ids;
-  ctx.article.folder_path = t.category.folder_path;
-  ctx.article.templet = t.templet;
-  ctx.article.page_size = t.page_size;
+// One article of a turn, as the run's thread read it.
+struct Job {
+  front::Context::Article article;
+  long counter = 0, total = 0;
+};
+
+// The columns of an article that its pages and review page show.
+constexpr const char* kArticleColumns =
+    "NewsID, Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, "
+    "Content";
+
+// Writes one article's pages ("1" in `types`) and review page ("5") on `ctx`,
+// with its progress lines. Each article counts once, also when both are written.
+void write_article(front::Context& ctx, const Turn& t, const std::string& types, const Job& job) {
+  Progress progress(ctx);
+  const front::Context::Article& a = job.article;
+  if (types.find('1') != std::string::npos) {
+    ctx.article = a;
+    pages::repagination(ctx, {a.body, t.category.ext, t.category.folder_path, a.file_name,
+                              a.date_path, t.templet, t.ids});
+    progress.article_line("NewsSave_Ref_2", a.title, job.counter, job.total);
+  }
+  if (types.find('5') != std::string::npos) {
+    ctx.article.title = a.title;
+    // A stored date folder that is not a plain name is reported, and no folder made for it.
+    if (!front::guarded(ctx, "recreatereview", [&] { site::checked(a.date_path, "DatePath"); }))
+      return;
+    const auto folder = site::site_root_folder(ctx) / (t.category.folder_path + a.date_path);
+    if (!ctx.files().folder_exists(folder)) ctx.files().create_folder(folder);
+    pages::recreatereview(ctx, 1, t.category.folder_path, t.category.ext, a.date_path, a.file_name,
+                          a.title, a.news_id);
+    progress.article_line("NewsSave_Ref_7", a.title, job.counter, job.total);
+  }
 }
 
 // One run over the selected categories.
@@ -197,42 +226,38 @@ class Run {
     t.category.folder_path = site::make_category_folders(ctx_, t.ids);
     ctx_.article.page_size = t.page_size;
     pages::reupdatepageno(ctx_, t.category.chain);
-    if (wants('1') || wants('5')) {
-      for (store::Cursor row =
-               ctx_.db().query("SELECT * FROM News WHERE CategoryID = ?" + period_.condition,
-                               with({t.category.chain}, period_));
-           !row.eof(); row.next(), ++counter_) {
-        // A stopping server ends the run here rather than after every page.
-        if (ctx_.server().stopping()) front::end_request();
-        article(row, t);
-      }
-    }
+    if (wants('1') || wants('5')) articles(t);
     progress_.script("txt2.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_3") + ";\"");
     pages::reupcategoryindex(ctx_, t.category);
   }
 
-  // Each article counts once, also when both its pages and its review page are written.
-  void article(const store::Cursor& row, const Turn& t) {
-    const std::string title = row.field("Title").text();
-    const std::string date_path = row.field("DatePath").text(),
-                      file_name = row.field("FileName").text();
-    if (wants('1')) {
-      set_article(ctx_, row, t);
-      pages::repagination(ctx_, {row.field("Content").text(), t.category.ext,
-                                 t.category.folder_path, file_name, date_path, t.templet, t.ids});
-      progress_.article_line("NewsSave_Ref_2", title, counter_, total_);
+  void articles(const Turn& t) {
+    const bool one_thread = ctx_.jobs() == 1;
+    if (!one_thread && !pool_) pool_.emplace(ctx_, ctx_.jobs());
+    for (store::Cursor row =
+             ctx_.db().query(std::string("SELECT ") + kArticleColumns +
+                                 " FROM News WHERE CategoryID = ?" + period_.condition,
+                             with({t.category.chain}, period_));
+         !row.eof(); row.next(), ++counter_) {
+      // A stopping server ends the run here rather than after every page.
+      if (one_thread ? ctx_.server().stopping() : pool_->stopping()) {
+        if (pool_) pool_->finish();
+        front::end_request();
+      }
+      Job job{pages::article_of_row(row), counter_, total_};
+      job.article.chain = t.ids;
+      job.article.folder_path = t.category.folder_path;
+      job.article.templet = t.templet;
+      job.article.page_size = t.page_size;
+      if (one_thread) {
+        write_article(ctx_, t, types_, job);
+      } else {
+        pool_->submit([&t, this, job = std::move(job)](front::Context& worker) {
+          write_article(worker, t, types_, job);
+        });
+      }
     }
-    if (wants('5')) {
-      ctx_.article.title = title;
-      // A stored date folder that is not a plain name is reported, and no folder made for it.
-      if (!front::guarded(ctx_, "recreatereview", [&] { site::checked(date_path, "DatePath"); }))
-        return;
-      const auto folder = site::site_root_folder(ctx_) / (t.category.folder_path + date_path);
-      if (!ctx_.files().folder_exists(folder)) ctx_.files().create_folder(folder);
-      pages::recreatereview(ctx_, 1, t.category.folder_path, t.category.ext, date_path, file_name,
-                            title, row.field("NewsID").text());
-      progress_.article_line("NewsSave_Ref_7", title, counter_, total_);
-    }
+    if (pool_) pool_->finish();
   }
 
   front::Context& ctx_;
@@ -242,6 +267,7 @@ class Run {
   Period period_;
   long counter_ = 0;
   long total_ = 0;
+  std::optional<ArticlePool> pool_;
 };
 
 // Every selected category's folder names and extension become the paths of
