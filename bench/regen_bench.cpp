@@ -1,11 +1,18 @@
 // Throughput of publishing: a regeneration run over the demo site grown to
 // a few thousand articles, through the component on the in-memory host.
 // Prints articles per second; run it on an otherwise quiet machine.
+//
+//   regen_bench [ARTICLES] [--jobs N] [--keep DIR]
+// --jobs: threads that write the pages (default one per core);
+// --keep: make the site in DIR (which must not exist) and leave it there.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "app/instance.h"
 #include "app/serve.h"
@@ -17,9 +24,29 @@
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   using namespace orvo;
-  const int articles = argc > 1 ? std::atoi(argv[1]) : 3000;
-  std::string folder = (fs::temp_directory_path() / "orvo-regen-XXXXXX").string();
-  if (!::mkdtemp(folder.data())) return 1;
+  int articles = 3000;
+  host::DeploymentSettings settings;
+  std::string folder;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--jobs" && i + 1 < argc)
+      settings.jobs = std::atoi(argv[++i]);
+    else if (arg == "--keep" && i + 1 < argc)
+      folder = argv[++i];
+    else
+      articles = std::atoi(argv[i]);
+  }
+  const bool keep = !folder.empty();
+  if (keep) {
+    if (fs::exists(folder)) {
+      std::fprintf(stderr, "regen_bench: %s exists already\n", folder.c_str());
+      return 1;
+    }
+    fs::create_directories(folder);
+  } else {
+    folder = (fs::temp_directory_path() / "orvo-regen-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) return 1;
+  }
   const app::InstancePaths paths(fs::path(folder) / "site");
   app::create_instance(paths.root, {.admin_password = "bench", .demo = true});
 
@@ -50,17 +77,26 @@ int main(int argc, char** argv) {
   store::MemoryEventLog log;
   SystemClock clock;
 
+  const auto cpu = [] {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  const double cpu_start = cpu();
   const auto start = std::chrono::steady_clock::now();
-  app::run_component({&server, &session, &request, &response, &log, &clock});
+  app::run_component({&server, &session, &request, &response, &log, &clock, &settings});
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu_seconds = cpu() - cpu_start;
   const long total =
       db.query("SELECT count(*) FROM News WHERE CategoryID IN ('2', '2,3')").field(0).integer();
   std::printf(
       "regeneration  %8.0f articles/s  (%ld articles with their pages, reviews and index pages in "
-      "%.2f s, "
-      "%zu bytes of progress, %zu errors logged)\n",
-      total / seconds, total, seconds, response.body().size(), log.entries().size());
-  fs::remove_all(folder);
+      "%.2f s, %.2f s of CPU, %d threads, %zu bytes of progress, %zu errors logged)\n",
+      total / seconds, total, seconds, cpu_seconds,
+      settings.jobs > 0 ? settings.jobs : static_cast<int>(std::thread::hardware_concurrency()),
+      response.body().size(), log.entries().size());
+  if (!keep) fs::remove_all(folder);
   return 0;
 }

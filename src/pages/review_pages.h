@@ -6,6 +6,7 @@
 #include <string>
 
 #include "front/context.h"
+#include "pages/page_values.h"
 
 namespace orvo::pages {
 
@@ -30,6 +31,11 @@ std::string recrreview(front::Context& ctx, const std::string& templ, const Revi
 
 // Writes review page `page` of a stored article; its folder must exist.
 void recreatereview(front::Context& ctx, long page, const std::string& folder_path,
+                    const std::string& ext, const std::string& date_path,
+                    const std::string& file_name, const std::string& title,
+                    const std::string& news_id);
+// The same, reusing the settings that earlier review pages read.
+void recreatereview(PageValues& values, long page, const std::string& folder_path,
                     const std::string& ext, const std::string& date_path,
                     const std::string& file_name, const std::string& title,
                     const std::string& news_id);

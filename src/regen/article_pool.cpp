@@ -1,5 +1,7 @@
 #include "regen/article_pool.h"
 
+#include <optional>
+
 namespace orvo::regen {
 
 namespace {
@@ -13,6 +15,7 @@ constexpr size_t kWaitingPerWorker = 4;
 struct ArticlePool::Worker {
   Recording output;
   front::Context ctx;
+  std::optional<pages::PageValues> values;  // once the connection is in place
 
   Worker(ArticlePool& pool, const front::Context& run, store::Database connection)
       : ctx(host::ObjectContext{&pool.server_, nullptr, &pool.request_, &output,
@@ -26,6 +29,7 @@ struct ArticlePool::Worker {
     ctx.permissions = run.permissions;
     ctx.user_class = run.user_class;
     ctx.category_chain = run.category_chain;
+    values.emplace(ctx);
   }
 };
 
@@ -60,7 +64,7 @@ void ArticlePool::serve(Worker& worker) {
       queue_.pop_front();
     }
     try {
-      piece->work(worker.ctx);
+      piece->work(*worker.values);
     } catch (...) {
       piece->failure = std::current_exception();
     }

@@ -24,13 +24,15 @@
 #include <vector>
 
 #include "front/context.h"
+#include "pages/page_values.h"
 #include "regen/worker_host.h"
 
 namespace orvo::regen {
 
 class ArticlePool {
  public:
-  using Work = std::function<void(front::Context&)>;
+  // Runs on a worker's context, with the values its earlier pieces looked up.
+  using Work = std::function<void(pages::PageValues&)>;
 
   // Opens `workers` (at least 1) connections to `run`'s database and starts
   // the threads; `run` must outlive the pool.

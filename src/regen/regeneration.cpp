@@ -15,6 +15,7 @@
 #include "regen/article_pool.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "template/normalise.h"
 
 namespace orvo::regen {
 
@@ -107,27 +108,29 @@ class Progress {
     out_.flush();
   }
 
-  // One article done: the bar, then the article's line with `key`.
-  void article_line(const char* key, const std::string& title, long counter, long total) {
-    out_.flush();
-    line("<script>img2.width=" + fixed(400.0 * counter / total, 5) + ";");
-    line("txt2.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_1") + std::to_string(total) +
-         "<br>" + front::lang(ctx_, key) + without_quotes(title) + "<br>" +
-         front::lang(ctx_, "NewsSave_Specialty_CurrentTotal") + " " +
-         fixed(100.0 * counter / total, 4) + "\" ;");
-    line("</script>");
-    out_.flush();
-  }
-
  private:
   front::Context& ctx_;
   host::Response& out_;
 };
 
+// One article done: the bar, then the article's line with `key`.
+void article_line(pages::PageValues& v, const char* key, const std::string& title, long counter,
+                  long total) {
+  host::Response& out = v.ctx().response();
+  const auto line = [&](const std::string& s) { out.write(s + "\r\n"); };
+  out.flush();
+  line("<script>img2.width=" + fixed(400.0 * counter / total, 5) + ";");
+  line("txt2.innerHTML=\"" + v.text("NewsSave_Ref_1") + std::to_string(total) + "<br>" +
+       v.text(key) + without_quotes(title) + "<br>" + v.text("NewsSave_Specialty_CurrentTotal") +
+       " " + fixed(100.0 * counter / total, 4) + "\" ;");
+  line("</script>");
+  out.flush();
+}
+
 struct Turn {
   pages::CategoryTurn category;
   std::vector<std::string> ids;
-  std::string name, templet;
+  std::string name, templet;  // the article template, normalised
   long page_size = 0;
 };
 
@@ -142,7 +145,7 @@ Turn read_turn(front::Context& ctx, const std::string& id) {
   t.category.index_templet = row.field("CategoryIndexTemplet").text();
   t.category.sub_templet = row.field("CategorySubPageTemplet").text();
   t.category.category_path = row.field("CategoryPath").text();
-  t.templet = row.field("NewsTemplet").text();
+  t.templet = tmpl::crul(row.field("NewsTemplet").text());
   return t;
 }
 
@@ -159,25 +162,25 @@ constexpr const char* kArticleColumns =
 
 // Writes one article's pages ("1" in `types`) and review page ("5") on `ctx`,
 // with its progress lines. Each article counts once, also when both are written.
-void write_article(front::Context& ctx, const Turn& t, const std::string& types, const Job& job) {
-  Progress progress(ctx);
+void write_article(pages::PageValues& v, const Turn& t, const std::string& types, const Job& job) {
+  front::Context& ctx = v.ctx();
   const front::Context::Article& a = job.article;
   if (types.find('1') != std::string::npos) {
     ctx.article = a;
-    pages::repagination(ctx, {a.body, t.category.ext, t.category.folder_path, a.file_name,
-                              a.date_path, t.templet, t.ids});
-    progress.article_line("NewsSave_Ref_2", a.title, job.counter, job.total);
+    pages::repagination(v, {a.body, t.category.ext, t.category.folder_path, a.file_name,
+                            a.date_path, t.templet, t.ids, true});
+    article_line(v, "NewsSave_Ref_2", a.title, job.counter, job.total);
   }
   if (types.find('5') != std::string::npos) {
     ctx.article.title = a.title;
     // A stored date folder that is not a plain name is reported, and no folder made for it.
     if (!front::guarded(ctx, "recreatereview", [&] { site::checked(a.date_path, "DatePath"); }))
       return;
-    const auto folder = site::site_root_folder(ctx) / (t.category.folder_path + a.date_path);
+    const auto folder = v.site_root() / (t.category.folder_path + a.date_path);
     if (!ctx.files().folder_exists(folder)) ctx.files().create_folder(folder);
-    pages::recreatereview(ctx, 1, t.category.folder_path, t.category.ext, a.date_path, a.file_name,
+    pages::recreatereview(v, 1, t.category.folder_path, t.category.ext, a.date_path, a.file_name,
                           a.title, a.news_id);
-    progress.article_line("NewsSave_Ref_7", a.title, job.counter, job.total);
+    article_line(v, "NewsSave_Ref_7", a.title, job.counter, job.total);
   }
 }
 
@@ -233,6 +236,7 @@ class Run {
 
   void articles(const Turn& t) {
     const bool one_thread = ctx_.jobs() == 1;
+    if (one_thread && !values_) values_.emplace(ctx_);
     if (!one_thread && !pool_) pool_.emplace(ctx_, ctx_.jobs());
     for (store::Cursor row =
              ctx_.db().query(std::string("SELECT ") + kArticleColumns +
@@ -250,9 +254,9 @@ class Run {
       job.article.templet = t.templet;
       job.article.page_size = t.page_size;
       if (one_thread) {
-        write_article(ctx_, t, types_, job);
+        write_article(*values_, t, types_, job);
       } else {
-        pool_->submit([&t, this, job = std::move(job)](front::Context& worker) {
+        pool_->submit([&t, this, job = std::move(job)](pages::PageValues& worker) {
           write_article(worker, t, types_, job);
         });
       }
@@ -267,6 +271,7 @@ class Run {
   Period period_;
   long counter_ = 0;
   long total_ = 0;
+  std::optional<pages::PageValues> values_;  // of a run on this thread
   std::optional<ArticlePool> pool_;
 };
 

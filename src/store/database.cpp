@@ -272,6 +272,10 @@ Database Database::open(const std::filesystem::path& file, Mode mode, std::sourc
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   sqlite3_limit(raw, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, static_cast<int>(kLikePatternLimit));
+  // Plans do not depend on bound values: otherwise every new pattern of a
+  // "LIKE ?" makes its reused statement compile again. Our patterns begin
+  // with "%", which no index can serve anyway.
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
   // WAL lets readers go on while one request writes. List and related-article
   // queries scan article rows, so a large page cache and memory-mapped reads
   // spare them most of the read calls.
