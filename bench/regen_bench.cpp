@@ -54,8 +54,10 @@ int main(int argc, char** argv) {
   db.transaction([&] {
     for (int i = 0; i < articles; ++i) {
       char date[32], file[16];
-      std::snprintf(date, sizeof date, "2026-%02d-%02d %02d:%02d:%02d", 1 + i % 12, 1 + i % 28,
-                    i % 24, i % 60, (i / 60) % 60);
+      // Dates and file names repeat after 25,200 articles; each such round goes a year back,
+      // so that no two articles of a category share a date folder and file name.
+      std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", 2026 - i / 25200,
+                    1 + i % 12, 1 + i % 28, i % 24, i % 60, (i / 60) % 60);
       std::snprintf(file, sizeof file, "%02d%02d%02d", i % 24, i % 60, (i / 60) % 60);
       db.execute(
           "INSERT INTO News (CategoryID, Title, Content, Keyword, InputDate, FileName, DatePath, "

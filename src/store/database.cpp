@@ -155,8 +155,11 @@ int Columns::index(std::string_view name, std::source_location where) const {
 // --- Cursor ---
 
 Cursor::Cursor(StatementPtr stmt, sqlite3* db, std::source_location where)
-    : stmt_(std::move(stmt)), db_(db), columns_(columns_of(stmt_.get())) {
+    : stmt_(std::move(stmt)), db_(db) {
   next(where);
+  // After the first step: a reused statement compiles again there when its
+  // tables changed, and "*" may then name other columns.
+  columns_ = columns_of(stmt_.get());
 }
 
 void Cursor::next(std::source_location where) {
