@@ -2,8 +2,9 @@
 // a few thousand articles, through the component on the in-memory host.
 // Prints articles per second; run it on an otherwise quiet machine.
 //
-//   regen_bench [ARTICLES] [--jobs N] [--keep DIR]
+//   regen_bench [ARTICLES] [--jobs N] [--types DIGITS] [--keep DIR]
 // --jobs: threads that write the pages (default one per core);
+// --types: the run's page kinds (default 12345: all; 15 article and review pages);
 // --keep: make the site in DIR (which must not exist) and leave it there.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,10 +28,13 @@ int main(int argc, char** argv) {
   int articles = 3000;
   host::DeploymentSettings settings;
   std::string folder;
+  std::string types = "12345";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--jobs" && i + 1 < argc)
       settings.jobs = std::atoi(argv[++i]);
+    else if (arg == "--types" && i + 1 < argc)
+      types = argv[++i];
     else if (arg == "--keep" && i + 1 < argc)
       folder = argv[++i];
     else
@@ -71,7 +75,7 @@ int main(int argc, char** argv) {
   const std::string credential = db.query("SELECT UserPassword FROM UserManage").field(0).text();
 
   host::FieldRequest request(
-      {{"result", "Ref"}, {"CategoryID", "2"}, {"CategoryID", "3"}, {"reType", "12345"}}, {},
+      {{"result", "Ref"}, {"CategoryID", "2"}, {"CategoryID", "3"}, {"reType", types}}, {},
       {{"SERVER_NAME", "bench.example"}, {"PATH_INFO", "/admin/news/NewsSave.asp"}});
   host::LocalServer server(paths.page_folder, paths.site_root);
   host::MemoryResponse response;

@@ -279,12 +279,13 @@ Database Database::open(const std::filesystem::path& file, Mode mode, std::sourc
   // "LIKE ?" makes its reused statement compile again. Our patterns begin
   // with "%", which no index can serve anyway.
   sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
-  // WAL lets readers go on while one request writes. List and related-article
-  // queries scan article rows, so a large page cache and memory-mapped reads
-  // spare them most of the read calls.
+  // WAL lets readers go on while one request writes. A large page cache
+  // spares the list queries most of their reads. No memory-mapped reads: a
+  // run that reads every article would map the whole file into the process
+  // (its pages count as the process's memory), and they are no faster here.
   db.execute_script(
       "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768; "
-      "PRAGMA mmap_size = 268435456; PRAGMA temp_store = MEMORY;",
+      "PRAGMA temp_store = MEMORY;",
       where);
   return db;
 }
