@@ -5,7 +5,8 @@
 //   regen_bench [ARTICLES] [--jobs N] [--types DIGITS] [--keep DIR]
 // --jobs: threads that write the pages (default one per core);
 // --types: the run's page kinds (default 12345: all; 15 article and review pages);
-// --keep: make the site in DIR (which must not exist) and leave it there.
+// --keep: make the site in DIR and leave it there; a site made there before
+// is regenerated as it is (ARTICLES then counts for nothing).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -41,22 +42,19 @@ int main(int argc, char** argv) {
       articles = std::atoi(argv[i]);
   }
   const bool keep = !folder.empty();
+  const bool made = keep && fs::exists(fs::path(folder) / "site");
   if (keep) {
-    if (fs::exists(folder)) {
-      std::fprintf(stderr, "regen_bench: %s exists already\n", folder.c_str());
-      return 1;
-    }
     fs::create_directories(folder);
   } else {
     folder = (fs::temp_directory_path() / "orvo-regen-XXXXXX").string();
     if (!::mkdtemp(folder.data())) return 1;
   }
   const app::InstancePaths paths(fs::path(folder) / "site");
-  app::create_instance(paths.root, {.admin_password = "bench", .demo = true});
+  if (!made) app::create_instance(paths.root, {.admin_password = "bench", .demo = true});
 
   store::Database db = store::Database::open(paths.db);
   db.transaction([&] {
-    for (int i = 0; i < articles; ++i) {
+    for (int i = 0; !made && i < articles; ++i) {
       char date[32], file[16];
       // Dates and file names repeat after 25,200 articles; each such round goes a year back,
       // so that no two articles of a category share a date folder and file name.

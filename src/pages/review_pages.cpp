@@ -81,10 +81,17 @@ void createreview(front::Context& ctx, const std::string& file_name) {
     const std::string templ =
         ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
     const std::string title(text::trim(ctx.request().value("Title")));
-    store::Cursor row = ctx.db().query(
-        "SELECT NewsID FROM News WHERE Title = ? AND FileName = ? ORDER BY NewsID DESC LIMIT 1",
-        {title, file_name});
-    const std::string id = row.field("NewsID").text();
+    // The article just stored names its own row; otherwise it is looked up.
+    const std::string id =
+        !a.news_id.empty()
+            ? a.news_id
+            : ctx.db()
+                  .query(
+                      "SELECT NewsID FROM News WHERE Title = ? AND FileName = ? ORDER BY NewsID "
+                      "DESC LIMIT 1",
+                      {title, file_name})
+                  .field("NewsID")
+                  .text();
     store::TextWriter out = ctx.files().create_text_file(file);
     out.write_line(trailer_line(ctx));
     out.write_line(crreview(ctx, templ, title, id, file_name));

@@ -14,7 +14,9 @@ namespace orvo::pages {
 std::string crreview(front::Context& ctx, const std::string& templ, const std::string& title,
                      const std::string& news_id, const std::string& file_name);
 
-// Writes "qx-<file name>-1.<ext>" in the current article's folder.
+// Writes "qx-<file name>-1.<ext>" in the current article's folder, for the
+// current article's `news_id`, or when that is not known, for the newest
+// article with the request's title and this file name.
 void createreview(front::Context& ctx, const std::string& file_name);
 
 struct ReviewPage {
