@@ -238,6 +238,16 @@ class Run {
     const bool one_thread = ctx_.jobs() == 1;
     if (one_thread && !values_) values_.emplace(ctx_);
     if (!one_thread && !pool_) pool_.emplace(ctx_, ctx_.jobs());
+    try {
+      walk(t, one_thread);
+    } catch (...) {
+      // The queued pieces refer to this turn: the workers stop before it goes.
+      pool_.reset();
+      throw;
+    }
+  }
+
+  void walk(const Turn& t, bool one_thread) {
     for (store::Cursor row =
              ctx_.db().query(std::string("SELECT ") + kArticleColumns +
                                  " FROM News WHERE CategoryID = ?" + period_.condition,
