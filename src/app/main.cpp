@@ -65,6 +65,12 @@ int main(int argc, char** argv) {
                    "(repeatable)")
       ->allow_extra_args(false);
 
+  serve_cmd
+      ->add_option("--jobs", serve_options.jobs,
+                   "threads that a regeneration run writes article and review pages on "
+                   "(default: one per core)")
+      ->check(CLI::PositiveNumber);
+
   std::string template_file;
   RenderOptions render_options;
   auto* render_cmd = cli.add_subcommand(

@@ -65,6 +65,7 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
                                  : options.server_name;
   host_options.settings.keyword_search_url = options.keyword_search_url;
   host_options.settings.fetch_allow = options.fetch_allow;
+  host_options.settings.jobs = options.jobs;
   host_options.https = {options.behind_https, options.trusted_proxies};
   host_options.site = console_site(paths, host_options.settings);
   std::optional<host::HttpHost> http_host;

@@ -20,6 +20,7 @@ struct ServeOptions {
   std::vector<std::string> fetch_allow;
   bool behind_https = false;                 // browsers reach the site over HTTPS only
   std::vector<std::string> trusted_proxies;  // addresses whose X-Forwarded-Proto counts
+  int jobs = 0;                              // threads of a regeneration run; 0 for one per core
 };
 
 // One request of the administration page: the component, start to end.

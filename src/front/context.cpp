@@ -1,5 +1,8 @@
 #include "front/context.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "base/failure.h"
 
 namespace orvo::front {
@@ -40,6 +43,12 @@ std::string Context::keyword_search_url() const {
 
 std::vector<std::string> Context::fetch_allow() const {
   return objects_.settings ? objects_.settings->fetch_allow : std::vector<std::string>{};
+}
+
+int Context::jobs() const {
+  const int asked = objects_.settings ? objects_.settings->jobs : 0;
+  if (asked > 0) return asked;
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 store::Database& Context::db(Where where) {

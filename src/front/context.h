@@ -38,6 +38,10 @@ class Context {
   std::vector<std::string> fetch_allow() const;
   store::Database& db(Where where = Where::current());
   const store::FileStore& files() const { return files_; }
+  // The installation's settings; null when every one is at its default.
+  const host::DeploymentSettings* settings() const { return objects_.settings; }
+  // How many threads a regeneration run writes pages on: at least 1.
+  int jobs() const;
 
   // Values set at start-up.
   std::optional<store::Database> database;
@@ -54,11 +58,11 @@ class Context {
     std::string title, short_title, keywords, source, author, editor;
     std::string date;  // the article's date as text
     std::string file_name, date_path;
+    std::string news_id;             // its `NewsID` once stored; "" when not known
     std::vector<std::string> chain;  // category IDs, root first
     std::string folder_path;         // each category's folder and "/", root first
     std::string templet;             // the leaf category's article template
     std::string body;
-    std::int64_t news_id = 0;  // the article's NewsID; 0 when unknown
   };
   Article article;
 

@@ -20,6 +20,9 @@ struct DeploymentSettings {
   // Address ranges (CIDR) that remote image fetches may reach although they
   // are not public, such as an intranet image server.
   std::vector<std::string> fetch_allow;
+  // Threads that a regeneration run writes article and review pages on; 0
+  // for one per core.
+  int jobs = 0;
 };
 
 struct ObjectContext {

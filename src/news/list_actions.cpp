@@ -49,7 +49,7 @@ front::Context::Article stored_article(front::Context& ctx, const Selected& a) {
       "Content FROM News WHERE NewsID = ? LIMIT 1",
       {a.id});
   front::Context::Article article = pages::article_of_row(row);
-  article.news_id = Value(a.id).integer();
+  article.news_id = Value(a.id).text();
   return article;
 }
 

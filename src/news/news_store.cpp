@@ -144,7 +144,7 @@ bool add(front::Context& ctx) {
     // The page writers name the article's files after what was stored.
     ctx.article.file_name = f.file_name;
     ctx.article.date_path = f.date_path;
-    ctx.article.news_id = id;
+    ctx.article.news_id = std::to_string(id);
   });
 }
 
@@ -177,7 +177,7 @@ bool modify(front::Context& ctx) {
     set_common(row, f);
     row.update();
     f.page_no = static_cast<long>(row.field("PageNo").integer());
-    ctx.article.news_id = row.field("NewsID").integer();
+    ctx.article.news_id = row.field("NewsID").text();
 
     const auto folder = front::site_root_folder(ctx) / (f.folder_path + f.date_path);
     const std::string ext = front::fileext(ctx);

@@ -62,6 +62,13 @@ std::string related_item(std::string item, const store::Cursor& row,
 
 RelatedArticles related_articles(front::Context& ctx, const std::string& text,
                                  const std::string& title, const std::string& keywords) {
+  PageValues values(ctx);
+  return related_articles(values, text, title, keywords);
+}
+
+RelatedArticles related_articles(PageValues& values, const std::string& text,
+                                 const std::string& title, const std::string& keywords) {
+  front::Context& ctx = values.ctx();
   RelatedArticles related;
   const size_t start = text.find("[qx:correlation");
   if (start == std::string::npos) return related;
@@ -86,8 +93,8 @@ RelatedArticles related_articles(front::Context& ctx, const std::string& text,
   sql += " ORDER BY InputDate DESC, NewsID DESC LIMIT " + std::to_string(kMostCandidates);
 
   store::Cursor rows = ctx.db().query(sql, params);
-  const std::string root_url = front::allpath(ctx);
-  site::CategoryLookup categories(ctx.db());
+  const std::string& root_url = values.root_url();
+  site::CategoryLookup& categories = values.categories();
   bool skipped = false;
   for (long n = 0; n < count && !rows.eof(); ++n, rows.next()) {
     if (!skipped && rows.field("Title").text() == title) {
@@ -101,17 +108,26 @@ RelatedArticles related_articles(front::Context& ctx, const std::string& text,
 }
 
 std::string article_navigation(front::Context& ctx, const std::vector<std::string>& chain) {
-  std::string bar = "<a href='http://" + your_domain(ctx) + "'>" +
-                    front::lang(ctx, "NewsSave_CrHt_Index") + "</a> > ";
-  const std::string root_url = front::allpath(ctx);
-  site::CategoryLookup categories(ctx.db());
+  PageValues values(ctx);
+  return article_navigation(values, chain);
+}
+
+std::string article_navigation(PageValues& values, const std::vector<std::string>& chain) {
+  if (const std::string* bar = values.navigation(chain)) return *bar;
+  const std::string& home = values.text("NewsSave_CrHt_Index");
+  std::string bar = "<a href='http://" + values.your_domain() + "'>" + home + "</a> > ";
+  const std::string& root_url = values.root_url();
   std::string folders;
   for (const std::string& id : chain) {
-    const site::CategoryRow& row = categories.row(id);
+    const site::CategoryRow& row = values.categories().row(id);
     folders += row.path + "/";
     bar += "<a href='" + root_url + folders + "index." + row.ext + "'>" + row.name + "</a> > ";
   }
-  return bar + front::lang(ctx, "NewsSave_CrHt_Content");
+  const std::string& content = values.text("NewsSave_CrHt_Content");
+  bar += content;
+  // A part that came out empty may stand for a failure, which the next page reports again.
+  if (!home.empty() && !root_url.empty() && !content.empty()) values.keep_navigation(chain, bar);
+  return bar;
 }
 
 std::string keyword_link(front::Context& ctx, const std::string& keywords) {
@@ -119,16 +135,19 @@ std::string keyword_link(front::Context& ctx, const std::string& keywords) {
 }
 
 std::string newssource(front::Context& ctx, const std::string& source) {
+  PageValues values(ctx);
+  return newssource(values, source);
+}
+
+std::string newssource(PageValues& values, const std::string& source) {
   std::string result;
-  front::guarded(ctx, "newssource", [&] {
+  front::guarded(values.ctx(), "newssource", [&] {
     if (source.empty()) return;
-    store::Cursor row = ctx.db().query(
-        "SELECT SourceName, SourceUrl FROM SourceManage WHERE SourceName = ? LIMIT 1", {source});
-    if (!row.eof() && !row.field("SourceUrl").text().empty()) {
-      const std::string name = row.field("SourceName").text();
-      result = text::replace_all(
-          source, name,
-          "<a href=" + row.field("SourceUrl").text() + " target=_blank>" + name + "</a>");
+    const auto& row = values.source(source);
+    if (row && !row->second.empty()) {
+      const std::string& name = row->first;
+      result = text::replace_all(source, name,
+                                 "<a href=" + row->second + " target=_blank>" + name + "</a>");
     } else {
       result = source;
     }
@@ -137,19 +156,20 @@ std::string newssource(front::Context& ctx, const std::string& source) {
 }
 
 std::string urlname(front::Context& ctx, const std::string& input) {
+  PageValues values(ctx);
+  return urlname(values, input);
+}
+
+std::string urlname(PageValues& values, const std::string& input) {
   std::string result;
-  front::guarded(ctx, "urlname", [&] {
+  front::guarded(values.ctx(), "urlname", [&] {
     if (input.empty()) return;
     std::string text = input;
-    for (store::Cursor row =
-             ctx.db().query("SELECT UrlName, UrlPath FROM UrlManage ORDER BY UrlID DESC");
-         !row.eof(); row.next()) {
-      const Value name = row.field("UrlName");
+    for (const auto& [name, path] : values.link_names()) {
       if (name.is_null())
         throw Failure(failure_number::kTypeMismatch, "Invalid use of Null: UrlManage.UrlName");
-      text = text::replace_all(
-          text, name.text(),
-          "<a href=" + row.field("UrlPath").text() + " target=_blank>" + name.text() + "</a>");
+      text = text::replace_all(text, name.text(),
+                               "<a href=" + path.text() + " target=_blank>" + name.text() + "</a>");
     }
     result = std::move(text);
   });

@@ -1,12 +1,14 @@
 // The decorations of article pages that need lookups of their own: related
 // articles, the navigation bars, the keyword link, the source link and the
-// site's link names.
+// site's link names. Each takes the context, or the `PageValues` of the pages
+// being written to reuse what earlier pages looked up.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "front/context.h"
+#include "pages/page_values.h"
 
 namespace orvo::pages {
 
@@ -19,18 +21,23 @@ struct RelatedArticles {
 };
 RelatedArticles related_articles(front::Context& ctx, const std::string& working_text,
                                  const std::string& title, const std::string& keywords);
+RelatedArticles related_articles(PageValues& values, const std::string& working_text,
+                                 const std::string& title, const std::string& keywords);
 
 // "Home > News > Sports > " for an article page, then the "content" text.
 std::string article_navigation(front::Context& ctx, const std::vector<std::string>& chain);
+std::string article_navigation(PageValues& values, const std::vector<std::string>& chain);
 
 // The link to the keyword search page for the article's keywords.
 std::string keyword_link(front::Context& ctx, const std::string& keywords);
 
 // The source, linked to its site when `SourceManage` knows an address; "" after a failure.
 std::string newssource(front::Context& ctx, const std::string& source);
+std::string newssource(PageValues& values, const std::string& source);
 
 // The text with every `UrlManage` name turned into a link; "" after a failure.
 std::string urlname(front::Context& ctx, const std::string& text);
+std::string urlname(PageValues& values, const std::string& text);
 
 // The navigation bar of a category index page; what was built so far after a failure.
 std::string crnavigation(front::Context& ctx, const std::string& chain);

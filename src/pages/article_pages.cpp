@@ -59,7 +59,7 @@ std::string page_file_name(const std::string& file_name, long n, const std::stri
   return file_name + (n >= 2 ? "-" + std::to_string(n) : "") + "." + ext;
 }
 
-std::string page_bar(front::Context& ctx, long count, long n, const std::string& f,
+std::string page_bar(PageValues& v, long count, long n, const std::string& f,
                      const std::string& e) {
   std::string numbers;
   for (long i = 1; i <= count; ++i) {
@@ -68,24 +68,23 @@ std::string page_bar(front::Context& ctx, long count, long n, const std::string&
     else
       numbers += "<a href='" + page_file_name(f, i, e) + "'>" + std::to_string(i) + "</a> ";
   }
-  const std::string next = n < count
-                               ? "<a href='" + f + "-" + std::to_string(n + 1) + "." + e + "'>" +
-                                     front::lang(ctx, "NewsSave_CrHt_NextPage") + "</a> "
-                               : "";
-  const std::string previous = n > 1 ? "<a href='" + page_file_name(f, n - 1, e) + "'>" +
-                                           front::lang(ctx, "NewsSave_CrHt_AssendPage") + "</a> "
+  const std::string next = n < count ? "<a href='" + f + "-" + std::to_string(n + 1) + "." + e +
+                                           "'>" + v.text("NewsSave_CrHt_NextPage") + "</a> "
                                      : "";
-  return "<p align=left>" + front::lang(ctx, "NewsSave_CrHt_Total") + "<font color=red><b>" +
-         std::to_string(count) + "</b></font>" + front::lang(ctx, "NewsSave_CrHt_TotalPage") +
+  const std::string previous = n > 1 ? "<a href='" + page_file_name(f, n - 1, e) + "'>" +
+                                           v.text("NewsSave_CrHt_AssendPage") + "</a> "
+                                     : "";
+  return "<p align=left>" + v.text("NewsSave_CrHt_Total") + "<font color=red><b>" +
+         std::to_string(count) + "</b></font>" + v.text("NewsSave_CrHt_TotalPage") +
          "&nbsp;&nbsp;" + previous + numbers + next + "</p>";
 }
 
-// The request's `NewsID`, else the article's own, else the newest article
-// with this file name and title.
-std::string article_id(front::Context& ctx, const std::string& file_name,
-                       const std::string& title) {
-  if (std::string id = ctx.request().value("NewsID"); !id.empty()) return id;
-  if (ctx.article.news_id != 0) return std::to_string(ctx.article.news_id);
+// The request's `NewsID`, else the current article's own, else the newest
+// article with this file name and title.
+std::string article_id(PageValues& v, const std::string& file_name, const std::string& title) {
+  if (const std::string& id = v.request_news_id(); !id.empty()) return id;
+  front::Context& ctx = v.ctx();
+  if (!ctx.article.news_id.empty()) return ctx.article.news_id;
   store::Cursor row =
       ctx.db().query("SELECT max(NewsID) AS NewsID FROM News WHERE FileName = ? AND Title = ?",
                      {file_name, title});
@@ -118,6 +117,9 @@ front::Context::Article article_of_row(const store::Cursor& row) {
   a.file_name = row.field("FileName").text();
   a.date_path = row.field("DatePath").text();
   a.body = row.field("Content").text();
+  const store::Columns& columns = row.columns();
+  for (int i = 0; i < columns.size(); ++i)
+    if (text::iequals(columns.name(i), "NewsID")) a.news_id = row.field(i).text();
   return a;
 }
 
@@ -153,31 +155,35 @@ ReviewForm review_form(const std::string& text, const std::string& root_url,
   return review;
 }
 
-std::string crht(front::Context& ctx, const std::string& templ, const std::string& page_text,
-                 long page_count, long page_number, const std::string& file_name,
-                 const std::vector<std::string>& chain, const std::string& ext) {
+namespace {
+
+// `crht` on a template already normalised.
+std::string build_page(PageValues& v, const std::string& templ, const std::string& page_text,
+                       long page_count, long page_number, const std::string& file_name,
+                       const std::vector<std::string>& chain, const std::string& ext) {
+  front::Context& ctx = v.ctx();
   std::string text;
   front::guarded(ctx, "crht", [&] {
     if (templ.empty()) return;
     const front::Context::Article& a = ctx.article;
-    text = tmpl::crul(templ);
+    text = templ;
     std::string content = "<!--Content Start-->" + page_text + "<!--Content End-->";
     if (page_count != 1)
-      content += "<!--Page Start-->" + page_bar(ctx, page_count, page_number, file_name, ext) +
+      content += "<!--Page Start-->" + page_bar(v, page_count, page_number, file_name, ext) +
                  "<!--Page End-->";
     text = text::replace_all(text, "[qx:content]", content);
 
-    const RelatedArticles related = related_articles(ctx, text, a.title, a.keywords);
-    const std::string navigation = article_navigation(ctx, chain);
-    const std::string id = article_id(ctx, file_name, a.title);
-    const std::string root_url = front::allpath(ctx);
+    const RelatedArticles related = related_articles(v, text, a.title, a.keywords);
+    const std::string navigation = article_navigation(v, chain);
+    const std::string id = article_id(v, file_name, a.title);
+    const std::string root_url = v.root_url();
     const ReviewForm review = review_form(text, root_url, id);
 
     if (!related.block.empty()) text = text::replace_all(text, related.block, related.list);
     if (!review.block.empty()) text = text::replace_all(text, review.block, review.form);
     text = text::replace_all(text, "[qx:title]", a.title);
     text = text::replace_all(text, "[qx:stitle]", a.short_title);
-    text = text::replace_all(text, "[qx:source]", newssource(ctx, a.source));
+    text = text::replace_all(text, "[qx:source]", newssource(v, a.source));
     text = text::replace_all(text, "[qx:editer]", a.editor);
     text = text::replace_all(text, "[qx:author]", a.author);
     const auto date = parse_date_text(a.date);
@@ -197,69 +203,104 @@ std::string crht(front::Context& ctx, const std::string& templ, const std::strin
   return text;
 }
 
-void createhtml(front::Context& ctx, const std::string& page_text, long page_count,
-                long page_number) {
+void create_page(PageValues& v, const std::string& page_text, long page_count, long page_number) {
+  front::Context& ctx = v.ctx();
   front::guarded(ctx, "createhtml", [&] {
     const front::Context::Article& a = ctx.article;
     const std::string ext = front::fileext(ctx);
     const auto folder =
         front::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path, a.file_name, ext);
     create_folder_if_missing(ctx, folder);
-    const std::string html = crht(ctx, a.templet, urlname(ctx, page_text), page_count, page_number,
-                                  a.file_name, a.chain, ext);
+    const std::string html = build_page(v, tmpl::crul(a.templet), urlname(v, page_text), page_count,
+                                        page_number, a.file_name, a.chain, ext);
     write_page(ctx, folder / page_file_name(a.file_name, page_number, ext), html);
   });
 }
 
+void recreate_page(PageValues& v, const std::string& page_text, long page_count, long page_number,
+                   const StoredArticle& a) {
+  front::Context& ctx = v.ctx();
+  front::guarded(ctx, "recreatehtml", [&] {
+    const auto folder = v.site_root() / folder_of(a.folder_path, a.date_path, a.file_name, a.ext);
+    create_folder_if_missing(ctx, folder);
+    const std::string html =
+        build_page(v, a.templet_normalised ? a.templet : tmpl::crul(a.templet),
+                   urlname(v, page_text), page_count, page_number, a.file_name, a.chain, a.ext);
+    write_page(ctx, folder / page_file_name(a.file_name, page_number, a.ext), html);
+  });
+}
+
+}  // namespace
+
+std::string crht(front::Context& ctx, const std::string& templ, const std::string& page_text,
+                 long page_count, long page_number, const std::string& file_name,
+                 const std::vector<std::string>& chain, const std::string& ext) {
+  PageValues values(ctx);
+  return build_page(values, tmpl::crul(templ), page_text, page_count, page_number, file_name, chain,
+                    ext);
+}
+
+void createhtml(front::Context& ctx, const std::string& page_text, long page_count,
+                long page_number) {
+  PageValues values(ctx);
+  create_page(values, page_text, page_count, page_number);
+}
+
 void pagination(front::Context& ctx) {
   front::guarded(ctx, "pagination", [&] {
+    PageValues values(ctx);
     const std::string& body = ctx.article.body;
     const bool no_paging = ctx.request().value("NotPage") == "Yes";
     long word_size = 0;
     if (!no_paging && body.find("[qx:page") == std::string::npos &&
         body.find("<TABLE") == std::string::npos)
-      word_size = static_cast<long>(
-          ctx.db().query("SELECT WordSize FROM Config LIMIT 1").field("WordSize").integer());
+      word_size = values.word_size();
     const std::vector<std::string> pages = split_pages(body, body, no_paging, word_size);
     for (size_t i = 0; i < pages.size(); ++i)
-      createhtml(ctx, pages[i], static_cast<long>(pages.size()), static_cast<long>(i + 1));
+      create_page(values, pages[i], static_cast<long>(pages.size()), static_cast<long>(i + 1));
   });
 }
 
 void recreatehtml(front::Context& ctx, const std::string& page_text, long page_count,
                   long page_number, const StoredArticle& a) {
-  front::guarded(ctx, "recreatehtml", [&] {
-    const auto folder =
-        front::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path, a.file_name, a.ext);
-    create_folder_if_missing(ctx, folder);
-    const std::string html = crht(ctx, a.templet, urlname(ctx, page_text), page_count, page_number,
-                                  a.file_name, a.chain, a.ext);
-    write_page(ctx, folder / page_file_name(a.file_name, page_number, a.ext), html);
-  });
+  PageValues values(ctx);
+  recreate_page(values, page_text, page_count, page_number, a);
 }
 
 void repagination(front::Context& ctx, const StoredArticle& a) {
-  front::guarded(ctx, "repagination", [&] {
+  PageValues values(ctx);
+  repagination(values, a);
+}
+
+void repagination(PageValues& values, const StoredArticle& a) {
+  front::guarded(values.ctx(), "repagination", [&] {
     const std::string marked = tmpl::crul(a.body);
     long word_size = 0;
     if (marked.find("[qx:page") == std::string::npos && a.body.find("<TABLE") == std::string::npos)
-      word_size = static_cast<long>(
-          ctx.db().query("SELECT WordSize FROM Config LIMIT 1").field("WordSize").integer());
+      word_size = values.word_size();
     const std::vector<std::string> pages = split_pages(a.body, marked, false, word_size);
     for (size_t i = 0; i < pages.size(); ++i)
-      recreatehtml(ctx, pages[i], static_cast<long>(pages.size()), static_cast<long>(i + 1), a);
+      recreate_page(values, pages[i], static_cast<long>(pages.size()), static_cast<long>(i + 1), a);
   });
 }
 
 void reupdatepageno(front::Context& ctx, const std::string& category, long page_size) {
   front::guarded(ctx, "reupdatepageno", [&] {
-    store::WritableResult rows =
-        ctx.db().open_writable("News", "CategoryID = ?", {category}, "NewsID");
-    long page = 1;
-    ctx.db().transaction([&] {
-      for (long n = 1; !rows.eof(); ++n, rows.next()) {
-        rows.set("PageNo", Value(page));
-        rows.update();
+    store::Database& db = ctx.db();
+    db.transaction([&] {
+      // The keys and numbers are read first: an update of PageNo moves the
+      // row in the index that such a read may be walking.
+      std::vector<std::pair<Value, Value>> rows;
+      for (store::Cursor c = db.query(
+               "SELECT NewsID, PageNo FROM News WHERE CategoryID = ? ORDER BY NewsID", {category});
+           !c.eof(); c.next())
+        rows.emplace_back(c.field(0), c.field(1));
+      long page = 1, n = 0;
+      for (const auto& [id, stored] : rows) {
+        ++n;
+        // A row that has its number already is left as it is.
+        if (!stored.is_integer() || stored.integer() != page)
+          db.execute("UPDATE News SET PageNo = ? WHERE NewsID = ?", {Value(page), id});
         if (page_size == 0) throw Failure(11, "Division by zero: PageSize of the category is 0");
         if (n % page_size == 0) ++page;
       }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "front/context.h"
+#include "pages/page_values.h"
 
 namespace orvo::pages {
 
@@ -42,14 +43,18 @@ std::string crht(front::Context& ctx, const std::string& templ, const std::strin
                  const std::vector<std::string>& chain, const std::string& ext);
 
 // The values an article page shows, from a `News` row that has the columns
-// Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, Content.
+// Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath,
+// Content, and NewsID when the row has it.
 front::Context::Article article_of_row(const store::Cursor& row);
 
 struct StoredArticle {
   std::string body, ext, folder_path, file_name, date_path, templet;
   std::vector<std::string> chain;
+  bool templet_normalised = false;  // `templet` is in canonical form already
 };
 void repagination(front::Context& ctx, const StoredArticle& article);
+// The same, reusing what earlier articles' pages looked up.
+void repagination(PageValues& values, const StoredArticle& article);
 void recreatehtml(front::Context& ctx, const std::string& page_text, long page_count,
                   long page_number, const StoredArticle& article);
 

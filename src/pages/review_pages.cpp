@@ -82,16 +82,17 @@ void createreview(front::Context& ctx, const std::string& file_name) {
     const std::string templ =
         ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
     const std::string title(text::trim(ctx.request().value("Title")));
-    // The article just stored is known by its key; else the newest by title and name.
-    std::string id = a.news_id != 0 ? std::to_string(a.news_id) : "";
-    if (id.empty())
-      id = ctx.db()
-               .query(
-                   "SELECT NewsID FROM News WHERE Title = ? AND FileName = ? ORDER BY NewsID DESC "
-                   "LIMIT 1",
-                   {title, file_name})
-               .field("NewsID")
-               .text();
+    // The article just stored names its own row; otherwise it is looked up.
+    const std::string id =
+        !a.news_id.empty()
+            ? a.news_id
+            : ctx.db()
+                  .query(
+                      "SELECT NewsID FROM News WHERE Title = ? AND FileName = ? ORDER BY NewsID "
+                      "DESC LIMIT 1",
+                      {title, file_name})
+                  .field("NewsID")
+                  .text();
     store::TextWriter out = ctx.files().create_text_file(file);
     out.write_line(
         site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")));
@@ -148,21 +149,28 @@ void recreatereview(front::Context& ctx, long page, const std::string& folder_pa
                     const std::string& ext, const std::string& date_path,
                     const std::string& file_name, const std::string& title,
                     const std::string& news_id) {
+  PageValues values(ctx);
+  recreatereview(values, page, folder_path, ext, date_path, file_name, title, news_id);
+}
+
+void recreatereview(PageValues& values, long page, const std::string& folder_path,
+                    const std::string& ext, const std::string& date_path,
+                    const std::string& file_name, const std::string& title,
+                    const std::string& news_id) {
+  front::Context& ctx = values.ctx();
   front::guarded(ctx, "recreatereview", [&] {
-    store::Cursor config = ctx.db().query("SELECT ReviewTemplet, ReviewCount FROM Config LIMIT 1");
-    const std::string templ = config.field("ReviewTemplet").text();
-    const long per_page = static_cast<long>(config.field("ReviewCount").integer());
-    const std::string root_url = front::allpath(ctx);
+    const PageValues::ReviewSettings& config = values.review_settings();
+    const std::string& root_url = values.root_url();
     const std::string folders = text::replace_all(folder_path, "\\", "/");
     const std::string address = root_url + folders + date_path + "/" + file_name + "." + ext;
-    const auto file = front::site_root_folder(ctx) /
-                      (folders + site::checked(date_path, "DatePath")) /
+    const auto file = values.site_root() / (folders + site::checked(date_path, "DatePath")) /
                       ("qx-" + site::checked(file_name, "FileName") + "-" + std::to_string(page) +
                        "." + site::checked(ext, "FileExt"));
     store::TextWriter out = ctx.files().create_text_file(file);
     out.write_line(review_trailer(ctx));
-    out.write_line(recrreview(ctx, templ,
-                              {address, title, per_page, news_id, page, root_url, ext, file_name}));
+    out.write_line(
+        recrreview(ctx, config.templet,
+                   {address, title, config.per_page, news_id, page, root_url, ext, file_name}));
     out.close();
   });
 }

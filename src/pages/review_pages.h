@@ -6,6 +6,7 @@
 #include <string>
 
 #include "front/context.h"
+#include "pages/page_values.h"
 
 namespace orvo::pages {
 
@@ -13,7 +14,9 @@ namespace orvo::pages {
 std::string crreview(front::Context& ctx, const std::string& templ, const std::string& title,
                      const std::string& news_id, const std::string& file_name);
 
-// Writes "qx-<file name>-1.<ext>" in the current article's folder.
+// Writes "qx-<file name>-1.<ext>" in the current article's folder, for the
+// current article's `news_id`, or when that is not known, for the newest
+// article with the request's title and this file name.
 void createreview(front::Context& ctx, const std::string& file_name);
 
 struct ReviewPage {
@@ -30,6 +33,11 @@ std::string recrreview(front::Context& ctx, const std::string& templ, const Revi
 
 // Writes review page `page` of a stored article; its folder must exist.
 void recreatereview(front::Context& ctx, long page, const std::string& folder_path,
+                    const std::string& ext, const std::string& date_path,
+                    const std::string& file_name, const std::string& title,
+                    const std::string& news_id);
+// The same, reusing the settings that earlier review pages read.
+void recreatereview(PageValues& values, long page, const std::string& folder_path,
                     const std::string& ext, const std::string& date_path,
                     const std::string& file_name, const std::string& title,
                     const std::string& news_id);

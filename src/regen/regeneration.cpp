@@ -1,19 +1,22 @@
 #include "regen/regeneration.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "base/date_text.h"
 #include "base/failure.h"
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
+#include "front/request_paths.h"
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
+#include "regen/article_pool.h"
 #include "site/plain_name.h"
-#include "front/request_paths.h"
 #include "site/site_paths.h"
+#include "template/normalise.h"
 
 namespace orvo::regen {
 
@@ -106,27 +109,29 @@ class Progress {
     out_.flush();
   }
 
-  // One article done: the bar, then the article's line with `key`.
-  void article_line(const char* key, const std::string& title, long counter, long total) {
-    out_.flush();
-    line("<script>img2.width=" + fixed(400.0 * counter / total, 5) + ";");
-    line("txt2.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_1") + std::to_string(total) +
-         "<br>" + front::lang(ctx_, key) + without_quotes(title) + "<br>" +
-         front::lang(ctx_, "NewsSave_Specialty_CurrentTotal") + " " +
-         fixed(100.0 * counter / total, 4) + "\" ;");
-    line("</script>");
-    out_.flush();
-  }
-
  private:
   front::Context& ctx_;
   host::Response& out_;
 };
 
+// One article done: the bar, then the article's line with `key`.
+void article_line(pages::PageValues& v, const char* key, const std::string& title, long counter,
+                  long total) {
+  host::Response& out = v.ctx().response();
+  const auto line = [&](const std::string& s) { out.write(s + "\r\n"); };
+  out.flush();
+  line("<script>img2.width=" + fixed(400.0 * counter / total, 5) + ";");
+  line("txt2.innerHTML=\"" + v.text("NewsSave_Ref_1") + std::to_string(total) + "<br>" +
+       v.text(key) + without_quotes(title) + "<br>" + v.text("NewsSave_Specialty_CurrentTotal") +
+       " " + fixed(100.0 * counter / total, 4) + "\" ;");
+  line("</script>");
+  out.flush();
+}
+
 struct Turn {
   pages::CategoryTurn category;
   std::vector<std::string> ids;
-  std::string name, templet;
+  std::string name, templet;  // the article template, normalised
   long page_size = 0;
 };
 
@@ -141,15 +146,43 @@ Turn read_turn(front::Context& ctx, const std::string& id) {
   t.category.index_templet = row.field("CategoryIndexTemplet").text();
   t.category.sub_templet = row.field("CategorySubPageTemplet").text();
   t.category.category_path = row.field("CategoryPath").text();
-  t.templet = row.field("NewsTemplet").text();
+  t.templet = tmpl::crul(row.field("NewsTemplet").text());
   return t;
 }
 
-void set_article(front::Context& ctx, const store::Cursor& row, const Turn& t) {
-  ctx.article = pages::article_of_row(row);
-  ctx.article.chain = t.ids;
-  ctx.article.folder_path = t.category.folder_path;
-  ctx.article.templet = t.templet;
+// One article of a turn, as the run's thread read it.
+struct Job {
+  front::Context::Article article;
+  long counter = 0, total = 0;
+};
+
+// The columns of an article that its pages and review page show.
+constexpr const char* kArticleColumns =
+    "NewsID, Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, "
+    "Content";
+
+// Writes one article's pages ("1" in `types`) and review page ("5") on `ctx`,
+// with its progress lines. Each article counts once, also when both are written.
+void write_article(pages::PageValues& v, const Turn& t, const std::string& types, const Job& job) {
+  front::Context& ctx = v.ctx();
+  const front::Context::Article& a = job.article;
+  if (types.find('1') != std::string::npos) {
+    ctx.article = a;
+    pages::repagination(v, {a.body, t.category.ext, t.category.folder_path, a.file_name,
+                            a.date_path, t.templet, t.ids, true});
+    article_line(v, "NewsSave_Ref_2", a.title, job.counter, job.total);
+  }
+  if (types.find('5') != std::string::npos) {
+    ctx.article.title = a.title;
+    // A stored date folder that is not a plain name is reported, and no folder made for it.
+    if (!front::guarded(ctx, "recreatereview", [&] { site::checked(a.date_path, "DatePath"); }))
+      return;
+    const auto folder = v.site_root() / (t.category.folder_path + a.date_path);
+    if (!ctx.files().folder_exists(folder)) ctx.files().create_folder(folder);
+    pages::recreatereview(v, 1, t.category.folder_path, t.category.ext, a.date_path, a.file_name,
+                          a.title, a.news_id);
+    article_line(v, "NewsSave_Ref_7", a.title, job.counter, job.total);
+  }
 }
 
 // One run over the selected categories.
@@ -196,42 +229,48 @@ class Run {
     progress_.script("txt1.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_6") + t.name + "\"");
     t.category.folder_path = front::make_category_folders(ctx_, t.ids);
     pages::reupdatepageno(ctx_, t.category.chain, t.page_size);
-    if (wants('1') || wants('5')) {
-      for (store::Cursor row =
-               ctx_.db().query("SELECT * FROM News WHERE CategoryID = ?" + period_.condition,
-                               with({t.category.chain}, period_));
-           !row.eof(); row.next(), ++counter_) {
-        // A stopping server ends the run here rather than after every page.
-        if (ctx_.server().stopping()) front::end_request();
-        article(row, t);
-      }
-    }
+    if (wants('1') || wants('5')) articles(t);
     progress_.script("txt2.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_3") + ";\"");
     pages::reupcategoryindex(ctx_, t.category);
   }
 
-  // Each article counts once, also when both its pages and its review page are written.
-  void article(const store::Cursor& row, const Turn& t) {
-    const std::string title = row.field("Title").text();
-    const std::string date_path = row.field("DatePath").text(),
-                      file_name = row.field("FileName").text();
-    if (wants('1')) {
-      set_article(ctx_, row, t);
-      pages::repagination(ctx_, {row.field("Content").text(), t.category.ext,
-                                 t.category.folder_path, file_name, date_path, t.templet, t.ids});
-      progress_.article_line("NewsSave_Ref_2", title, counter_, total_);
+  void articles(const Turn& t) {
+    const bool one_thread = ctx_.jobs() == 1;
+    if (one_thread && !values_) values_.emplace(ctx_);
+    if (!one_thread && !pool_) pool_.emplace(ctx_, ctx_.jobs());
+    try {
+      walk(t, one_thread);
+    } catch (...) {
+      // The queued pieces refer to this turn: the workers stop before it goes.
+      pool_.reset();
+      throw;
     }
-    if (wants('5')) {
-      ctx_.article.title = title;
-      // A stored date folder that is not a plain name is reported, and no folder made for it.
-      if (!front::guarded(ctx_, "recreatereview", [&] { site::checked(date_path, "DatePath"); }))
-        return;
-      const auto folder = front::site_root_folder(ctx_) / (t.category.folder_path + date_path);
-      if (!ctx_.files().folder_exists(folder)) ctx_.files().create_folder(folder);
-      pages::recreatereview(ctx_, 1, t.category.folder_path, t.category.ext, date_path, file_name,
-                            title, row.field("NewsID").text());
-      progress_.article_line("NewsSave_Ref_7", title, counter_, total_);
+  }
+
+  void walk(const Turn& t, bool one_thread) {
+    for (store::Cursor row =
+             ctx_.db().query(std::string("SELECT ") + kArticleColumns +
+                                 " FROM News WHERE CategoryID = ?" + period_.condition,
+                             with({t.category.chain}, period_));
+         !row.eof(); row.next(), ++counter_) {
+      // A stopping server ends the run here rather than after every page.
+      if (one_thread ? ctx_.server().stopping() : pool_->stopping()) {
+        if (pool_) pool_->finish();
+        front::end_request();
+      }
+      Job job{pages::article_of_row(row), counter_, total_};
+      job.article.chain = t.ids;
+      job.article.folder_path = t.category.folder_path;
+      job.article.templet = t.templet;
+      if (one_thread) {
+        write_article(*values_, t, types_, job);
+      } else {
+        pool_->submit([&t, this, job = std::move(job)](pages::PageValues& worker) {
+          write_article(worker, t, types_, job);
+        });
+      }
     }
+    if (pool_) pool_->finish();
   }
 
   front::Context& ctx_;
@@ -241,6 +280,8 @@ class Run {
   Period period_;
   long counter_ = 0;
   long total_ = 0;
+  std::optional<pages::PageValues> values_;  // of a run on this thread
+  std::optional<ArticlePool> pool_;
 };
 
 // Every selected category's folder names and extension become the paths of

@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include <cctype>
+#include <unordered_map>
 
 #include "base/text.h"
 #include "base/utf8.h"
@@ -72,6 +73,62 @@ DbError no_current_row(std::source_location where) {
 
 }  // namespace
 
+// The idle prepared statements of one connection, by their SQL text. A
+// statement in use is not here, so a query that runs while another of the
+// same text is still open gets a statement of its own.
+class StatementCache {
+ public:
+  // Enough for every fixed statement of a request; texts built per call (a
+  // list query with its keywords) push out older ones instead of growing it.
+  static constexpr size_t kMost = 128;
+
+  StatementCache() = default;
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+  ~StatementCache() {
+    for (auto& [sql, stmt] : idle_) sqlite3_finalize(stmt);
+  }
+
+  // An idle statement of this text, or null.
+  sqlite3_stmt* take(std::string_view sql) {
+    const auto found = idle_.find(sql);
+    if (found == idle_.end()) return nullptr;
+    sqlite3_stmt* stmt = found->second;
+    idle_.erase(found);
+    return stmt;
+  }
+
+  void give_back(sqlite3_stmt* stmt) {
+    // A reset ends the statement's read of the database, so an idle statement holds no lock.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const std::string_view sql = sqlite3_sql(stmt);
+    if (idle_.contains(sql)) {
+      sqlite3_finalize(stmt);
+      return;
+    }
+    if (idle_.size() >= kMost) {
+      sqlite3_finalize(idle_.begin()->second);
+      idle_.erase(idle_.begin());
+    }
+    idle_.emplace(std::string(sql), stmt);
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, sqlite3_stmt*, Hash, std::equal_to<>> idle_;
+};
+
+void StatementReturn::operator()(sqlite3_stmt* s) const {
+  if (const std::shared_ptr<StatementCache> owner = cache.lock())
+    owner->give_back(s);
+  else
+    sqlite3_finalize(s);
+}
+
 std::string like_containing(std::string_view word, size_t max_bytes) {
   const size_t room = max_bytes > 2 ? max_bytes - 2 : 0;  // less the two "%"
   std::string out = "%";
@@ -98,8 +155,11 @@ int Columns::index(std::string_view name, std::source_location where) const {
 // --- Cursor ---
 
 Cursor::Cursor(StatementPtr stmt, sqlite3* db, std::source_location where)
-    : stmt_(std::move(stmt)), db_(db), columns_(columns_of(stmt_.get())) {
+    : stmt_(std::move(stmt)), db_(db) {
   next(where);
+  // After the first step: a reused statement compiles again there when its
+  // tables changed, and "*" may then name other columns.
+  columns_ = columns_of(stmt_.get());
 }
 
 void Cursor::next(std::source_location where) {
@@ -199,6 +259,8 @@ void WritableResult::update(std::source_location where) {
 
 // --- Database ---
 
+Database::Database(sqlite3* db) : db_(db), statements_(std::make_shared<StatementCache>()) {}
+
 Database Database::open(const std::filesystem::path& file, Mode mode, std::source_location where) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
                     (mode == Mode::kCreate ? SQLITE_OPEN_CREATE : 0);
@@ -213,12 +275,17 @@ Database Database::open(const std::filesystem::path& file, Mode mode, std::sourc
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   sqlite3_limit(raw, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, static_cast<int>(kLikePatternLimit));
-  // WAL lets readers go on while one request writes. List and related-article
-  // queries scan article rows, so a large page cache and memory-mapped reads
-  // spare them most of the read calls.
+  // Plans do not depend on bound values: otherwise every new pattern of a
+  // "LIKE ?" makes its reused statement compile again. Our patterns begin
+  // with "%", which no index can serve anyway.
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
+  // WAL lets readers go on while one request writes. A large page cache
+  // spares the list queries most of their reads. No memory-mapped reads: a
+  // run that reads every article would map the whole file into the process
+  // (its pages count as the process's memory), and they are no faster here.
   db.execute_script(
       "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768; "
-      "PRAGMA mmap_size = 268435456; PRAGMA temp_store = MEMORY;",
+      "PRAGMA temp_store = MEMORY;",
       where);
   return db;
 }
@@ -230,12 +297,18 @@ Database Database::open(const std::filesystem::path& file, Mode mode, std::sourc
 StatementPtr Database::prepare(std::string_view sql, const Params& params,
                                std::source_location where) {
   if (observer_) observer_(sql, params);
-  sqlite3_stmt* raw = nullptr;
-  const int rc =
-      sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-  StatementPtr stmt(raw);
-  if (rc != SQLITE_OK) fail(rc, where);
-  if (!stmt) throw DbError(SQLITE_MISUSE, "empty statement", where);
+  StatementPtr stmt(statements_->take(sql), StatementReturn{statements_});
+  if (!stmt) {
+    sqlite3_stmt* raw = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+    // Only a statement whose own text is the whole of `sql` can be found again by it.
+    const bool reusable = raw && std::string_view(sqlite3_sql(raw)) == sql;
+    stmt = StatementPtr(raw, StatementReturn{reusable ? statements_ : nullptr});
+    if (rc != SQLITE_OK) fail(rc, where);
+    if (!stmt) throw DbError(SQLITE_MISUSE, "empty statement", where);
+  }
+  sqlite3_stmt* raw = stmt.get();
   if (sqlite3_bind_parameter_count(raw) != static_cast<int>(params.size()))
     throw DbError(SQLITE_RANGE,
                   "statement takes " + std::to_string(sqlite3_bind_parameter_count(raw)) +
@@ -306,6 +379,11 @@ WritableResult Database::open_writable(std::string_view table, std::string_view 
 
 std::int64_t Database::last_insert_id() const {
   return sqlite3_last_insert_rowid(db_.get());
+}
+
+std::filesystem::path Database::file() const {
+  const char* name = sqlite3_db_filename(db_.get(), "main");
+  return name ? name : "";
 }
 
 }  // namespace orvo::store

@@ -13,6 +13,10 @@
 // Reading a field by a name the result lacks, or past the last row, throws.
 // Null stays null (Value::is_null), apart from the empty text.
 //
+// Each connection keeps its prepared statements by SQL text and reuses them
+// (reset, bindings cleared) when the same text comes again, so a statement
+// run once per article is compiled once per run.
+//
 // Every failure throws `DbError`, carrying SQLite's result code and message,
 // and the source line of the caller. A `Database` is used by one thread at a
 // time; several connections (one per request) may share one file, and WAL mode
@@ -69,10 +73,15 @@ class Columns {
   std::vector<std::string> names_;
 };
 
-struct StatementDeleter {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+class StatementCache;
+
+// Hands a finished statement back to its connection's cache, or finalises it
+// when it was not cached or the connection is gone.
+struct StatementReturn {
+  std::weak_ptr<StatementCache> cache;
+  void operator()(sqlite3_stmt* s) const;
 };
-using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementReturn>;
 
 class Cursor {
  public:
@@ -186,6 +195,9 @@ class Database {
   using Observer = std::function<void(std::string_view sql, const Params& params)>;
   void observe(Observer observer) { observer_ = std::move(observer); }
 
+  // The file of the main database, for opening more connections to it.
+  std::filesystem::path file() const;
+
   // Runs `body` in one transaction that holds the write lock from its start:
   // committed when it returns, rolled back when it or the commit throws (the
   // exception goes on).
@@ -208,12 +220,14 @@ class Database {
   struct ConnectionDeleter {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
   };
-  explicit Database(sqlite3* db) : db_(db) {}
+  explicit Database(sqlite3* db);
   StatementPtr prepare(std::string_view sql, const Params& params, std::source_location where);
   [[noreturn]] void fail(int code, std::source_location where) const;
 
   std::unique_ptr<sqlite3, ConnectionDeleter> db_;
   Observer observer_;
+  // Declared after the connection so that its statements go first.
+  std::shared_ptr<StatementCache> statements_;
 };
 
 }  // namespace orvo::store

@@ -63,9 +63,15 @@ host::PageRunner held_run(RunControl& control) {
   };
 }
 
-TEST(HostStop, AStopEndsARunningRegenerationAtTheNextArticle) {
+// A run on one thread stops before the article after the one it is at; one
+// that writes pages on several threads also finishes the articles that
+// its threads had taken up, at most a few per thread.
+class HostStopJobs : public ::testing::TestWithParam<int> {};
+
+TEST_P(HostStopJobs, AStopEndsARunningRegenerationAtTheNextArticle) {
+  const int jobs = GetParam();
   RunControl control;
-  ServingSite site({}, held_run(control));
+  ServingSite site([&](host::HttpHostOptions& o) { o.settings.jobs = jobs; }, held_run(control));
   site.add_articles(kArticles);
   const std::string cookie = site.log_in();
   std::promise<void> first_article;
@@ -86,9 +92,14 @@ TEST(HostStop, AStopEndsARunningRegenerationAtTheNextArticle) {
   control.release.set_value();
   site.stop();  // returns once the run has ended
   EXPECT_EQ(control.ended.get_future().wait_for(0s), std::future_status::ready);
-  EXPECT_EQ(pages_written(site), 1);
+  if (jobs == 1)
+    EXPECT_EQ(pages_written(site), 1);
+  else
+    EXPECT_LE(pages_written(site), 1 + 4 * jobs);
   browser.wait();
 }
+
+INSTANTIATE_TEST_SUITE_P(OneAndSeveralThreads, HostStopJobs, ::testing::Values(1, 3));
 
 TEST(HostStop, ARunWhoseBrowserWentAwayStillWritesAllItsPages) {
   RunControl control;

@@ -31,6 +31,23 @@ TEST(ReviewPages, TheReviewPageOfANewArticle) {
             "<!--Review End-->\r\n");
 }
 
+// The article just stored names its own row: no look-up by title and file
+// name, which would find the newer article of the same names.
+TEST(ReviewPages, TheReviewPageOfANewArticleNamesThatArticle) {
+  PageSite site;
+  site.db().execute("UPDATE Config SET ReviewTemplet = '[qx:review]R[/qx:review]'");
+  const long own = site.add_news("Derby day", "", "2005-03-01 09:30:05", "3,17", true, "093005");
+  site.add_news("Derby day", "", "2005-03-01 09:30:05", "3", true, "093005");
+  auto page = site.page({{"CategoryID", "3,17"}, {"Title", "Derby day"}});
+  PageSite::set_article(*page.ctx, "", "");
+  page.ctx->article.news_id = std::to_string(own);
+  std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
+  createreview(*page.ctx, "093005");
+  EXPECT_NE(read_file(site.root() / "news" / "sports" / "20050301" / "qx-093005-1.htm")
+                .find("Name=NewsID value=" + std::to_string(own) + ">"),
+            std::string::npos);
+}
+
 TEST(ReviewPages, ARegeneratedPageListsOnePageOfEscapedReviews) {
   PageSite site;
   site.db().execute(

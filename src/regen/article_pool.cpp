@@ -1,0 +1,110 @@
+#include "regen/article_pool.h"
+
+#include <optional>
+
+namespace orvo::regen {
+
+namespace {
+
+// Pieces waiting or done but not replayed, per worker: enough that no
+// worker waits for the replay, few enough that a large run stays small.
+constexpr size_t kWaitingPerWorker = 4;
+
+}  // namespace
+
+struct ArticlePool::Worker {
+  Recording output;
+  front::Context ctx;
+  std::optional<pages::PageValues> values;  // once the connection is in place
+
+  Worker(ArticlePool& pool, const front::Context& run, store::Database connection)
+      : ctx(host::ObjectContext{&pool.server_, nullptr, &pool.request_, &output,
+                                run.event_log() ? &output : nullptr, &pool.clock_,
+                                run.settings()}) {
+    ctx.database.emplace(std::move(connection));
+    ctx.remote_image_extensions = run.remote_image_extensions;
+    ctx.language = run.language;
+    ctx.user_name = run.user_name;
+    ctx.password = run.password;
+    ctx.permissions = run.permissions;
+    ctx.user_class = run.user_class;
+    ctx.category_chain = run.category_chain;
+    values.emplace(ctx);
+  }
+};
+
+ArticlePool::ArticlePool(front::Context& run, int workers)
+    : run_(run),
+      host_(run.request(), run.server(), run.clock()),
+      most_waiting_(kWaitingPerWorker * static_cast<size_t>(std::max(workers, 1))) {
+  const std::filesystem::path file = run.db().file();
+  for (int i = 0; i < std::max(workers, 1); ++i)
+    workers_.push_back(std::make_unique<Worker>(*this, run, store::Database::open(file)));
+  for (auto& worker : workers_) threads_.emplace_back([this, w = worker.get()] { serve(*w); });
+}
+
+ArticlePool::~ArticlePool() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    queue_.clear();
+  }
+  work_ready_.notify_all();
+  threads_.clear();  // joins
+}
+
+void ArticlePool::serve(Worker& worker) {
+  for (;;) {
+    std::shared_ptr<Piece> piece;
+    {
+      std::unique_lock lock(mutex_);
+      work_ready_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+      if (closing_) return;
+      piece = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    try {
+      piece->work(*worker.values);
+    } catch (...) {
+      piece->failure = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      piece->output = std::move(worker.output);
+      worker.output = Recording();
+      piece->done = true;
+    }
+    piece_done_.notify_all();
+  }
+}
+
+void ArticlePool::submit(Work work) {
+  while (order_.size() >= most_waiting_) replay_oldest();
+  auto piece = std::make_shared<Piece>();
+  piece->work = std::move(work);
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(piece);
+    order_.push_back(std::move(piece));
+  }
+  work_ready_.notify_one();
+}
+
+void ArticlePool::finish() {
+  while (!order_.empty()) replay_oldest();
+}
+
+void ArticlePool::replay_oldest() {
+  std::shared_ptr<Piece> piece;
+  {
+    std::unique_lock lock(mutex_);
+    piece_done_.wait(lock, [&] { return order_.front()->done; });
+    piece = std::move(order_.front());
+    order_.pop_front();
+  }
+  piece->output.replay(run_.response(), run_.event_log());
+  // The pieces after a failure are dropped with the pool, their output unseen.
+  if (piece->failure) std::rethrow_exception(piece->failure);
+}
+
+}  // namespace orvo::regen

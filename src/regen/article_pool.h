@@ -1,0 +1,82 @@
+// Threads that write the pages of a regeneration run's articles while the
+// run's own thread keeps the result page in article order.
+//
+// Each worker has a request context of its own: its own database
+// connection, the start-up values of the run's context, and the host through
+// `SharedHost`. A piece of work is run on one worker's context; what it writes
+// to the result page and the event log is recorded and replayed on the run's
+// context when every piece submitted before it has been replayed. So the
+// page, the log and the files are those of a one-thread run, as long as the
+// pieces do not depend on each other's files or database changes. Only when
+// a failure escapes a piece and ends the run can the pieces queued after it
+// have written their files, which a one-thread run would not have reached.
+//
+// Only the run's thread calls the pool; the pieces run on the workers.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "front/context.h"
+#include "pages/page_values.h"
+#include "regen/worker_host.h"
+
+namespace orvo::regen {
+
+class ArticlePool {
+ public:
+  // Runs on a worker's context, with the values its earlier pieces looked up.
+  using Work = std::function<void(pages::PageValues&)>;
+
+  // Opens `workers` (at least 1) connections to `run`'s database and starts
+  // the threads; `run` must outlive the pool.
+  ArticlePool(front::Context& run, int workers);
+  ~ArticlePool();
+  ArticlePool(const ArticlePool&) = delete;
+  ArticlePool& operator=(const ArticlePool&) = delete;
+
+  // Queues `work`. When many pieces wait, replays the oldest ones first, so
+  // that memory stays bounded; a failure that escaped a piece is thrown here,
+  // as a one-thread run would throw it, after the output before it.
+  void submit(Work work);
+  // Waits for every queued piece and replays them all, in order.
+  void finish();
+  // The host's stop flag, read under the workers' lock.
+  bool stopping() const { return host_.stopping(); }
+
+ private:
+  struct Piece {
+    Work work;
+    Recording output;
+    std::exception_ptr failure;
+    bool done = false;
+  };
+  struct Worker;
+
+  void serve(Worker& worker);
+  void replay_oldest();
+
+  front::Context& run_;
+  SharedHost host_;
+  SharedHost::Request request_{host_};
+  SharedHost::Server server_{host_};
+  SharedHost::Clock clock_{host_};
+  const size_t most_waiting_;
+
+  std::mutex mutex_;
+  std::condition_variable work_ready_, piece_done_;
+  std::deque<std::shared_ptr<Piece>> queue_;  // not yet taken by a worker
+  std::deque<std::shared_ptr<Piece>> order_;  // not yet replayed, oldest first
+  bool closing_ = false;
+
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::vector<std::jthread> threads_;
+};
+
+}  // namespace orvo::regen
