@@ -2,7 +2,17 @@
 //   node console.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
 // One function per screen; add a screen by writing its function and putting
 // it into `steps` where the editor would reach it.
+import { crc32, deflateSync } from 'node:zlib';
 import { check, runSteps } from './harness.mjs';
+
+// The article the editor writes; its title is unique to the run, so that the
+// list's search finds it alone.
+const kTitle = `Harbour ferry timetable ${Date.now().toString(36)}`;
+const kFirstPage = 'The winter timetable starts on Monday.';
+const kSecondPage = 'Late boats run on Fridays only.';
+const kNews = 1;
+const kSports = 2;
+
 
 // The login form, with a label on each field.
 async function loginForm(t) {
@@ -23,8 +33,102 @@ async function logIn(t) {
     page.getByRole('button', { name: 'Log in' }).click(),
   ]);
   const landed = new URL(page.url());
-  check(landed.pathname.startsWith('/admin/'), `after the login the browser is at ${landed.pathname}`);
+  check(landed.pathname === '/admin/base/menu.asp', `after the login the browser is at ${landed.pathname}`);
   check((await page.locator('input[type=password]').count()) === 0, 'the login form is shown again');
+}
+
+// A small PNG of w x h red pixels, made here so the test needs no files.
+function png(w, h) {
+  const chunk = (type, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(w, 0);
+  header.writeUInt32BE(h, 4);
+  header.set([8, 2, 0, 0, 0], 8); // 8 bits, RGB
+  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(w * 3, Buffer.from([200, 30, 30]))]);
+  const pixels = deflateSync(Buffer.concat(Array(h).fill(row)));
+  const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
+  return Buffer.concat([signature, chunk('IHDR', header), chunk('IDAT', pixels), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// The console home: the category tree with its links, the latest articles.
+async function home(t) {
+  const { page } = t;
+  check(await page.locator('#category-tree').isVisible(), 'the home shows no category tree');
+  for (const id of [kNews, kSports])
+    for (const link of ['add', 'list', 'refresh'])
+      check((await page.locator(`#${link}-${id}`).count()) === 1, `category ${id} has no #${link}-${id}`);
+  check((await page.locator('#latest tbody tr').count()) > 0, 'the home lists no latest articles');
+  check(await page.locator('#event-count').isVisible(), 'the home shows no event count');
+}
+
+// "Add article" of News opens the editor with News chosen; the body gets
+// two pages, the page break put in by its button.
+async function editor(t) {
+  const { page } = t;
+  await Promise.all([page.waitForURL(/NewsAdd\.asp/), page.locator(`#add-${kNews}`).click()]);
+  const category = await page.locator('#CategoryID').evaluate((s) => s.options[s.selectedIndex]?.text.trim());
+  check(category === 'News', `the editor's category is ${category}`);
+  check((await page.locator('#CategoryName').inputValue()) === 'News', 'CategoryName is not filled');
+  await page.getByLabel('Title', { exact: true }).fill(kTitle);
+  const body = page.locator('#Content');
+  await body.click();
+  await page.keyboard.type(`<p>${kFirstPage}</p>`);
+  await page.locator('#insert-page').click();
+  await page.keyboard.type(`<p>${kSecondPage}</p>`);
+  const content = await body.inputValue();
+  check(content === `<p>${kFirstPage}</p>[qx:page]<p>${kSecondPage}</p>`, `the body reads ${content}`);
+  await page.locator('#Keyword').fill('ferry|timetable');
+  await page.locator('#Author').fill('Browser test');
+}
+
+// The image upload stores a PNG on the site and puts its address at the
+// cursor, which is at the end of the body.
+async function uploadImage(t) {
+  const { page } = t;
+  await page.locator('#ImageFile').setInputFiles({ name: 'ferry.png', mimeType: 'image/png', buffer: png(24, 16) });
+  await page.locator('#upload-image').click();
+  const status = page.locator('#upload-status');
+  await status.and(page.locator('[data-address]')).waitFor();
+  const address = await status.getAttribute('data-address');
+  check(new URL(address).hostname === '127.0.0.1', `the image's address is ${address}`);
+  const content = await page.locator('#Content').inputValue();
+  check(content.endsWith(`<img src="${address}" alt="">`), `the body does not end in the image: ${content}`);
+  t.state.image = address;
+}
+
+// The preview opens in a new tab, shows the first page with the title, and
+// stores nothing: the article list in another tab does not have it.
+async function preview(t) {
+  const { page } = t;
+  const [tab] = await Promise.all([page.context().waitForEvent('page'), page.locator('#preview').click()]);
+  await tab.waitForLoadState();
+  check(new URL(tab.url()).pathname === '/admin/news/NewsPreview.asp', `the preview tab is at ${tab.url()}`);
+  check(await tab.locator('#preview-banner').isVisible(), 'the preview has no banner');
+  const errors = await tab.locator('#preview-errors').allTextContents();
+  check(errors.length === 0, `the preview reports: ${errors}`);
+  check(await tab.getByText(kTitle).first().isVisible(), 'the preview does not show the title');
+  check(await tab.getByText(kFirstPage).isVisible(), 'the preview does not show the first page');
+  check((await tab.getByText(kSecondPage).count()) === 0, 'the preview shows the second page on the first');
+  await tab.screenshot({ path: t.shot('preview-tab'), fullPage: true });
+  await tab.goto(t.url(`/admin/news/NewsManage.asp?CategoryName=News&CategoryID=${kNews}&Sub=1&q=${encodeURIComponent(kTitle)}`));
+  check(await tab.locator('#no-rows').isVisible(), 'after the preview the article list has the article');
+  await tab.close();
+  await page.bringToFront();
+}
+
+// Publishing stores the article; the result box follows.
+async function publish(t) {
+  const { page } = t;
+  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
+  const problems = await page.locator('#problem').allTextContents();
+  check(problems.length === 0, `the save reports ${problems}`);
 }
 
 // Records, at every change of the progress box, the bar width, the article
@@ -74,7 +178,7 @@ async function regenerationProgress(t) {
   await page.getByText('The regeneration has finished.').waitFor();
 }
 
-const steps = [loginForm, logIn, regenerationProgress];
+const steps = [loginForm, logIn, home, editor, uploadImage, preview, publish, regenerationProgress];
 
 const [base, shots] = process.argv.slice(2);
 process.exitCode = await runSteps(steps, { base, shots, password: process.env.ORVO_PASSWORD });
