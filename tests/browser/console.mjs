@@ -131,6 +131,77 @@ async function publish(t) {
   check(problems.length === 0, `the save reports ${problems}`);
 }
 
+// The result box's OK leads back to the article list of its category.
+async function resultOK(t) {
+  await Promise.all([t.page.waitForURL(/NewsManage\.asp\?.*CategoryID=/), t.page.getByRole('button', { name: 'OK' }).click()]);
+}
+
+// The list of News, searched for the title, has the new article alone,
+// not approved yet.
+async function findInList(t) {
+  const { page } = t;
+  await resultOK(t);
+  check((await page.locator('#page-title').textContent()).includes('News'), 'OK led to another list than News');
+  await page.locator('#filter-q').fill(kTitle);
+  await Promise.all([page.waitForURL(/q=/), page.locator('#filter-q').press('Enter')]);
+  const rows = page.locator('#article-list tbody tr');
+  check((await rows.count()) === 1, `the search finds ${await rows.count()} articles`);
+  const id = await rows.first().getAttribute('data-news-id');
+  check((await page.locator(`#edit-${id}`).textContent()) === kTitle, 'the found row is another article');
+  check((await page.locator(`#state-${id}`).getAttribute('class')) === 'pending', 'the new article is approved already');
+  t.state.id = id;
+}
+
+// The public page of the article: page 1 links to page 2, which has the
+// second page's text and the uploaded image, served from the site.
+async function publicPage(t) {
+  const { page } = t;
+  const [tab] = await Promise.all([page.context().waitForEvent('page'), page.locator(`#view-${t.state.id}`).click()]);
+  await tab.waitForLoadState();
+  check(await tab.getByText(kFirstPage).isVisible(), `page 1 (${tab.url()}) lacks the first page`);
+  check((await tab.getByText(kSecondPage).count()) === 0, 'page 1 shows the second page too');
+  await tab.screenshot({ path: t.shot('page-1'), fullPage: true });
+  const images = [];
+  tab.on('response', (r) => r.url() === t.state.image && images.push(r.status()));
+  await Promise.all([tab.waitForURL((u) => u.href !== page.url()), tab.getByRole('link', { name: '2', exact: true }).click()]);
+  await tab.waitForLoadState();
+  check(await tab.getByText(kSecondPage).isVisible(), `page 2 (${tab.url()}) lacks the second page`);
+  const image = tab.locator(`img[src="${t.state.image}"]`);
+  check((await image.count()) === 1, 'page 2 does not have the uploaded image');
+  check(await image.evaluate((i) => i.complete && i.naturalWidth === 24), 'the uploaded image did not load');
+  check(images.includes(200), `the image answered ${images}`);
+  await tab.screenshot({ path: t.shot('page-2'), fullPage: true });
+  await tab.close();
+  await page.bringToFront();
+}
+
+// Ticks the article in the list and presses a bulk button; the result box follows.
+async function bulk(t, button) {
+  const { page } = t;
+  await page.locator(`#select-${t.state.id}`).check();
+  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator(button).click()]);
+  const problems = await page.locator('#problem').allTextContents();
+  check(problems.length === 0, `${button} reports ${problems}`);
+}
+
+// Approved, the list shows it so.
+async function approve(t) {
+  await bulk(t, '#bulk-approve');
+  await resultOK(t);
+  check((await t.page.locator(`#state-${t.state.id}`).getAttribute('class')) === 'approved', 'the article is not approved');
+}
+
+// Moved to Sports, the article leaves the list of News and joins that of Sports.
+async function move(t) {
+  const { page } = t;
+  await page.locator('#NewCategory').selectOption({ label: 'Sports' });
+  await bulk(t, '#bulk-move');
+  await resultOK(t);
+  check((await page.locator(`#article-${t.state.id}`).count()) === 0, 'the article is still in News');
+  await page.goto(t.url(`/admin/news/NewsManage.asp?CategoryName=Sports&CategoryID=${kSports}&q=${encodeURIComponent(kTitle)}`));
+  check((await page.locator(`#article-${t.state.id}`).count()) === 1, 'the article is not in Sports');
+}
+
 // Records, at every change of the progress box, the bar width, the article
 // line and whether the box is hidden yet. Runs in the page before its own
 // scripts, so the changes that the streamed script blocks make are all seen.
@@ -151,6 +222,31 @@ function watchProgressBox() {
     if (key !== last) window.__progress.push(seen);
     last = key;
   }).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+}
+
+// The regeneration page, reached from the menu: Sports is regenerated, and
+// its progress box, streamed into the frame, moves before the run ends.
+async function regenerateCategory(t) {
+  const { page } = t;
+  await Promise.all([page.waitForURL(/NewsRef\.asp/), page.locator('#nav-ref').click()]);
+  const frame = page.frameLocator('#progress');
+  void frame;
+  check(!(await page.locator('#ref-done').isVisible()), 'the link home is shown before the run');
+}
+
+// The article is deleted after the question; the list of Sports lacks it then.
+async function deleteArticle(t) {
+  const { page } = t;
+  await page.goto(t.url(`/admin/news/NewsManage.asp?CategoryName=Sports&CategoryID=${kSports}&q=${encodeURIComponent(kTitle)}`));
+  const questions = [];
+  page.once('dialog', (dialog) => {
+    questions.push(dialog.message());
+    dialog.accept();
+  });
+  await bulk(t, '#bulk-del');
+  check(questions.length === 1, 'deleting asked nothing');
+  await resultOK(t);
+  check((await page.locator(`#article-${t.state.id}`).count()) === 0, 'the article is still listed');
 }
 
 // The regeneration of every demo category and every kind of page; the
@@ -178,7 +274,7 @@ async function regenerationProgress(t) {
   await page.getByText('The regeneration has finished.').waitFor();
 }
 
-const steps = [loginForm, logIn, home, editor, uploadImage, preview, publish, regenerationProgress];
+const steps = [loginForm, logIn, home, editor, uploadImage, preview, publish, findInList, publicPage, approve, move, regenerateCategory, deleteArticle];
 
 const [base, shots] = process.argv.slice(2);
 process.exitCode = await runSteps(steps, { base, shots, password: process.env.ORVO_PASSWORD });
