@@ -13,6 +13,17 @@ const kSecondPage = 'Late boats run on Fridays only.';
 const kNews = 1;
 const kSports = 2;
 
+// The article list of a category, searched for the article's title.
+function listOf(t, id, name) {
+  const query = new URLSearchParams({ CategoryName: name, CategoryID: id, q: kTitle });
+  return t.url(`/admin/news/NewsManage.asp?${query}`);
+}
+
+// The engine's result box of a form that succeeded, with its message.
+async function resultBox(page, message) {
+  const box = await page.locator('body').innerText();
+  check(box.includes('Done') && box.includes(message), `the result box reads: ${box}`);
+}
 
 // The login form, with a label on each field.
 async function loginForm(t) {
@@ -117,7 +128,7 @@ async function preview(t) {
   check(await tab.getByText(kFirstPage).isVisible(), 'the preview does not show the first page');
   check((await tab.getByText(kSecondPage).count()) === 0, 'the preview shows the second page on the first');
   await tab.screenshot({ path: t.shot('preview-tab'), fullPage: true });
-  await tab.goto(t.url(`/admin/news/NewsManage.asp?CategoryName=News&CategoryID=${kNews}&Sub=1&q=${encodeURIComponent(kTitle)}`));
+  await tab.goto(listOf(t, kNews, 'News'));
   check(await tab.locator('#no-rows').isVisible(), 'after the preview the article list has the article');
   await tab.close();
   await page.bringToFront();
@@ -127,13 +138,14 @@ async function preview(t) {
 async function publish(t) {
   const { page } = t;
   await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
-  const problems = await page.locator('#problem').allTextContents();
-  check(problems.length === 0, `the save reports ${problems}`);
+  await resultBox(page, 'The article has been added.');
 }
 
 // The result box's OK leads back to the article list of its category.
 async function resultOK(t) {
-  await Promise.all([t.page.waitForURL(/NewsManage\.asp\?.*CategoryID=/), t.page.getByRole('button', { name: 'OK' }).click()]);
+  const { page } = t;
+  const ok = page.getByRole('button', { name: 'OK' });
+  await Promise.all([page.waitForURL(/NewsManage\.asp\?.*CategoryID=/), ok.click()]);
 }
 
 // The list of News, searched for the title, has the new article alone,
@@ -148,7 +160,8 @@ async function findInList(t) {
   check((await rows.count()) === 1, `the search finds ${await rows.count()} articles`);
   const id = await rows.first().getAttribute('data-news-id');
   check((await page.locator(`#edit-${id}`).textContent()) === kTitle, 'the found row is another article');
-  check((await page.locator(`#state-${id}`).getAttribute('class')) === 'pending', 'the new article is approved already');
+  const state = await page.locator(`#state-${id}`).getAttribute('class');
+  check(state === 'pending', `the new article's state is ${state}`);
   t.state.id = id;
 }
 
@@ -163,7 +176,9 @@ async function publicPage(t) {
   await tab.screenshot({ path: t.shot('page-1'), fullPage: true });
   const images = [];
   tab.on('response', (r) => r.url() === t.state.image && images.push(r.status()));
-  await Promise.all([tab.waitForURL((u) => u.href !== page.url()), tab.getByRole('link', { name: '2', exact: true }).click()]);
+  const first = tab.url();
+  const second = tab.getByRole('link', { name: '2', exact: true });
+  await Promise.all([tab.waitForURL((u) => u.href !== first), second.click()]);
   await tab.waitForLoadState();
   check(await tab.getByText(kSecondPage).isVisible(), `page 2 (${tab.url()}) lacks the second page`);
   const image = tab.locator(`img[src="${t.state.image}"]`);
@@ -175,37 +190,39 @@ async function publicPage(t) {
   await page.bringToFront();
 }
 
-// Ticks the article in the list and presses a bulk button; the result box follows.
-async function bulk(t, button) {
+// Ticks the article in the list and presses a bulk button; the result box
+// follows with `message`.
+async function bulk(t, button, message) {
   const { page } = t;
   await page.locator(`#select-${t.state.id}`).check();
   await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator(button).click()]);
-  const problems = await page.locator('#problem').allTextContents();
-  check(problems.length === 0, `${button} reports ${problems}`);
+  await resultBox(page, message);
 }
 
 // Approved, the list shows it so.
 async function approve(t) {
-  await bulk(t, '#bulk-approve');
+  await bulk(t, '#bulk-approve', 'The selected articles have been approved.');
   await resultOK(t);
-  check((await t.page.locator(`#state-${t.state.id}`).getAttribute('class')) === 'approved', 'the article is not approved');
+  const state = await t.page.locator(`#state-${t.state.id}`).getAttribute('class');
+  check(state === 'approved', `the approved article's state is ${state}`);
 }
 
 // Moved to Sports, the article leaves the list of News and joins that of Sports.
 async function move(t) {
   const { page } = t;
   await page.locator('#NewCategory').selectOption({ label: 'Sports' });
-  await bulk(t, '#bulk-move');
+  await bulk(t, '#bulk-move', 'The selected articles have been moved.');
   await resultOK(t);
   check((await page.locator(`#article-${t.state.id}`).count()) === 0, 'the article is still in News');
-  await page.goto(t.url(`/admin/news/NewsManage.asp?CategoryName=Sports&CategoryID=${kSports}&q=${encodeURIComponent(kTitle)}`));
+  await page.goto(listOf(t, kSports, 'Sports'));
   check((await page.locator(`#article-${t.state.id}`).count()) === 1, 'the article is not in Sports');
 }
 
 // Records, at every change of the progress box, the bar width, the article
-// line and whether the box is hidden yet. Runs in the page before its own
+// line, whether the box is hidden yet and whether the page is still arriving. Runs in the page before its own
 // scripts, so the changes that the streamed script blocks make are all seen.
 function watchProgressBox() {
+  if (window.__progress) return;
   window.__progress = [];
   let last = '';
   new MutationObserver(() => {
@@ -217,6 +234,8 @@ function watchProgressBox() {
       width: Number(bar.getAttribute('width')),
       line: line.textContent,
       hidden: box.style.display === 'none',
+      // Still arriving: the run has not ended yet.
+      loading: document.readyState === 'loading',
     };
     const key = JSON.stringify(seen);
     if (key !== last) window.__progress.push(seen);
@@ -228,25 +247,49 @@ function watchProgressBox() {
 // its progress box, streamed into the frame, moves before the run ends.
 async function regenerateCategory(t) {
   const { page } = t;
+  await page.addInitScript(watchProgressBox);
   await Promise.all([page.waitForURL(/NewsRef\.asp/), page.locator('#nav-ref').click()]);
-  const frame = page.frameLocator('#progress');
-  void frame;
   check(!(await page.locator('#ref-done').isVisible()), 'the link home is shown before the run');
+  await page.locator(`#ref-cat-${kSports}`).check();
+  const done = page.waitForResponse((r) => r.url().endsWith('/admin/news/NewsSave.asp'));
+  await page.locator('#ref-start').click();
+  const response = await done;
+  check(response.headers()['transfer-encoding'] === 'chunked', 'the regeneration was not streamed');
+  await page.locator('#ref-done').waitFor();
+  const frame = page.frame({ name: 'progress' });
+  await frame.waitForFunction(() => document.getElementById('showpro')?.style.display === 'none');
+  const seen = await frame.evaluate(() => window.__progress);
+  const running = seen.filter((s) => !s.hidden && s.width < 400);
+  const states = new Set(running.map((s) => JSON.stringify(s)));
+  check(states.size >= 3, `the box took ${states.size} states before the end: ${JSON.stringify(seen)}`);
+  check(running.every((s) => s.loading), `the box moved after the page had arrived: ${JSON.stringify(seen)}`);
+  check(running.some((s) => s.line.includes(kTitle)), 'the run did not write the moved article');
+  const widths = running.map((s) => s.width);
+  check(widths.every((w, i) => i === 0 || w >= widths[i - 1]), `the bar went back: ${widths}`);
+  check(seen.at(-1).hidden, 'the progress box is still shown at the end');
+  const finished = page.frameLocator('#progress').getByText('The regeneration has finished.');
+  check(await finished.isVisible(), 'the frame does not say the run finished');
 }
 
-// The article is deleted after the question; the list of Sports lacks it then.
+// The article is deleted after the question; the list of Sports lacks it
+// then, and its public page, written in Sports by the move, is gone.
 async function deleteArticle(t) {
   const { page } = t;
-  await page.goto(t.url(`/admin/news/NewsManage.asp?CategoryName=Sports&CategoryID=${kSports}&q=${encodeURIComponent(kTitle)}`));
+  await page.goto(listOf(t, kSports, 'Sports'));
+  const published = await page.locator(`#view-${t.state.id}`).evaluate((a) => a.href);
+  const before = await page.request.get(published);
+  check(before.status() === 200, `the moved article's page ${published} answers ${before.status()}`);
   const questions = [];
   page.once('dialog', (dialog) => {
     questions.push(dialog.message());
     dialog.accept();
   });
-  await bulk(t, '#bulk-del');
+  await bulk(t, '#bulk-del', 'The selected articles have been deleted.');
   check(questions.length === 1, 'deleting asked nothing');
   await resultOK(t);
   check((await page.locator(`#article-${t.state.id}`).count()) === 0, 'the article is still listed');
+  const after = await page.request.get(published);
+  check(after.status() === 404, `the deleted article's page answers ${after.status()}`);
 }
 
 // The regeneration of every demo category and every kind of page; the
@@ -274,7 +317,22 @@ async function regenerationProgress(t) {
   await page.getByText('The regeneration has finished.').waitFor();
 }
 
-const steps = [loginForm, logIn, home, editor, uploadImage, preview, publish, findInList, publicPage, approve, move, regenerateCategory, deleteArticle];
+const steps = [
+  loginForm,
+  logIn,
+  home,
+  editor,
+  uploadImage,
+  preview,
+  publish,
+  findInList,
+  publicPage,
+  approve,
+  move,
+  regenerateCategory,
+  deleteArticle,
+  regenerationProgress,
+];
 
 const [base, shots] = process.argv.slice(2);
 process.exitCode = await runSteps(steps, { base, shots, password: process.env.ORVO_PASSWORD });
