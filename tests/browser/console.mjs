@@ -2,7 +2,28 @@
 //   node console.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
 // One function per screen; add a screen by writing its function and putting
 // it into `steps` where the editor would reach it.
+import { crc32, deflateSync } from 'node:zlib';
 import { check, runSteps } from './harness.mjs';
+
+// The article the editor writes; its title is unique to the run, so that the
+// list's search finds it alone.
+const kTitle = `Harbour ferry timetable ${Date.now().toString(36)}`;
+const kFirstPage = 'The winter timetable starts on Monday.';
+const kSecondPage = 'Late boats run on Fridays only.';
+const kNews = 1;
+const kSports = 2;
+
+// The article list of a category, searched for the article's title.
+function listOf(t, id, name) {
+  const query = new URLSearchParams({ CategoryName: name, CategoryID: id, q: kTitle });
+  return t.url(`/admin/news/NewsManage.asp?${query}`);
+}
+
+// The engine's result box of a form that succeeded, with its message.
+async function resultBox(page, message) {
+  const box = await page.locator('body').innerText();
+  check(box.includes('Done') && box.includes(message), `the result box reads: ${box}`);
+}
 
 // The login form, with a label on each field.
 async function loginForm(t) {
@@ -23,14 +44,185 @@ async function logIn(t) {
     page.getByRole('button', { name: 'Log in' }).click(),
   ]);
   const landed = new URL(page.url());
-  check(landed.pathname.startsWith('/admin/'), `after the login the browser is at ${landed.pathname}`);
+  check(landed.pathname === '/admin/base/menu.asp', `after the login the browser is at ${landed.pathname}`);
   check((await page.locator('input[type=password]').count()) === 0, 'the login form is shown again');
 }
 
+// A small PNG of w x h red pixels, made here so the test needs no files.
+function png(w, h) {
+  const chunk = (type, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(w, 0);
+  header.writeUInt32BE(h, 4);
+  header.set([8, 2, 0, 0, 0], 8); // 8 bits, RGB
+  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(w * 3, Buffer.from([200, 30, 30]))]);
+  const pixels = deflateSync(Buffer.concat(Array(h).fill(row)));
+  const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
+  return Buffer.concat([signature, chunk('IHDR', header), chunk('IDAT', pixels), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// The console home: the category tree with its links, the latest articles.
+async function home(t) {
+  const { page } = t;
+  check(await page.locator('#category-tree').isVisible(), 'the home shows no category tree');
+  for (const id of [kNews, kSports])
+    for (const link of ['add', 'list', 'refresh'])
+      check((await page.locator(`#${link}-${id}`).count()) === 1, `category ${id} has no #${link}-${id}`);
+  check((await page.locator('#latest tbody tr').count()) > 0, 'the home lists no latest articles');
+  check(await page.locator('#event-count').isVisible(), 'the home shows no event count');
+}
+
+// "Add article" of News opens the editor with News chosen; the body gets
+// two pages, the page break put in by its button.
+async function editor(t) {
+  const { page } = t;
+  await Promise.all([page.waitForURL(/NewsAdd\.asp/), page.locator(`#add-${kNews}`).click()]);
+  const category = await page.locator('#CategoryID').evaluate((s) => s.options[s.selectedIndex]?.text.trim());
+  check(category === 'News', `the editor's category is ${category}`);
+  check((await page.locator('#CategoryName').inputValue()) === 'News', 'CategoryName is not filled');
+  await page.getByLabel('Title', { exact: true }).fill(kTitle);
+  const body = page.locator('#Content');
+  await body.click();
+  await page.keyboard.type(`<p>${kFirstPage}</p>`);
+  await page.locator('#insert-page').click();
+  await page.keyboard.type(`<p>${kSecondPage}</p>`);
+  const content = await body.inputValue();
+  check(content === `<p>${kFirstPage}</p>[qx:page]<p>${kSecondPage}</p>`, `the body reads ${content}`);
+  await page.locator('#Keyword').fill('ferry|timetable');
+  await page.locator('#Author').fill('Browser test');
+}
+
+// The image upload stores a PNG on the site and puts its address at the
+// cursor, which is at the end of the body.
+async function uploadImage(t) {
+  const { page } = t;
+  await page.locator('#ImageFile').setInputFiles({ name: 'ferry.png', mimeType: 'image/png', buffer: png(24, 16) });
+  await page.locator('#upload-image').click();
+  const status = page.locator('#upload-status');
+  await status.and(page.locator('[data-address]')).waitFor();
+  const address = await status.getAttribute('data-address');
+  check(new URL(address).hostname === '127.0.0.1', `the image's address is ${address}`);
+  const content = await page.locator('#Content').inputValue();
+  check(content.endsWith(`<img src="${address}" alt="">`), `the body does not end in the image: ${content}`);
+  t.state.image = address;
+}
+
+// The preview opens in a new tab, shows the first page with the title, and
+// stores nothing: the article list in another tab does not have it.
+async function preview(t) {
+  const { page } = t;
+  const [tab] = await Promise.all([page.context().waitForEvent('page'), page.locator('#preview').click()]);
+  await tab.waitForLoadState();
+  check(new URL(tab.url()).pathname === '/admin/news/NewsPreview.asp', `the preview tab is at ${tab.url()}`);
+  check(await tab.locator('#preview-banner').isVisible(), 'the preview has no banner');
+  const errors = await tab.locator('#preview-errors').allTextContents();
+  check(errors.length === 0, `the preview reports: ${errors}`);
+  check(await tab.getByText(kTitle).first().isVisible(), 'the preview does not show the title');
+  check(await tab.getByText(kFirstPage).isVisible(), 'the preview does not show the first page');
+  check((await tab.getByText(kSecondPage).count()) === 0, 'the preview shows the second page on the first');
+  await tab.screenshot({ path: t.shot('preview-tab'), fullPage: true });
+  await tab.goto(listOf(t, kNews, 'News'));
+  check(await tab.locator('#no-rows').isVisible(), 'after the preview the article list has the article');
+  await tab.close();
+  await page.bringToFront();
+}
+
+// Publishing stores the article; the result box follows.
+async function publish(t) {
+  const { page } = t;
+  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
+  await resultBox(page, 'The article has been added.');
+}
+
+// The result box's OK leads back to the article list of its category.
+async function resultOK(t) {
+  const { page } = t;
+  const ok = page.getByRole('button', { name: 'OK' });
+  await Promise.all([page.waitForURL(/NewsManage\.asp\?.*CategoryID=/), ok.click()]);
+}
+
+// The list of News, searched for the title, has the new article alone,
+// not approved yet.
+async function findInList(t) {
+  const { page } = t;
+  await resultOK(t);
+  check((await page.locator('#page-title').textContent()).includes('News'), 'OK led to another list than News');
+  await page.locator('#filter-q').fill(kTitle);
+  await Promise.all([page.waitForURL(/q=/), page.locator('#filter-q').press('Enter')]);
+  const rows = page.locator('#article-list tbody tr');
+  check((await rows.count()) === 1, `the search finds ${await rows.count()} articles`);
+  const id = await rows.first().getAttribute('data-news-id');
+  check((await page.locator(`#edit-${id}`).textContent()) === kTitle, 'the found row is another article');
+  const state = await page.locator(`#state-${id}`).getAttribute('class');
+  check(state === 'pending', `the new article's state is ${state}`);
+  t.state.id = id;
+}
+
+// The public page of the article: page 1 links to page 2, which has the
+// second page's text and the uploaded image, served from the site.
+async function publicPage(t) {
+  const { page } = t;
+  const [tab] = await Promise.all([page.context().waitForEvent('page'), page.locator(`#view-${t.state.id}`).click()]);
+  await tab.waitForLoadState();
+  check(await tab.getByText(kFirstPage).isVisible(), `page 1 (${tab.url()}) lacks the first page`);
+  check((await tab.getByText(kSecondPage).count()) === 0, 'page 1 shows the second page too');
+  await tab.screenshot({ path: t.shot('page-1'), fullPage: true });
+  const images = [];
+  tab.on('response', (r) => r.url() === t.state.image && images.push(r.status()));
+  const first = tab.url();
+  const second = tab.getByRole('link', { name: '2', exact: true });
+  await Promise.all([tab.waitForURL((u) => u.href !== first), second.click()]);
+  await tab.waitForLoadState();
+  check(await tab.getByText(kSecondPage).isVisible(), `page 2 (${tab.url()}) lacks the second page`);
+  const image = tab.locator(`img[src="${t.state.image}"]`);
+  check((await image.count()) === 1, 'page 2 does not have the uploaded image');
+  check(await image.evaluate((i) => i.complete && i.naturalWidth === 24), 'the uploaded image did not load');
+  check(images.includes(200), `the image answered ${images}`);
+  await tab.screenshot({ path: t.shot('page-2'), fullPage: true });
+  await tab.close();
+  await page.bringToFront();
+}
+
+// Ticks the article in the list and presses a bulk button; the result box
+// follows with `message`.
+async function bulk(t, button, message) {
+  const { page } = t;
+  await page.locator(`#select-${t.state.id}`).check();
+  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator(button).click()]);
+  await resultBox(page, message);
+}
+
+// Approved, the list shows it so.
+async function approve(t) {
+  await bulk(t, '#bulk-approve', 'The selected articles have been approved.');
+  await resultOK(t);
+  const state = await t.page.locator(`#state-${t.state.id}`).getAttribute('class');
+  check(state === 'approved', `the approved article's state is ${state}`);
+}
+
+// Moved to Sports, the article leaves the list of News and joins that of Sports.
+async function move(t) {
+  const { page } = t;
+  await page.locator('#NewCategory').selectOption({ label: 'Sports' });
+  await bulk(t, '#bulk-move', 'The selected articles have been moved.');
+  await resultOK(t);
+  check((await page.locator(`#article-${t.state.id}`).count()) === 0, 'the article is still in News');
+  await page.goto(listOf(t, kSports, 'Sports'));
+  check((await page.locator(`#article-${t.state.id}`).count()) === 1, 'the article is not in Sports');
+}
+
 // Records, at every change of the progress box, the bar width, the article
-// line and whether the box is hidden yet. Runs in the page before its own
+// line, whether the box is hidden yet and whether the page is still arriving. Runs in the page before its own
 // scripts, so the changes that the streamed script blocks make are all seen.
 function watchProgressBox() {
+  if (window.__progress) return;
   window.__progress = [];
   let last = '';
   new MutationObserver(() => {
@@ -42,11 +234,62 @@ function watchProgressBox() {
       width: Number(bar.getAttribute('width')),
       line: line.textContent,
       hidden: box.style.display === 'none',
+      // Still arriving: the run has not ended yet.
+      loading: document.readyState === 'loading',
     };
     const key = JSON.stringify(seen);
     if (key !== last) window.__progress.push(seen);
     last = key;
   }).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+}
+
+// The regeneration page, reached from the menu: Sports is regenerated, and
+// its progress box, streamed into the frame, moves before the run ends.
+async function regenerateCategory(t) {
+  const { page } = t;
+  await page.addInitScript(watchProgressBox);
+  await Promise.all([page.waitForURL(/NewsRef\.asp/), page.locator('#nav-ref').click()]);
+  check(!(await page.locator('#ref-done').isVisible()), 'the link home is shown before the run');
+  await page.locator(`#ref-cat-${kSports}`).check();
+  const done = page.waitForResponse((r) => r.url().endsWith('/admin/news/NewsSave.asp'));
+  await page.locator('#ref-start').click();
+  const response = await done;
+  check(response.headers()['transfer-encoding'] === 'chunked', 'the regeneration was not streamed');
+  await page.locator('#ref-done').waitFor();
+  const frame = page.frame({ name: 'progress' });
+  await frame.waitForFunction(() => document.getElementById('showpro')?.style.display === 'none');
+  const seen = await frame.evaluate(() => window.__progress);
+  const running = seen.filter((s) => !s.hidden && s.width < 400);
+  const states = new Set(running.map((s) => JSON.stringify(s)));
+  check(states.size >= 3, `the box took ${states.size} states before the end: ${JSON.stringify(seen)}`);
+  check(running.every((s) => s.loading), `the box moved after the page had arrived: ${JSON.stringify(seen)}`);
+  check(running.some((s) => s.line.includes(kTitle)), 'the run did not write the moved article');
+  const widths = running.map((s) => s.width);
+  check(widths.every((w, i) => i === 0 || w >= widths[i - 1]), `the bar went back: ${widths}`);
+  check(seen.at(-1).hidden, 'the progress box is still shown at the end');
+  const finished = page.frameLocator('#progress').getByText('The regeneration has finished.');
+  check(await finished.isVisible(), 'the frame does not say the run finished');
+}
+
+// The article is deleted after the question; the list of Sports lacks it
+// then, and its public page, written in Sports by the move, is gone.
+async function deleteArticle(t) {
+  const { page } = t;
+  await page.goto(listOf(t, kSports, 'Sports'));
+  const published = await page.locator(`#view-${t.state.id}`).evaluate((a) => a.href);
+  const before = await page.request.get(published);
+  check(before.status() === 200, `the moved article's page ${published} answers ${before.status()}`);
+  const questions = [];
+  page.once('dialog', (dialog) => {
+    questions.push(dialog.message());
+    dialog.accept();
+  });
+  await bulk(t, '#bulk-del', 'The selected articles have been deleted.');
+  check(questions.length === 1, 'deleting asked nothing');
+  await resultOK(t);
+  check((await page.locator(`#article-${t.state.id}`).count()) === 0, 'the article is still listed');
+  const after = await page.request.get(published);
+  check(after.status() === 404, `the deleted article's page answers ${after.status()}`);
 }
 
 // The regeneration of every demo category and every kind of page; the
@@ -74,7 +317,22 @@ async function regenerationProgress(t) {
   await page.getByText('The regeneration has finished.').waitFor();
 }
 
-const steps = [loginForm, logIn, regenerationProgress];
+const steps = [
+  loginForm,
+  logIn,
+  home,
+  editor,
+  uploadImage,
+  preview,
+  publish,
+  findInList,
+  publicPage,
+  approve,
+  move,
+  regenerateCategory,
+  deleteArticle,
+  regenerationProgress,
+];
 
 const [base, shots] = process.argv.slice(2);
 process.exitCode = await runSteps(steps, { base, shots, password: process.env.ORVO_PASSWORD });

@@ -74,12 +74,16 @@ export async function runSteps(steps, { base, shots, password }) {
     password,
     state: {},
     url: (p) => new URL(p, base).href,
+    // A screenshot's file for another tab of the current step: NN-step-NAME.png.
+    shot: (name) => path.join(shots, `${t.prefix}-${name}.png`),
+    prefix: '',
   };
   let passed = 0;
   let failed = 0;
   try {
     for (const [i, step] of steps.entries()) {
-      const shot = path.join(shots, `${String(i + 1).padStart(2, '0')}-${step.name}.png`);
+      t.prefix = `${String(i + 1).padStart(2, '0')}-${step.name}`;
+      const shot = path.join(shots, `${t.prefix}.png`);
       try {
         await step(t);
         check(foreign.length === 0, `the page asked for other hosts: ${foreign.join(' ')}`);
