@@ -5,7 +5,8 @@
 //                              until its first flush, then streamed in chunks
 //   /admin/index.htm           the login form; /admin/login checks it,
 //                              /admin/logout ends the session
-//   anything else              a static file of the site root (see resolve_static)
+//   anything else              a static file of the site root (see StaticSite), with
+//                              ETag and Last-Modified; a 304 when the browser's copy holds
 //
 // Sessions live in the server; the browser's cookie holds a random id only.
 // A request body is read only once the request may have it: a large one
@@ -26,6 +27,7 @@
 #include "host/request_fields.h"
 #include "host/request_origin.h"
 #include "host/session_store.h"
+#include "host/static_files.h"
 #include "store/event_log.h"
 
 namespace httplib {
@@ -50,6 +52,10 @@ struct HttpHostOptions {
   HttpsSettings https;           // when the session cookie is marked Secure
   // The request line and headers of a request must arrive within this.
   std::chrono::milliseconds header_deadline{std::chrono::seconds(30)};
+  // Threads serving connections, one connection each at a time; 0: the default.
+  size_t worker_threads = 0;
+  // Memory for static files kept between requests.
+  size_t static_cache_bytes = FileCache::kDefaultCapacity;
 };
 
 // Runs the administration page for one request's host objects.
@@ -88,6 +94,7 @@ class HttpHost {
   PageRunner run_page_;
   std::atomic<bool> stopping_{false};
   std::unique_ptr<ConnectionServer> server_;
+  StaticSite static_site_;
   SessionStore sessions_;
   LoginThrottle throttle_;
   store::FileEventLog event_log_;

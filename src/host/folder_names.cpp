@@ -1,0 +1,137 @@
+#include "host/folder_names.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "base/text.h"
+
+namespace orvo::host {
+
+namespace fs = std::filesystem;
+using Nanos = FolderNames::Nanos;
+
+namespace {
+
+Nanos nanos_of(const timespec& t) {
+  return std::chrono::seconds(t.tv_sec) + Nanos(t.tv_nsec);
+}
+
+Nanos system_now() {
+  return std::chrono::duration_cast<Nanos>(std::chrono::system_clock::now().time_since_epoch());
+}
+
+// Lower-case order first, so that all spellings of a name lie together,
+// the least of them first.
+bool before(std::string_view a, std::string_view b) {
+  const auto lower_less = [](char x, char y) { return text::lower(x) < text::lower(y); };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), lower_less)) return true;
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), lower_less))
+    return false;
+  return a < b;
+}
+
+}  // namespace
+
+const std::string* FolderNames::Names::find(std::string_view name) const {
+  const auto it = std::lower_bound(
+      sorted.begin(), sorted.end(), name, [](const std::string& entry, std::string_view wanted) {
+        const auto lower_less = [](char x, char y) { return text::lower(x) < text::lower(y); };
+        return std::lexicographical_compare(entry.begin(), entry.end(), wanted.begin(),
+                                            wanted.end(), lower_less);
+      });
+  return it != sorted.end() && text::iequals(*it, name) ? &*it : nullptr;
+}
+
+FolderNames::FolderNames(Now now) : now_(now ? std::move(now) : Now(system_now)) {}
+
+std::optional<fs::path> FolderNames::find(const fs::path& folder, std::string_view name) {
+  const std::string key = folder.string();
+  struct stat now_st;
+  if (::stat(key.c_str(), &now_st) != 0 || !S_ISDIR(now_st.st_mode)) {
+    forget(key);
+    return std::nullopt;
+  }
+  std::shared_ptr<const Names> names = remembered(key);
+  const bool same = names && names->dev == now_st.st_dev && names->ino == now_st.st_ino &&
+                    names->mtime == nanos_of(now_st.st_mtim);
+  // Unsettled names that have outlived the settle time are read once more;
+  // that read is settled, and complete.
+  bool fresh = false;
+  if (!same || (!names->settled() && now_() - names->mtime > kSettleTime)) {
+    names = read(folder);
+    fresh = true;
+  }
+  if (!names) return std::nullopt;
+  const std::string* hit = names->find(name);
+  // An entry made in the same clock step as the read may be missing.
+  if (!hit && !fresh && !names->settled()) {
+    names = read(folder);
+    hit = names ? names->find(name) : nullptr;
+  }
+  if (!hit) return std::nullopt;
+  return folder / *hit;
+}
+
+size_t FolderNames::reads() const {
+  std::lock_guard lock(mutex_);
+  return reads_;
+}
+
+std::shared_ptr<const FolderNames::Names> FolderNames::read(const fs::path& folder) {
+  auto names = std::make_shared<Names>();
+  // The time first: whatever changes after it stamps the folder later.
+  names->read_at = now_();
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  names->dev = st.st_dev;
+  names->ino = st.st_ino;
+  names->mtime = nanos_of(st.st_mtim);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    names->sorted.push_back(entry.path().filename().string());
+  std::sort(names->sorted.begin(), names->sorted.end(), before);
+  {
+    std::lock_guard lock(mutex_);
+    ++reads_;
+  }
+  remember(folder.string(), names);
+  return names;
+}
+
+std::shared_ptr<const FolderNames::Names> FolderNames::remembered(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  const auto it = by_folder_.find(key);
+  if (it == by_folder_.end()) return nullptr;
+  recent_.splice(recent_.begin(), recent_, it->second);
+  return it->second->second;
+}
+
+void FolderNames::remember(const std::string& key, std::shared_ptr<const Names> names) {
+  std::lock_guard lock(mutex_);
+  if (const auto it = by_folder_.find(key); it != by_folder_.end()) {
+    held_names_ -= it->second->second->sorted.size();
+    recent_.erase(it->second);
+    by_folder_.erase(it);
+  }
+  held_names_ += names->sorted.size();
+  recent_.emplace_front(key, std::move(names));
+  by_folder_[key] = recent_.begin();
+  // The folder just read stays, however large.
+  while (held_names_ > kMaxNames && recent_.size() > 1) {
+    held_names_ -= recent_.back().second->sorted.size();
+    by_folder_.erase(recent_.back().first);
+    recent_.pop_back();
+  }
+}
+
+void FolderNames::forget(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  const auto it = by_folder_.find(key);
+  if (it == by_folder_.end()) return;
+  held_names_ -= it->second->second->sorted.size();
+  recent_.erase(it->second);
+  by_folder_.erase(it);
+}
+
+}  // namespace orvo::host
