@@ -285,21 +285,17 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
   DeadlineStream stream(sock, to_ms(read_timeout_sec_, read_timeout_usec_),
                         to_ms(write_timeout_sec_, write_timeout_usec_));
   const milliseconds keep_alive(keep_alive_timeout_sec_ * 1000);
-  size_t served = 0;
   const auto next_request_arrives = [&] {
     for (auto waited = milliseconds(0); svr_sock_ != INVALID_SOCKET; waited += kListenerCheck) {
-      if (stream.buffered()) return true;
-      // While other connections wait for a thread, an idle one that has
-      // been served gives its thread up.
-      const bool yield = served > 0 && *waiting_ > 0;
-      if (poll_for(sock, POLLIN, yield ? milliseconds(0) : kListenerCheck) > 0) return true;
-      if (yield || waited >= keep_alive) return false;
+      if (stream.buffered() || poll_for(sock, POLLIN, kListenerCheck) > 0) return true;
+      // Idle for a while, when others wait for a thread: it gives its thread up.
+      if (*waiting_ > 0 || waited >= keep_alive) return false;
     }
     return false;
   };
 
   bool ok = true, body_left = false;
-  for (size_t left = keep_alive_max_count_; left > 0 && next_request_arrives(); --left, ++served) {
+  for (size_t left = keep_alive_max_count_; left > 0 && next_request_arrives(); --left) {
     RequestSeen seen;
     bool closed = false;
     stream.start_request(SteadyClock::now() + header_deadline_);

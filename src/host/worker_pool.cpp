@@ -15,7 +15,7 @@ void WorkerPool::enqueue(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
-    *waiting_ = tasks_.size();
+    count_waiting();
   }
   wake_.notify_one();
 }
@@ -31,16 +31,23 @@ void WorkerPool::shutdown() {
   threads_.clear();
 }
 
+void WorkerPool::count_waiting() {
+  *waiting_ = tasks_.size() > idle_ ? tasks_.size() - idle_ : 0;
+}
+
 void WorkerPool::work() {
   for (;;) {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
+      ++idle_;
+      count_waiting();
       wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      --idle_;
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
-      *waiting_ = tasks_.size();
+      count_waiting();
     }
     task();
   }

@@ -1,6 +1,6 @@
 // The threads that serve the host's connections, one connection each at a
-// time, and a count of the connections that wait for a thread, so that an
-// idle kept-alive connection can give its thread up to them.
+// time, and a count of the connections that wait because no thread is
+// free, so that an idle kept-alive connection can give its thread up.
 #pragma once
 
 #include <httplib.h>
@@ -18,7 +18,8 @@ namespace orvo::host {
 
 class WorkerPool final : public httplib::TaskQueue {
  public:
-  // `waiting`: set to the number of queued tasks; outlives the pool.
+  // `waiting`: kept at the number of queued tasks that no idle thread is
+  // about to take.
   WorkerPool(size_t threads, std::shared_ptr<std::atomic<size_t>> waiting);
   ~WorkerPool() override;
 
@@ -28,11 +29,13 @@ class WorkerPool final : public httplib::TaskQueue {
 
  private:
   void work();
+  void count_waiting();  // under the lock
 
   std::shared_ptr<std::atomic<size_t>> waiting_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;
+  size_t idle_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
