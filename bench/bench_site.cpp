@@ -79,7 +79,8 @@ Slot slot_of(int i, int n) {
 }
 
 void insert_articles(store::Database& db, int n) {
-  const std::string body = "<p>" + std::string(2000, 'x') + "<BR>" + std::string(2000, 'y') + "</p>";
+  const std::string body =
+      "<p>" + std::string(2000, 'x') + "<BR>" + std::string(2000, 'y') + "</p>";
   db.transaction([&] {
     for (int i = 0; i < n; ++i) {
       const Slot s = slot_of(i, n);

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -91,10 +91,10 @@ int read_response(int fd, std::string& buffer) {
 std::optional<LoadResult> load_with_wrk(const LoadSpec& spec) {
   const auto wrk = find_program("wrk");
   if (!wrk) return std::nullopt;
-  const std::string out = run_and_capture(
-      {wrk->string(), "-t4", "-c" + std::to_string(spec.connections),
-       "-d" + std::to_string(spec.seconds) + "s", "--latency",
-       "http://127.0.0.1:" + std::to_string(spec.port) + spec.path});
+  const std::string out =
+      run_and_capture({wrk->string(), "-t4", "-c" + std::to_string(spec.connections),
+                       "-d" + std::to_string(spec.seconds) + "s", "--latency",
+                       "http://127.0.0.1:" + std::to_string(spec.port) + spec.path});
   LoadResult r;
   r.tool = "wrk";
   const auto rps = value_after(out, "Requests/sec:");

@@ -37,6 +37,7 @@ struct Options {
   int rounds = 3;
   std::vector<std::string> parts{"regen", "ops", "static"};
   fs::path orvopro = "build/orvopro";
+  fs::path baseline;  // another orvopro whose static pages are loaded in the same turns
   fs::path cache = "build/bench-sites";
   bool keep_work = false;
 };
@@ -69,7 +70,7 @@ struct Regeneration {
 };
 
 struct StaticFigures {
-  std::optional<LoadResult> ours, nginx, ours_other_spelling;
+  std::optional<LoadResult> ours, nginx, ours_other_spelling, baseline, baseline_other_spelling;
   std::string page;
 };
 
@@ -93,7 +94,10 @@ std::string error_line_of(const std::string& body) {
 class Serve {
  public:
   Serve(const Options& o, const fs::path& instance, std::optional<int> jobs, const fs::path& log)
-      : port_(free_port()), child_(argv(o, instance, jobs, port_), log) {
+      : Serve(o.orvopro, instance, jobs, log) {}
+  Serve(const fs::path& orvopro, const fs::path& instance, std::optional<int> jobs,
+        const fs::path& log)
+      : port_(free_port()), child_(argv(orvopro, instance, jobs, port_), log) {
     if (!wait_for_port(port_, std::chrono::seconds(60)))
       throw std::runtime_error("orvopro serve did not start; see " + log.string());
   }
@@ -105,23 +109,23 @@ class Serve {
     httplib::Client c("127.0.0.1", port_);
     c.set_read_timeout(std::chrono::hours(24));
     c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);  // else its head and body wait on each other (Nagle)
     return c;
   }
 
   std::string log_in() const {
-    auto res = client().Post("/admin/login", httplib::Params{{"UserName", "admin"},
-                                                             {"UserPassword", kAdminPassword}});
+    auto res = client().Post(
+        "/admin/login", httplib::Params{{"UserName", "admin"}, {"UserPassword", kAdminPassword}});
     if (!res || res->status != 302) throw std::runtime_error("cannot log in to orvopro serve");
     const std::string cookie = res->get_header_value("Set-Cookie");
     return cookie.substr(0, cookie.find(';'));
   }
 
  private:
-  static std::vector<std::string> argv(const Options& o, const fs::path& instance,
+  static std::vector<std::string> argv(const fs::path& orvopro, const fs::path& instance,
                                        std::optional<int> jobs, int port) {
-    std::vector<std::string> a{o.orvopro.string(), "serve",  instance.string(),
-                               "--host",           "127.0.0.1", "--port",
-                               std::to_string(port)};
+    std::vector<std::string> a{orvopro.string(), "serve",  instance.string(),   "--host",
+                               "127.0.0.1",      "--port", std::to_string(port)};
     if (jobs) a.insert(a.end(), {"--jobs", std::to_string(*jobs)});
     return a;
   }
@@ -172,11 +176,10 @@ Regeneration regenerate(const Options& o, const fs::path& work, int threads, boo
   httplib::Client client = serve.client();
   const ProcessUse before = use_of(serve.pid());
   const auto start = Clock::now();
-  auto res = client.Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}},
-                         httplib::Params{{"result", "Ref"},
-                                         {"CategoryID", "2"},
-                                         {"CategoryID", "3"},
-                                         {"reType", "12345"}});
+  auto res = client.Post(
+      "/admin/news/NewsSave.asp", {{"Cookie", cookie}},
+      httplib::Params{
+          {"result", "Ref"}, {"CategoryID", "2"}, {"CategoryID", "3"}, {"reType", "12345"}});
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const ProcessUse after = use_of(serve.pid());
   r.cpu_seconds = after.cpu_seconds - before.cpu_seconds;
@@ -199,9 +202,9 @@ const std::string kLong = std::string(1300, 'p');
 
 httplib::Params article_form(const std::string& result, const std::string& title,
                              const std::string& content) {
-  return {{"result", result},     {"CategoryID", "2"},       {"CategoryName", "Sports"},
-          {"Title", title},       {"Content", content},      {"Keyword", "sport"},
-          {"Author", "Bench"},    {"Source", "bench"},       {"Auditing", "1"}};
+  return {{"result", result},  {"CategoryID", "2"},  {"CategoryName", "Sports"},
+          {"Title", title},    {"Content", content}, {"Keyword", "sport"},
+          {"Author", "Bench"}, {"Source", "bench"},  {"Auditing", "1"}};
 }
 
 struct Article {
@@ -237,10 +240,11 @@ void run_operations(const Options& o, const fs::path& work, SizeFigures& figures
   auto& modify = figures.operations["Modify"];
 
   for (int i = 0; i < o.samples; ++i) {
-    const std::string three_pages = "<p>" + kLong + "</p>[qx:page]<p>" + kLong +
-                                    "</p>[qx:page]<p>" + kLong + "</p>";
-    timed_post(client, cookie, article_form("ADD", "Bench addition " + std::to_string(i), three_pages),
-               add, "The article has been added.");
+    const std::string three_pages =
+        "<p>" + kLong + "</p>[qx:page]<p>" + kLong + "</p>[qx:page]<p>" + kLong + "</p>";
+    timed_post(client, cookie,
+               article_form("ADD", "Bench addition " + std::to_string(i), three_pages), add,
+               "The article has been added.");
     timed_post(client, cookie,
                {{"result", "upcategory"},
                 {"CategoryID", "2"},
@@ -253,9 +257,9 @@ void run_operations(const Options& o, const fs::path& work, SizeFigures& figures
   // Articles from the middle of the category: neither the newest nor the oldest pages.
   const long middle = sports_count(db_file) / 2;
   for (const Article& a : sports_articles(db_file, middle, o.samples)) {
-    httplib::Params form = article_form(
-        "Modify", "Modified article " + a.id,
-        "<p>" + std::string(2000, 'm') + "<BR>" + std::string(2000, 'n') + "</p>");
+    httplib::Params form =
+        article_form("Modify", "Modified article " + a.id,
+                     "<p>" + std::string(2000, 'm') + "<BR>" + std::string(2000, 'n') + "</p>");
     form.insert({{"NewsID", a.id}, {"FileName", a.file_name}, {"DatePath", a.date_path}});
     timed_post(client, cookie, form, modify, "NewsSave.asp?result=upindex");
   }
@@ -279,7 +283,8 @@ void run_operations(const Options& o, const fs::path& work, SizeFigures& figures
 class Nginx {
  public:
   Nginx(const fs::path& nginx, const fs::path& work, const fs::path& root)
-      : port_(free_port()), conf_(write_conf(work, root, port_)),
+      : port_(free_port()),
+        conf_(write_conf(work, root, port_)),
         child_({nginx.string(), "-p", (work / "nginx").string(), "-c", conf_.string(), "-e",
                 (work / "nginx" / "error.log").string()},
                work / "nginx" / "stderr.log") {
@@ -370,32 +375,46 @@ void run_static(const Options& o, const fs::path& work, StaticFigures& figures) 
   }
   if (!answers_200(serve.port(), figures.page))
     throw std::runtime_error("orvopro does not serve " + figures.page);
-  const LoadSpec warm{serve.port(), figures.page, o.connections, 1};
-  load(warm);
-  std::vector<LoadResult> ours, theirs, other;
-  // Turn about, so that a busy moment of the machine falls on both.
+  std::optional<Serve> baseline;
+  if (!o.baseline.empty()) baseline.emplace(o.baseline, work, std::nullopt, fs::path());
+  const std::string other_spelling = "/sports/index.htm";
+  load({serve.port(), figures.page, o.connections, 1});  // warm-up
+  std::vector<LoadResult> ours, theirs, before, other, other_before;
+  // Turn about, so that a busy moment of the machine falls on all of them.
   for (int round = 0; round < o.rounds; ++round) {
-    if (nginx) theirs.push_back(load({nginx->port(), figures.page, o.connections, o.static_seconds}));
-    ours.push_back(load({serve.port(), figures.page, o.connections, o.static_seconds}));
+    const auto page_on = [&](int port) {
+      return load({port, figures.page, o.connections, o.static_seconds});
+    };
+    if (nginx) theirs.push_back(page_on(nginx->port()));
+    if (baseline) before.push_back(page_on(baseline->port()));
+    ours.push_back(page_on(serve.port()));
   }
-  other.push_back(load({serve.port(), "/sports/index.htm", o.connections, o.static_seconds}));
+  other.push_back(load({serve.port(), other_spelling, o.connections, o.static_seconds}));
+  if (baseline)
+    other_before.push_back(
+        load({baseline->port(), other_spelling, o.connections, o.static_seconds}));
   figures.ours = median_of(ours);
   if (nginx) figures.nginx = median_of(theirs);
   figures.ours_other_spelling = median_of(other);
+  if (baseline) {
+    figures.baseline = median_of(before);
+    figures.baseline_other_spelling = median_of(other_before);
+  }
 }
 
 // ---- one size -----------------------------------------------------------
 
 void print_progress(const SizeFigures& f) {
   for (const Regeneration& r : f.regenerations)
-    std::printf("  regeneration, %d thread(s): %ld articles in %.2f s = %.0f/s, %.2f CPU s, peak "
-                "%.0f MiB%s%s\n",
-                r.threads, r.articles, r.seconds, r.articles / r.seconds, r.cpu_seconds,
-                r.peak_mib, r.ok ? "" : "  FAILED: ", r.note.c_str());
+    std::printf(
+        "  regeneration, %d thread(s): %ld articles in %.2f s = %.0f/s, %.2f CPU s, peak "
+        "%.0f MiB%s%s\n",
+        r.threads, r.articles, r.seconds, r.articles / r.seconds, r.cpu_seconds, r.peak_mib,
+        r.ok ? "" : "  FAILED: ", r.note.c_str());
   for (const auto& [name, l] : f.operations)
-    std::printf("  %-10s p50 %8.1f ms  p99 %8.1f ms  (%zu samples, %ld errors%s%s)\n",
-                name.c_str(), l.at(0.5), l.at(0.99), l.ms.size(), l.errors,
-                l.errors ? ": " : "", l.first_error.substr(0, 200).c_str());
+    std::printf("  %-10s p50 %8.1f ms  p99 %8.1f ms  (%zu samples, %ld errors%s%s)\n", name.c_str(),
+                l.at(0.5), l.at(0.99), l.ms.size(), l.errors, l.errors ? ": " : "",
+                l.first_error.substr(0, 200).c_str());
   const auto show = [](const char* what, const std::optional<LoadResult>& r) {
     if (r)
       std::printf("  %-28s %9.0f requests/s  p50 %.2f ms  p99 %.2f ms  (%s, %ld failures)\n", what,
@@ -404,6 +423,8 @@ void print_progress(const SizeFigures& f) {
   show("static, orvopro:", f.statics.ours);
   show("static, nginx:", f.statics.nginx);
   show("static index.htm, orvopro:", f.statics.ours_other_spelling);
+  show("static, baseline:", f.statics.baseline);
+  show("static index.htm, baseline:", f.statics.baseline_other_spelling);
   std::fflush(stdout);
 }
 
@@ -470,8 +491,7 @@ void print_table(const Options& o, const std::vector<SizeFigures>& all, bool job
         });
   }
   if (wants(o, "ops")) {
-    for (const auto& [key, name] :
-         std::vector<std::pair<std::string, std::string>>{
+    for (const auto& [key, name] : std::vector<std::pair<std::string, std::string>>{
              {"ADD", "ADD with a 3-page body, p50 / p99 ms"},
              {"upcategory", "\"upcategory\" after an ADD, p50 / p99 ms"},
              {"del", "\"exe=del\" of 10 articles, p50 / p99 ms"},
@@ -501,6 +521,12 @@ void print_table(const Options& o, const std::vector<SizeFigures>& all, bool job
     });
     row("static index page by its other spelling (index.htm)",
         [&](const SizeFigures& f) { return load_cell(f.statics.ours_other_spelling); });
+    if (!o.baseline.empty()) {
+      row("baseline build: static article page",
+          [&](const SizeFigures& f) { return load_cell(f.statics.baseline); });
+      row("baseline build: index.htm",
+          [&](const SizeFigures& f) { return load_cell(f.statics.baseline_other_spelling); });
+    }
   }
   if (wants(o, "regen"))
     row("peak memory of the regeneration (1 / N threads), MB", [&](const SizeFigures& f) {
@@ -529,7 +555,9 @@ int main(int argc, char** argv) {
   using namespace orvo::bench;
   Options o;
   CLI::App cli{"The whole-system bench of orvopro (see bench/README.md)"};
-  cli.add_option("--sizes", o.sizes, "site sizes in articles")->delimiter(',')->capture_default_str();
+  cli.add_option("--sizes", o.sizes, "site sizes in articles")
+      ->delimiter(',')
+      ->capture_default_str();
   cli.add_option("--jobs", o.jobs, "threads of the second regeneration run")->capture_default_str();
   cli.add_option("--samples", o.samples, "requests per operation")->capture_default_str();
   cli.add_option("--connections", o.connections, "connections of the static load")
@@ -543,14 +571,17 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   cli.add_option("--orvopro", o.orvopro, "the orvopro program to measure")->capture_default_str();
   cli.add_option("--cache", o.cache, "folder of the cached sites")->capture_default_str();
+  cli.add_option("--baseline", o.baseline,
+                 "another orvopro program (an older build) whose static pages are measured in the "
+                 "same turns");
   cli.add_flag("--keep-work", o.keep_work, "keep each size's work copy of the site");
   CLI11_PARSE(cli, argc, argv);
   try {
     o.cache = std::filesystem::absolute(o.cache);
     o.orvopro = std::filesystem::absolute(o.orvopro);
+    if (!o.baseline.empty()) o.baseline = std::filesystem::absolute(o.baseline);
     const bool jobs = serve_has_jobs(o);
-    if (!jobs)
-      std::printf("(orvopro serve has no --jobs yet: one regeneration run per size)\n");
+    if (!jobs) std::printf("(orvopro serve has no --jobs yet: one regeneration run per size)\n");
     std::vector<SizeFigures> all;
     for (int size : o.sizes) all.push_back(run_size(o, size, jobs));
     print_table(o, all, jobs);

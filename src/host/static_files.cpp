@@ -79,7 +79,7 @@ std::optional<fs::path> StaticSite::walk(const std::vector<std::string>& segment
   return current;
 }
 
-std::optional<fs::path> StaticSite::locate(std::string_view url_path, struct stat& st) {
+std::optional<std::string> StaticSite::locate(std::string_view url_path, struct stat& st) {
   if (url_path.empty() || url_path.front() != '/') return std::nullopt;
   if (url_path.find('\\') != std::string_view::npos ||
       url_path.find('\0') != std::string_view::npos)
@@ -92,19 +92,23 @@ std::optional<fs::path> StaticSite::locate(std::string_view url_path, struct sta
   }
   // Where every name is found as it is written, one look at the whole path
   // gives what the walk would; only the others need the walk.
-  fs::path exact = root_;
-  for (const std::string& segment : segments) exact /= segment;
-  std::optional<fs::path> current;
-  if (::stat(exact.c_str(), &st) == 0 && servable_kind(st))
+  std::string exact = root_.string();
+  for (const std::string& segment : segments) (exact += '/') += segment;
+  std::optional<std::string> current;
+  if (::stat(exact.c_str(), &st) == 0 && servable_kind(st)) {
     current = std::move(exact);
-  else if ((current = walk(segments)) && ::stat(current->c_str(), &st) != 0)
-    return std::nullopt;
-  if (!current) return std::nullopt;
-  if (S_ISDIR(st.st_mode)) {
-    current = find_entry(*current, "index.htm");
-    if (!current || ::stat(current->c_str(), &st) != 0) return std::nullopt;
+  } else {
+    const auto found = walk(segments);
+    if (!found || ::stat(found->c_str(), &st) != 0) return std::nullopt;
+    current = found->string();
   }
-  if (!S_ISREG(st.st_mode) || !servable_name(current->filename().string())) return std::nullopt;
+  if (S_ISDIR(st.st_mode)) {
+    const auto index = find_entry(*current, "index.htm");
+    if (!index || ::stat(index->c_str(), &st) != 0) return std::nullopt;
+    current = index->string();
+  }
+  if (!S_ISREG(st.st_mode) || !servable_name(current->substr(current->rfind('/') + 1)))
+    return std::nullopt;
   return current;
 }
 
@@ -115,12 +119,11 @@ std::optional<StaticFile> StaticSite::open(std::string_view url_path) {
   const FileStamp stamp = stamp_of(st);
   // A kept file was checked to lie inside the root when it was read; the
   // same stamp is the same file.
-  if (auto kept = cache_.find(file->string(), stamp))
-    return StaticFile{*file, stamp, kept, nullptr};
+  if (auto kept = cache_.find(*file, stamp)) return StaticFile{*file, stamp, kept, nullptr};
   return read(*file);
 }
 
-bool StaticSite::inside_root(int fd, const fs::path& file) const {
+bool StaticSite::inside_root(int fd, const std::string& file) const {
   std::error_code ec;
   const fs::path real_root = fs::canonical(root_, ec);
   if (ec) return false;
@@ -138,7 +141,7 @@ bool StaticSite::inside_root(int fd, const fs::path& file) const {
          inside(real_root, real_file);
 }
 
-std::optional<StaticFile> StaticSite::read(const fs::path& file) {
+std::optional<StaticFile> StaticSite::read(const std::string& file) {
   const auto read_at = now_();
   // Non-blocking, so that a pipe put in the file's place cannot hold the thread.
   auto handle =
@@ -157,11 +160,11 @@ std::optional<StaticFile> StaticSite::read(const fs::path& file) {
   // A file that changed while it was read is sent as read, but not kept.
   if (::fstat(handle->fd(), &after) == 0 && stamp_of(after) == stamp &&
       contents->bytes.size() == static_cast<size_t>(stamp.size))
-    cache_.keep(file.string(), contents, read_at);
+    cache_.keep(file, contents, read_at);
   return StaticFile{file, stamp, std::move(contents), nullptr};
 }
 
-std::string content_type_of(const fs::path& file) {
+std::string content_type_of(std::string_view file) {
   static const std::map<std::string, std::string> types = {
       {".htm", "text/html; charset=utf-8"},
       {".html", "text/html; charset=utf-8"},
@@ -182,7 +185,13 @@ std::string content_type_of(const fs::path& file) {
       {".swf", "application/x-shockwave-flash"},
       {".pdf", "application/pdf"},
   };
-  const auto it = types.find(text::to_lower(file.extension().string()));
+  // The extension as std::filesystem sees it: from the last dot of the last
+  // name, unless that dot begins the name.
+  const std::string_view name = file.substr(file.rfind('/') + 1);
+  const size_t dot = name.rfind('.');
+  const std::string_view extension =
+      dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
+  const auto it = types.find(text::to_lower(extension));
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 

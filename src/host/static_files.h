@@ -32,7 +32,7 @@ class FileHandle {
 // A file ready to send: its whole contents, or, when it is too large to
 // keep, an open handle to read them from.
 struct StaticFile {
-  std::filesystem::path path;
+  std::string path;
   FileStamp stamp;
   std::shared_ptr<const CachedFile> contents;  // null when `handle` is set
   std::shared_ptr<const FileHandle> handle;
@@ -58,10 +58,10 @@ class StaticSite {
  private:
   std::optional<std::filesystem::path> find_entry(const std::filesystem::path& folder,
                                                   const std::string& name);
-  std::optional<std::filesystem::path> locate(std::string_view url_path, struct stat& st);
+  std::optional<std::string> locate(std::string_view url_path, struct stat& st);
   std::optional<std::filesystem::path> walk(const std::vector<std::string>& segments);
-  std::optional<StaticFile> read(const std::filesystem::path& file);
-  bool inside_root(int fd, const std::filesystem::path& file) const;
+  std::optional<StaticFile> read(const std::string& file);
+  bool inside_root(int fd, const std::string& file) const;
 
   std::filesystem::path root_;
   FolderNames::Now now_;
@@ -69,7 +69,7 @@ class StaticSite {
   FileCache cache_;
 };
 
-// The Content-Type for a file, from its extension.
-std::string content_type_of(const std::filesystem::path& file);
+// The Content-Type for a file (a path or a name), from its extension.
+std::string content_type_of(std::string_view file);
 
 }  // namespace orvo::host

@@ -116,5 +116,17 @@ TEST(StaticSite, AFileTooLargeToKeepIsGivenOpen) {
   EXPECT_EQ(site.cache().bytes_held(), 50u);
 }
 
+TEST(StaticSite, TheTypeComesFromTheExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/site/news/Index.HTM", "text/html; charset=utf-8"},
+      {"photo.JPG", "image/jpeg"},
+      {"/site/a.b/style.css", "text/css; charset=utf-8"},
+      {"/site/archive.tar.gz", "application/octet-stream"},
+      {"/site/a.htm/README", "application/octet-stream"},
+      {"/site/.htm", "application/octet-stream"},
+  };
+  for (const auto& [file, type] : cases) EXPECT_EQ(host::content_type_of(file), type) << file;
+}
+
 }  // namespace
 }  // namespace orvo::testing
