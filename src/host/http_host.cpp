@@ -343,8 +343,15 @@ void HttpHost::serve_static(const httplib::Request& req, httplib::Response& res)
   const std::time_t mtime =
       std::chrono::duration_cast<std::chrono::seconds>(file->stamp.mtime).count();
   res.set_header("ETag", etag);
-  res.set_header("Last-Modified", http_date(mtime));
-  if (not_modified(conditions_of(req), etag, mtime)) {
+  // A date of the second that is still running would also be the date of a
+  // change later in it: such a copy must not be asked about by its date.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  Conditions conditions = conditions_of(req);
+  if (now - file->stamp.mtime >= std::chrono::seconds(1))
+    res.set_header("Last-Modified", http_date(mtime));
+  else
+    conditions.if_modified_since.reset();
+  if (not_modified(conditions, etag, mtime)) {
     res.status = 304;
     return;
   }

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <ctime>
+
 #include "host/serving_site.h"
 
 namespace orvo::testing {
@@ -36,9 +38,16 @@ std::string get_on(RawConnection& c, const std::string& path, int timeout_ms = 5
   return read_response(c, timeout_ms);
 }
 
+// Sets a file's modification time `seconds` back.
+void age(const fs::path& file, int seconds) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
 TEST(StaticFiles, AnUnchangedPageIsAnswered304ByItsTagOrDate) {
   ServingSite site;
   write_file(site.paths().site_root / "page.htm", "<p>page</p>");
+  age(site.paths().site_root / "page.htm", 3600);
   httplib::Client client = site.client();
   auto first = client.Get("/page.htm");
   ASSERT_TRUE(first);
@@ -77,6 +86,13 @@ TEST(StaticFiles, AnUnchangedPageIsAnswered304ByItsTagOrDate) {
   EXPECT_EQ(changed->status, 200);
   EXPECT_EQ(changed->body, "<p>page 2</p>");
   EXPECT_NE(changed->get_header_value("ETag"), etag);
+  // Changed in the second that is still running (here: ahead of the
+  // clock, so the test does not race it): no date to ask by.
+  age(site.paths().site_root / "page.htm", -30);
+  auto fresh = client.Get("/page.htm", {{"If-Modified-Since", date}});
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->get_header_value("Last-Modified"), "");
+  EXPECT_EQ(fresh->status, 200);
   // Never-served files give no validators away either.
   auto source = client.Get("/admin/conn.asp", {{"If-None-Match", "*"}});
   ASSERT_TRUE(source);
