@@ -166,7 +166,9 @@ long articles_of(const fs::path& db_file) {
   return db.query("SELECT count(*) FROM News WHERE CategoryID IN ('2', '2,3')").field(0).integer();
 }
 
-Regeneration regenerate(const Options& o, const fs::path& work, int threads, bool jobs_supported) {
+// `period`: regenerate only the articles of these days ("" for all).
+Regeneration regenerate(const Options& o, const fs::path& work, int threads, bool jobs_supported,
+                        const std::string& period = "") {
   Regeneration r;
   r.threads = threads;
   r.articles = articles_of(work / "data" / "news.db");
@@ -176,10 +178,10 @@ Regeneration regenerate(const Options& o, const fs::path& work, int threads, boo
   httplib::Client client = serve.client();
   const ProcessUse before = use_of(serve.pid());
   const auto start = Clock::now();
-  auto res = client.Post(
-      "/admin/news/NewsSave.asp", {{"Cookie", cookie}},
-      httplib::Params{
-          {"result", "Ref"}, {"CategoryID", "2"}, {"CategoryID", "3"}, {"reType", "12345"}});
+  httplib::Params form{
+      {"result", "Ref"}, {"CategoryID", "2"}, {"CategoryID", "3"}, {"reType", "12345"}};
+  if (!period.empty()) form.insert({{"sTime", period}, {"eTime", period}});
+  auto res = client.Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}}, form);
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const ProcessUse after = use_of(serve.pid());
   r.cpu_seconds = after.cpu_seconds - before.cpu_seconds;
@@ -404,6 +406,15 @@ void run_static(const Options& o, const fs::path& work, StaticFigures& figures) 
 
 // ---- one size -----------------------------------------------------------
 
+// The day of the newest generated article, as "YYYY-MM-DD".
+std::string last_day(const fs::path& instance) {
+  store::Database db = store::Database::open(instance / "data" / "news.db");
+  return db.query("SELECT max(InputDate) FROM News WHERE Title LIKE 'Generated%'")
+      .field(0)
+      .text()
+      .substr(0, 10);
+}
+
 void print_progress(const SizeFigures& f) {
   for (const Regeneration& r : f.regenerations)
     std::printf(
@@ -441,7 +452,10 @@ SizeFigures run_size(const Options& o, int size, bool jobs_supported) {
     if (jobs_supported && o.jobs != 1)
       f.regenerations.push_back(regenerate(o, work, o.jobs, jobs_supported));
   } else if (wants(o, "static")) {
-    regenerate(o, work, o.jobs, jobs_supported);  // the pages the static part serves
+    // The pages the static part serves: the last day's articles (the
+    // newest among them) and every category page, untimed.
+    const Regeneration r = regenerate(o, work, o.jobs, jobs_supported, last_day(cached));
+    if (!r.ok) throw std::runtime_error("the regeneration of the last day failed: " + r.note);
   }
   if (wants(o, "static")) run_static(o, work, f.statics);
   if (wants(o, "ops")) run_operations(o, work, f);

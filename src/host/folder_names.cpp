@@ -45,32 +45,71 @@ const std::string* FolderNames::Names::find(std::string_view name) const {
 
 FolderNames::FolderNames(Now now) : now_(now ? std::move(now) : Now(system_now)) {}
 
+// Whether `names` answers a lookup of `name` in the folder as `st` shows it now.
+bool FolderNames::usable(const Names* names, const struct stat& st, std::string_view name) const {
+  if (!names || names->dev != st.st_dev || names->ino != st.st_ino ||
+      names->mtime != nanos_of(st.st_mtim))
+    return false;
+  if (names->settled()) return true;
+  // Unsettled names that have outlived the settle time are read once more;
+  // that read is settled, and complete. Before that, an entry made in the
+  // same clock step as the read may be missing from them.
+  return now_() - names->mtime <= kSettleTime && names->find(name);
+}
+
 std::optional<fs::path> FolderNames::find(const fs::path& folder, std::string_view name) {
   const std::string key = folder.string();
-  struct stat now_st;
-  if (::stat(key.c_str(), &now_st) != 0 || !S_ISDIR(now_st.st_mode)) {
+  const auto current = [&](struct stat& st) {
+    if (::stat(key.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
     forget(key);
-    return std::nullopt;
-  }
+    return false;
+  };
+  struct stat st;
+  if (!current(st)) return std::nullopt;
   std::shared_ptr<const Names> names = remembered(key);
-  const bool same = names && names->dev == now_st.st_dev && names->ino == now_st.st_ino &&
-                    names->mtime == nanos_of(now_st.st_mtim);
-  // Unsettled names that have outlived the settle time are read once more;
-  // that read is settled, and complete.
-  bool fresh = false;
-  if (!same || (!names->settled() && now_() - names->mtime > kSettleTime)) {
-    names = read(folder);
-    fresh = true;
+  if (!usable(names.get(), st, name)) {
+    // Threads that need the same folder at once share one read; one that
+    // began before this lookup may have missed what it asks for, so the
+    // answer is checked like remembered names, and read afresh if need be.
+    bool joined = false;
+    names = shared_read(folder, joined);
+    if (joined) {
+      if (!current(st)) return std::nullopt;
+      if (!usable(names.get(), st, name)) names = read(folder);
+    }
   }
-  if (!names) return std::nullopt;
-  const std::string* hit = names->find(name);
-  // An entry made in the same clock step as the read may be missing.
-  if (!hit && !fresh && !names->settled()) {
-    names = read(folder);
-    hit = names ? names->find(name) : nullptr;
-  }
+  const std::string* hit = names ? names->find(name) : nullptr;
   if (!hit) return std::nullopt;
   return folder / *hit;
+}
+
+std::shared_ptr<const FolderNames::Names> FolderNames::shared_read(const fs::path& folder,
+                                                                   bool& joined) {
+  const std::string key = folder.string();
+  std::promise<std::shared_ptr<const Names>> promise;
+  {
+    std::unique_lock lock(mutex_);
+    if (const auto it = in_flight_.find(key); it != in_flight_.end()) {
+      auto pending = it->second;
+      lock.unlock();
+      joined = true;
+      return pending.get();
+    }
+    in_flight_.emplace(key, promise.get_future().share());
+  }
+  std::shared_ptr<const Names> names;
+  try {
+    names = read(folder);
+  } catch (...) {
+    promise.set_exception(std::current_exception());
+    std::lock_guard lock(mutex_);
+    in_flight_.erase(key);
+    throw;
+  }
+  promise.set_value(names);
+  std::lock_guard lock(mutex_);
+  in_flight_.erase(key);
+  return names;
 }
 
 size_t FolderNames::reads() const {

@@ -9,15 +9,18 @@
 // missing from them, and once more at their first use after that time; from
 // then on the folder's time alone tells whether they still hold.
 //
-// Thread-safe. Holds at most about `kMaxNames` names; the folders used
-// least recently are forgotten first.
+// Thread-safe; threads that need the same folder read at once share one
+// read. Holds at most about `kMaxNames` names; the folders used least
+// recently are forgotten first.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -62,7 +65,10 @@ class FolderNames {
   };
   using Entry = std::pair<std::string, std::shared_ptr<const Names>>;
 
+  bool usable(const Names* names, const struct stat& st, std::string_view name) const;
   std::shared_ptr<const Names> read(const std::filesystem::path& folder);
+  // `joined`: set when the read was another thread's, begun before.
+  std::shared_ptr<const Names> shared_read(const std::filesystem::path& folder, bool& joined);
   std::shared_ptr<const Names> remembered(const std::string& key);
   void remember(const std::string& key, std::shared_ptr<const Names> names);
   void forget(const std::string& key);
@@ -71,6 +77,7 @@ class FolderNames {
   mutable std::mutex mutex_;
   std::list<Entry> recent_;  // most recently used first
   std::unordered_map<std::string, std::list<Entry>::iterator> by_folder_;
+  std::unordered_map<std::string, std::shared_future<std::shared_ptr<const Names>>> in_flight_;
   size_t held_names_ = 0;
   size_t reads_ = 0;
 };

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "support/site_fixture.h"
 
 namespace orvo::testing {
@@ -93,6 +97,22 @@ TEST(FolderNames, NamesReadTooSoonAreReadOnceMoreAfterTheSettleTime) {
   EXPECT_EQ(f.find("Index.htm"), "INDEX.htm");
   for (int i = 0; i < 10; ++i) EXPECT_EQ(f.find("x.htm"), "-");
   EXPECT_EQ(f.names.reads(), 2u);
+}
+
+TEST(FolderNames, ThreadsThatNeedAFolderAtOnceShareOneRead) {
+  Folder f;
+  for (int i = 0; i < 2000; ++i) write_file(f.path / ("Page_" + std::to_string(i) + ".htm"), "p");
+  set_mtime(f.path, 1000s);
+  f.now = 2000s;
+  std::vector<std::thread> threads;
+  std::atomic<int> found{0};
+  for (int t = 0; t < 16; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20; ++i) found += f.names.find(f.path, "page_7.htm") ? 1 : 0;
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(found, 16 * 20);
+  EXPECT_EQ(f.names.reads(), 1u);
 }
 
 TEST(FolderNames, SeveralSpellingsGiveTheLeastAndAMissingFolderGivesNone) {
