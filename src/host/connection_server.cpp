@@ -4,11 +4,15 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstring>
 #include <optional>
+#include <thread>
+
+#include "host/worker_pool.h"
 
 namespace orvo::host {
 
@@ -20,6 +24,13 @@ using std::chrono::milliseconds;
 constexpr milliseconds kListenerCheck{50};
 // How long a client whose body was refused may take to read the answer.
 constexpr milliseconds kLingerTime{2000};
+// Requests on one connection before it is closed.
+constexpr size_t kKeepAliveRequests = 1000;
+
+// One thread per open connection: enough for many browsers at once.
+size_t default_threads() {
+  return std::max<size_t>(64, 4 * std::thread::hardware_concurrency());
+}
 
 milliseconds to_ms(time_t sec, time_t usec) {
   return milliseconds(sec * 1000 + usec / 1000);
@@ -76,25 +87,56 @@ class DeadlineStream final : public httplib::Stream {
     return static_cast<ssize_t>(n);
   }
 
+  // The next write (a response's head) waits for the one after it (the
+  // first piece of the body), so that both leave in one packet.
+  void hold_next_write() { hold_next_ = true; }
+
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
-    ssize_t n;
-    do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    return n;
+    if (hold_next_) {
+      hold_next_ = false;
+      held_.assign(ptr, size);
+      return static_cast<ssize_t>(size);
+    }
+    if (held_.empty()) return send_some(ptr, size);
+    for (;;) {
+      const std::array<iovec, 2> parts{iovec{held_.data(), held_.size()},
+                                       iovec{const_cast<char*>(ptr), size}};
+      msghdr message{};
+      message.msg_iov = const_cast<iovec*>(parts.data());
+      message.msg_iovlen = parts.size();
+      const ssize_t n =
+          send_when_writable([&](int flags) { return ::sendmsg(sock_, &message, flags); });
+      if (n < 0) return n;
+      const size_t sent = static_cast<size_t>(n);
+      if (sent >= held_.size()) {
+        const size_t body_sent = sent - held_.size();
+        held_.clear();
+        return static_cast<ssize_t>(body_sent);
+      }
+      held_.erase(0, sent);
+    }
+  }
+
+  // Sends a held head that no body followed (a 304, a HEAD).
+  bool flush() {
+    hold_next_ = false;
+    while (!held_.empty()) {
+      const ssize_t n = send_some(held_.data(), held_.size());
+      if (n < 0) return false;
+      held_.erase(0, static_cast<size_t>(n));
+    }
+    return true;
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      address_of(addr, len, ip, port);
+    if (!remote_) remote_ = address(::getpeername);
+    ip = remote_->first;
+    port = remote_->second;
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      address_of(addr, len, ip, port);
+    if (!local_) local_ = address(::getsockname);
+    ip = local_->first;
+    port = local_->second;
   }
   socket_t socket() const override { return sock_; }
 
@@ -113,18 +155,54 @@ class DeadlineStream final : public httplib::Stream {
       }
       wait = std::min(wait, left);
     }
-    if (poll_for(sock_, POLLIN, wait) <= 0) {
-      // A wait cut short by the deadline is the deadline's doing.
-      if (in_headers() && SteadyClock::now() >= *header_deadline_) expired_ = true;
-      return false;
+    // Bytes that are there already need no wait.
+    ssize_t n = receive(MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (poll_for(sock_, POLLIN, wait) <= 0) {
+        // A wait cut short by the deadline is the deadline's doing.
+        if (in_headers() && SteadyClock::now() >= *header_deadline_) expired_ = true;
+        return false;
+      }
+      n = receive(0);
     }
-    ssize_t n;
-    do n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
-    while (n < 0 && errno == EINTR);
     if (n <= 0) return false;
     begin_ = 0;
     end_ = static_cast<size_t>(n);
     return true;
+  }
+
+  ssize_t receive(int flags) {
+    ssize_t n;
+    do n = ::recv(sock_, buffer_.data(), buffer_.size(), flags);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
+
+  // Sends at once when the socket has room, else waits for room within the
+  // write time-out.
+  template <typename Send>
+  ssize_t send_when_writable(Send send) {
+    for (;;) {
+      const ssize_t n = send(MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+      if (!is_writable()) return -1;
+    }
+  }
+
+  ssize_t send_some(const char* ptr, size_t size) {
+    return send_when_writable([&](int flags) { return ::send(sock_, ptr, size, flags); });
+  }
+
+  using Address = std::pair<std::string, int>;
+  Address address(int (*get)(int, sockaddr*, socklen_t*)) const {
+    Address out{"", 0};
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (get(sock_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+      address_of(addr, len, out.first, out.second);
+    return out;
   }
 
   // The headers end at the first blank line ("\r\n\r\n"); what follows is body.
@@ -149,6 +227,10 @@ class DeadlineStream final : public httplib::Stream {
   int blank_line_match_ = 0;
   size_t body_bytes_ = 0;
   bool expired_ = false;
+  bool hold_next_ = false;
+  std::string held_;
+  // The addresses do not change while the connection lasts.
+  mutable std::optional<Address> remote_, local_;
 };
 
 // What the loop learns of one request when its headers have been read.
@@ -173,8 +255,17 @@ void linger(socket_t sock, const std::atomic<socket_t>& listener) {
 
 }  // namespace
 
-ConnectionServer::ConnectionServer(milliseconds header_deadline, RequestSetup setup)
-    : header_deadline_(header_deadline), setup_(std::move(setup)) {}
+ConnectionServer::ConnectionServer(milliseconds header_deadline, RequestSetup setup, size_t threads)
+    : header_deadline_(header_deadline),
+      setup_(std::move(setup)),
+      waiting_(std::make_shared<std::atomic<size_t>>(0)) {
+  if (threads == 0) threads = default_threads();
+  // The library owns the queue it is handed.
+  new_task_queue = [waiting = waiting_, threads] {
+    return std::make_unique<WorkerPool>(threads, waiting).release();
+  };
+  set_keep_alive_max_count(kKeepAliveRequests);
+}
 
 void ConnectionServer::widen_backlog() {
   // listen() again on a listening socket only changes its queue length.
@@ -197,7 +288,8 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
   const auto next_request_arrives = [&] {
     for (auto waited = milliseconds(0); svr_sock_ != INVALID_SOCKET; waited += kListenerCheck) {
       if (stream.buffered() || poll_for(sock, POLLIN, kListenerCheck) > 0) return true;
-      if (waited >= keep_alive) return false;
+      // Idle for a while, when others wait for a thread: it gives its thread up.
+      if (*waiting_ > 0 || waited >= keep_alive) return false;
     }
     return false;
   };
@@ -211,8 +303,11 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
       seen.headers_read = true;
       seen.chunked = req.has_header("Transfer-Encoding");
       seen.content_length = req.get_header_value<uint64_t>("Content-Length");
+      // A client that waits for "100 Continue" must have it at once.
+      if (!req.has_header("Expect")) stream.hold_next_write();
       if (setup_) setup_(req);
     });
+    ok = stream.flush() && ok;
     // A body we cannot account for leaves the next request's start unknown.
     body_left = seen.chunked || stream.body_bytes() < seen.content_length;
     if (!ok || closed || !seen.headers_read || stream.expired() || body_left) break;

@@ -10,14 +10,19 @@
 //   - a connection whose request body was left unread (refused before
 //     reading) is closed after the response instead of being read as the
 //     next request; the client gets a moment to take the answer first;
-//   - idle keep-alive connections end as soon as the listener closes;
+//   - idle keep-alive connections end as soon as the listener closes, and
+//     while other connections wait for a thread (one thread serves one
+//     connection at a time);
+//   - a response's head leaves in one packet with the start of its body;
 //   - no Nagle delay on the connections.
 #pragma once
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace orvo::host {
 
@@ -26,7 +31,10 @@ using RequestSetup = std::function<void(httplib::Request&)>;
 
 class ConnectionServer final : public httplib::Server {
  public:
-  ConnectionServer(std::chrono::milliseconds header_deadline, RequestSetup setup);
+  // `threads`: how many connections are served at once; 0: a default for
+  // the machine's cores.
+  ConnectionServer(std::chrono::milliseconds header_deadline, RequestSetup setup,
+                   size_t threads = 0);
 
   // After a bind: lets the kernel queue as many connections as it allows;
   // the library's queue of 5 drops the sixth of a browser's parallel
@@ -43,6 +51,8 @@ class ConnectionServer final : public httplib::Server {
 
   std::chrono::milliseconds header_deadline_;
   RequestSetup setup_;
+  // Connections accepted but not yet given a thread.
+  std::shared_ptr<std::atomic<size_t>> waiting_;
 };
 
 // Socket options of an accepted connection: no Nagle delay.

@@ -2,16 +2,16 @@
 
 #include <httplib.h>
 #include <re2/re2.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <thread>
 
 #include "base/text.h"
+#include "host/conditional_get.h"
 #include "host/connection_server.h"
 #include "host/form_reader.h"
 #include "host/local_server.h"
@@ -63,6 +63,22 @@ bool large_body(const httplib::Request& req) {
 void redirect_to(httplib::Response& res, const std::string& location) {
   res.status = 302;
   res.set_header("Location", location);
+}
+
+// Every line of a header the browser may have sent more than once, as one list.
+std::optional<std::string> header_list(const httplib::Request& req, const char* name) {
+  const size_t count = req.get_header_value_count(name);
+  if (count == 0) return std::nullopt;
+  std::string list;
+  for (size_t i = 0; i < count; ++i) list += (i ? ", " : "") + req.get_header_value(name, i);
+  return list;
+}
+
+Conditions conditions_of(const httplib::Request& req) {
+  return {header_list(req, "If-None-Match"),
+          req.has_header("If-Modified-Since")
+              ? std::optional<std::string>(req.get_header_value("If-Modified-Since"))
+              : std::nullopt};
 }
 
 void refuse(httplib::Response& res, int status, const std::string& why) {
@@ -120,15 +136,19 @@ struct PageJob {
 HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
     : options_(std::move(options)),
       run_page_(std::move(run_page)),
+      static_site_(options_.site_root, options_.static_cache_bytes),
       event_log_(options_.event_log, options_.use_syslog) {
   for (const std::string& proxy : options_.https.trusted_proxies)
     if (!is_ip_address(proxy))
       throw std::invalid_argument("the trusted proxy " + proxy + " is not an IP address");
-  server_ = std::make_unique<ConnectionServer>(options_.header_deadline, [](httplib::Request& req) {
-    // The library compresses a streamed response whole before it sends any
-    // of it, so a page that flushes would reach the browser only at its end.
-    if (text::iequals(req.path, kPagePath)) req.headers.erase("Accept-Encoding");
-  });
+  server_ = std::make_unique<ConnectionServer>(
+      options_.header_deadline,
+      [](httplib::Request& req) {
+        // The library compresses a streamed response whole before it sends any
+        // of it, so a page that flushes would reach the browser only at its end.
+        if (text::iequals(req.path, kPagePath)) req.headers.erase("Accept-Encoding");
+      },
+      options_.worker_threads);
   server_->set_payload_max_length(kMaxBody);
   server_->set_tcp_nodelay(true);
   server_->set_socket_options(listen_exclusively);
@@ -395,16 +415,38 @@ void HttpHost::log_out(const httplib::Request& req, httplib::Response& res) {
 }
 
 void HttpHost::serve_static(const httplib::Request& req, httplib::Response& res) {
-  const auto file = resolve_static(options_.site_root, req.path);
-  std::ifstream in;
-  if (file) in.open(*file, std::ios::binary);
-  if (!file || !in) {
+  const auto file = static_site_.open(req.path);
+  if (!file) {
     res.status = 404;
     return res.set_content("Not found\n", "text/plain");
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  res.set_content(bytes.str(), content_type_of(*file));
+  const std::string etag = etag_of(file->stamp);
+  const std::time_t mtime =
+      std::chrono::duration_cast<std::chrono::seconds>(file->stamp.mtime).count();
+  res.set_header("ETag", etag);
+  // A date of the second that is still running would also be the date of a
+  // change later in it: such a copy must not be asked about by its date.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  Conditions conditions = conditions_of(req);
+  if (now - file->stamp.mtime >= std::chrono::seconds(1))
+    res.set_header("Last-Modified", http_date(mtime));
+  else
+    conditions.if_modified_since.reset();
+  if (not_modified(conditions, etag, mtime)) {
+    res.status = 304;
+    return;
+  }
+  const std::string type = content_type_of(file->path);
+  if (file->contents) return res.set_content(file->contents->bytes, type);
+  // Too large to keep: read piece by piece as the connection takes it.
+  res.set_content_provider(
+      static_cast<size_t>(file->stamp.size), type,
+      [handle = file->handle](size_t offset, size_t length, httplib::DataSink& sink) {
+        std::vector<char> buffer(std::min<size_t>(length, 1 << 16));
+        const ssize_t n =
+            ::pread(handle->fd(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        return n > 0 && sink.write(buffer.data(), static_cast<size_t>(n));
+      });
 }
 
 }  // namespace orvo::host

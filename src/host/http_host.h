@@ -7,7 +7,8 @@
 //                              on to its `return` path or the home,
 //                              /admin/logout ends the session
 //   a path of `site.pages`     that page's handler (see site_pages.h)
-//   anything else              a static file of the site root (see resolve_static)
+//   anything else              a static file of the site root (see StaticSite), with
+//                              ETag and Last-Modified; a 304 when the browser's copy holds
 //
 // Sessions live in the server; the browser's cookie holds a random id only.
 // A request body is read only once the request may have it: a large one
@@ -29,6 +30,7 @@
 #include "host/request_origin.h"
 #include "host/session_store.h"
 #include "host/site_pages.h"
+#include "host/static_files.h"
 #include "store/event_log.h"
 
 namespace httplib {
@@ -54,6 +56,10 @@ struct HttpHostOptions {
   // The request line and headers of a request must arrive within this.
   std::chrono::milliseconds header_deadline{std::chrono::seconds(30)};
   SitePages site;  // the site's own pages, served beside the administration page
+  // Threads serving connections, one connection each at a time; 0: the default.
+  size_t worker_threads = 0;
+  // Memory for static files kept between requests.
+  size_t static_cache_bytes = FileCache::kDefaultCapacity;
 };
 
 // Runs the administration page for one request's host objects.
@@ -96,6 +102,7 @@ class HttpHost {
   PageRunner run_page_;
   std::atomic<bool> stopping_{false};
   std::unique_ptr<ConnectionServer> server_;
+  StaticSite static_site_;
   SessionStore sessions_;
   LoginThrottle throttle_;
   store::FileEventLog event_log_;
