@@ -285,7 +285,8 @@ void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res, F
       options_, stopping_, sessions_, session_id, values.value_or(SessionValues{}));
   const std::shared_ptr<PageGuard> guard = options_.site.guard;
   if (guard) {
-    job->guarded = SiteRequest{req.method, req.target, &job->request, values, session_id};
+    job->guarded =
+        SiteRequest{req.method, req.target, &job->request, values, session_id, &sessions_};
     if (const auto answer = guard->before_run(*job->guarded)) {
       res.set_header("Cache-Control", "no-store");
       return send_answer(res, *answer);
@@ -354,7 +355,8 @@ void HttpHost::serve_site_page(const SitePage& page, const httplib::Request& req
                              {"REMOTE_ADDR", req.remote_addr}});
   res.set_header("Cache-Control", "no-store");
   try {
-    send_answer(res, page(SiteRequest{req.method, req.target, &fields, values, session_id}));
+    send_answer(res,
+                page(SiteRequest{req.method, req.target, &fields, values, session_id, &sessions_}));
   } catch (const std::exception& e) {
     event_log_.write_entry(std::string("OrvoPro console page ") + req.path +
                            " failed: " + e.what());

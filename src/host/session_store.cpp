@@ -53,6 +53,21 @@ void SessionStore::erase(const std::string& id) {
   sessions_.erase(id);
 }
 
+void SessionStore::erase_user(const std::string& name, const std::string& except_id) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(sessions_, [&](const auto& session) {
+    const auto found = session.second.values.find("UserName");
+    return session.first != except_id && found != session.second.values.end() &&
+           found->second == name;
+  });
+}
+
+void SessionStore::set_value(const std::string& id, const std::string& name,
+                             const std::string& value) {
+  std::lock_guard lock(mutex_);
+  if (const auto it = sessions_.find(id); it != sessions_.end()) it->second.values[name] = value;
+}
+
 void SessionStore::drop_expired(TimePoint t) {
   for (auto it = sessions_.begin(); it != sessions_.end();)
     it = t - it->second.last_use > it->second.timeout ? sessions_.erase(it) : std::next(it);

@@ -32,6 +32,10 @@ class SessionStore {
   std::optional<SessionValues> find(const std::string& id);
   void set_timeout(const std::string& id, long minutes);
   void erase(const std::string& id);
+  // Ends every session of the user `name` but `except_id` (after a password change).
+  void erase_user(const std::string& name, const std::string& except_id);
+  // Sets one value of a live session (its stored password after a change).
+  void set_value(const std::string& id, const std::string& name, const std::string& value);
 
   // For tests: the moment "now" is; the steady clock when unset.
   void set_now_for_testing(std::optional<TimePoint> now) { now_ = now; }

@@ -31,6 +31,7 @@ struct SiteRequest {
   const Request* fields;  // query string and posted form; SERVER_NAME as for the page
   std::optional<SessionValues> session;  // a live session's values; nullopt without one
   std::string session_id;                // "" without a live session
+  SessionStore* sessions = nullptr;      // the host's sessions, for pages that end some
 };
 
 // What a handler sends back. A non-empty `location` makes it a redirect

@@ -21,6 +21,7 @@ const char* const kPages[] = {
     "/admin/news/NewsRef.asp",
     "/admin/base/Events.asp",
     "/admin/Specialty/SpecialtyManage.asp",
+    "/admin/base/UserManage.asp",
 };
 
 // The fields of a page that a person cannot tell apart by a label.

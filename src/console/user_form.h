@@ -1,0 +1,53 @@
+// A user as the users page edits it: name, new password, class, permission
+// keys and, for an "IUser", the categories he may move articles into; read
+// from the posted form and checked field by field before anything is stored.
+//
+// Permission keys are stored in `UserManage.SystemSet` joined by ",", which
+// the engine's containment test reads; the categories in
+// `UserManage.CategoryID` as IDs joined by ",".
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/web_host.h"
+
+namespace orvo::console {
+
+struct PermissionKey {
+  const char* key;    // "news|he|del"
+  const char* group;  // "Own", "Others" or "Topics"
+  const char* label;  // the text name, without "console_"
+};
+
+// Every key the engine asks for, grouped, in the order the page shows them.
+const std::vector<PermissionKey>& permission_keys();
+
+struct UserForm {
+  std::string user_id;  // "" for a new user
+  std::string name;
+  std::string password;                 // "" keeps the stored one (a new user needs one)
+  std::string user_class;               // "Admin", "IUser" or "" (ordinary)
+  std::vector<std::string> keys;        // chosen keys, in `permission_keys` order
+  std::vector<std::string> categories;  // category IDs, for an IUser
+};
+
+// The form posted as UserID, UserName, NewPassword, Purview, Key (repeated)
+// and MoveCategory (repeated). Names and passwords are taken as typed.
+UserForm user_form_of(const host::Request& fields);
+
+// The stored row's values, shown for a change.
+UserForm user_form_of_row(std::string user_id, std::string name, std::string user_class,
+                          const std::string& system_set, const std::string& categories);
+
+std::string system_set_of(const UserForm& form);
+std::string categories_of(const UserForm& form);
+
+// What is wrong with the form by field ("UserName", "NewPassword",
+// "Purview", "MoveCategory"), as text names; empty when it may be stored.
+// The checks that need the table (a taken name, the last administrator) are
+// the page's.
+std::map<std::string, std::string> user_form_problems(const UserForm& form);
+
+}  // namespace orvo::console
