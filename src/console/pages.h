@@ -10,6 +10,7 @@
 //   /admin/base/Events.asp           the event log
 //   /admin/Specialty/SpecialtyManage.asp  special topics (a notice until they come)
 //   /admin/base/UserManage.asp       users and their permission keys (Admin only)
+//   /admin/base/Password.asp         the user's own password
 #pragma once
 
 #include <vector>
@@ -34,7 +35,8 @@ host::SiteAnswer list_page(Frame& frame);
 host::SiteAnswer regen_page(Frame& frame);
 host::SiteAnswer events_page(Frame& frame);
 host::SiteAnswer topics_page(Frame& frame);
-host::SiteAnswer users_page(Frame& frame);  // /admin/base/UserManage.asp, for Admin only
+host::SiteAnswer users_page(Frame& frame);     // /admin/base/UserManage.asp, for Admin only
+host::SiteAnswer password_page(Frame& frame);  // /admin/base/Password.asp
 
 // The login form page, in the site's language.
 std::string login_form(const ConsoleSetup& setup, const host::LoginState& state);

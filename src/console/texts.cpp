@@ -219,6 +219,14 @@ const std::vector<BuiltinText>& builtin_texts() {
       {"UserAdded", "The user was added.", "用户已添加。"},
       {"UserChanged", "The user was changed.", "用户已修改。"},
       {"UserDeleted", "The user was deleted.", "用户已删除。"},
+      {"OwnPassword", "My password", "修改密码"},
+      {"OwnPasswordTitle", "Change my password", "修改我的密码"},
+      {"OldPassword", "Present password", "当前密码"},
+      {"NewPasswordAgain", "New password again", "再次输入新密码"},
+      {"OldPasswordWrong", "The present password is wrong.", "当前密码错误。"},
+      {"PasswordsDiffer", "The two new passwords differ.", "两次输入的新密码不一致。"},
+      {"PasswordChanged", "Your password was changed; your other sessions have ended.",
+       "密码已修改，您的其他会话已结束。"},
   };
   return texts;
 }

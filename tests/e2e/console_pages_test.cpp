@@ -22,6 +22,7 @@ const char* const kPages[] = {
     "/admin/base/Events.asp",
     "/admin/Specialty/SpecialtyManage.asp",
     "/admin/base/UserManage.asp",
+    "/admin/base/Password.asp",
 };
 
 // The fields of a page that a person cannot tell apart by a label.

@@ -192,5 +192,37 @@ TEST_F(ConsoleUsersTest, ANewPasswordEndsTheUsersOtherSessionsButKeepsTheOwn) {
   EXPECT_EQ(get_as(admin_cookie, "/admin/base/menu.asp")->status, 302);
 }
 
+TEST_F(ConsoleUsersTest, EveryUserChangesHisOwnPasswordGivingTheOldOne) {
+  ASSERT_EQ(save({{"UserName", "ed"}, {"NewPassword", "pw-ed"}})->status, 200);
+  site.log_in("ed", "pw-ed");
+  const std::string other = site.cookie();
+  site.log_in("ed", "pw-ed");
+  constexpr const char* kOwn = "/admin/base/Password.asp";
+  const struct {
+    const char *old_password, *fresh, *again, *field;
+  } refused[] = {{"wrong", "n1", "n1", "OldPassword"},
+                 {"pw-ed", "", "", "NewPassword"},
+                 {"pw-ed", "n1", "n2", "NewPassword2"}};
+  for (const auto& c : refused) {
+    auto res = site.post(
+        kOwn,
+        {{"OldPassword", c.old_password}, {"NewPassword", c.fresh}, {"NewPassword2", c.again}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 422) << c.field;
+    EXPECT_TRUE(has_id(res->body, std::string("error-") + c.field)) << c.field;
+  }
+  EXPECT_EQ(get_as(other, "/admin/base/menu.asp")->status, 200);
+
+  auto res =
+      site.post(kOwn, {{"OldPassword", "pw-ed"}, {"NewPassword", "n1"}, {"NewPassword2", "n1"}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_TRUE(has_id(res->body, "notice"));
+  EXPECT_EQ(site.get("/admin/base/menu.asp")->status, 200);
+  EXPECT_EQ(get_as(other, "/admin/base/menu.asp")->status, 302);
+  EXPECT_TRUE(store::verify_password(
+      db.query("SELECT UserPassword FROM UserManage WHERE UserName = 'ed'").field(0).text(), "n1"));
+}
+
 }  // namespace
 }  // namespace orvo::testing

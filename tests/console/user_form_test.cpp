@@ -1,0 +1,61 @@
+#include "console/user_form.h"
+
+#include <gtest/gtest.h>
+
+namespace orvo::console {
+namespace {
+
+UserForm valid() {
+  UserForm form;
+  form.name = "ed";
+  form.password = "pw";
+  return form;
+}
+
+TEST(UserForm, ProblemsAreNamedByField) {
+  const struct {
+    void (*change)(UserForm&);
+    const char* field;
+    const char* problem;
+  } cases[] = {
+      {[](UserForm& f) { f.name = ""; }, "UserName", "UserNameEmpty"},
+      {[](UserForm& f) { f.name = " \t"; }, "UserName", "UserNameEmpty"},
+      {[](UserForm& f) { f.name = "ed "; }, "UserName", "UserNameBad"},
+      {[](UserForm& f) { f.name = "e\nd"; }, "UserName", "UserNameBad"},
+      {[](UserForm& f) { f.name = std::string(51, 'e'); }, "UserName", "UserNameBad"},
+      {[](UserForm& f) { f.password = ""; }, "NewPassword", "PasswordEmpty"},
+      {[](UserForm& f) { f.user_class = "admin"; }, "Purview", "ClassBad"},
+      {[](UserForm& f) {
+         f.categories = {"3", "x"};
+       },
+       "MoveCategory", "CategoriesBad"},
+      {[](UserForm& f) { f.categories = {""}; }, "MoveCategory", "CategoriesBad"},
+  };
+  for (const auto& c : cases) {
+    UserForm form = valid();
+    c.change(form);
+    const auto problems = user_form_problems(form);
+    ASSERT_EQ(problems.size(), 1u) << c.problem;
+    EXPECT_EQ(problems.begin()->first, c.field);
+    EXPECT_EQ(problems.begin()->second, c.problem);
+  }
+  EXPECT_TRUE(user_form_problems(valid()).empty());
+  UserForm change = valid();
+  change.user_id = "4";
+  change.password = "";  // a change keeps the stored password
+  EXPECT_TRUE(user_form_problems(change).empty());
+}
+
+TEST(UserForm, KeysAreReadAsTheEngineReadsThemAndStoredJoined) {
+  const UserForm form =
+      user_form_of_row("2", "iu", "IUser", "news|he|del;news|add;junk", " 3, 17 ,");
+  EXPECT_EQ(form.keys, (std::vector<std::string>{"news|add", "news|he|del"}));
+  EXPECT_EQ(system_set_of(form), "news|add,news|he|del");
+  EXPECT_EQ(categories_of(form), "3,17");
+  UserForm ordinary = form;
+  ordinary.user_class = "";
+  EXPECT_EQ(categories_of(ordinary), "");  // only an IUser is limited to categories
+}
+
+}  // namespace
+}  // namespace orvo::console
