@@ -34,7 +34,8 @@ host::SiteAnswer password_page(Frame& frame) {
   std::map<std::string, std::string> problems;
   if (fresh.empty()) problems["NewPassword"] = "PasswordEmpty";
   if (fresh != f.value("NewPassword2")) problems["NewPassword2"] = "PasswordsDiffer";
-  std::string hash;
+  // Hashed before the write lock is taken: it is slow on purpose.
+  const std::string hash = fresh.empty() ? "" : store::hash_password(fresh);
   store::Database& db = frame.db();
   db.transaction([&] {
     // Read under the write lock: a change made meanwhile by another session counts.
@@ -43,7 +44,6 @@ host::SiteAnswer password_page(Frame& frame) {
         !store::verify_password(row.field("UserPassword").text(), old_password))
       problems["OldPassword"] = "OldPasswordWrong";
     if (!problems.empty()) return;
-    hash = store::hash_password(fresh);
     db.execute("UPDATE UserManage SET UserPassword = ? WHERE UserName = ?", {hash, name});
   });
   if (!problems.empty()) return show(frame, problems, "", 422);

@@ -1,8 +1,10 @@
 // The users page: administrators list, add, change and delete users. Every
 // change is one transaction; a refused form comes back as typed, with the
 // reason next to its field.
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "console/category_tree.h"
 #include "console/pages.h"
@@ -52,6 +54,8 @@ Outcome save_user(Frame& frame, const UserForm& form) {
   if (!out.problems.empty()) return out;
   store::Database& db = frame.db();
   std::optional<SessionChange> change;
+  // Hashed before the write lock is taken: it is slow on purpose.
+  const std::string hash = form.password.empty() ? "" : store::hash_password(form.password);
   db.transaction([&] {
     // Checked and written under the one write lock, so two forms cannot both pass.
     if (!db.query("SELECT 1 FROM UserManage WHERE UserName = ? AND UserID IS NOT ?",
@@ -60,14 +64,13 @@ Outcome save_user(Frame& frame, const UserForm& form) {
       out.problems["UserName"] = "UserNameTaken";
       return;
     }
-    const std::string hash = form.password.empty() ? "" : store::hash_password(form.password);
-    const store::Params values = {form.name, form.user_class, system_set_of(form),
-                                  categories_of(form)};
+    const std::string keys = system_set_of(form);
+    const std::string categories = categories_of(form);
     if (form.user_id.empty()) {
       db.execute(
           "INSERT INTO UserManage (UserName, UserPassword, Purview, SystemSet, CategoryID) "
           "VALUES (?, ?, ?, ?, ?)",
-          {form.name, hash, values[1], values[2], values[3]});
+          {form.name, hash, form.user_class, keys, categories});
       out.notice = "UserAdded";
       return;
     }
@@ -85,7 +88,7 @@ Outcome save_user(Frame& frame, const UserForm& form) {
     db.execute(
         "UPDATE UserManage SET UserName = ?, Purview = ?, SystemSet = ?, CategoryID = ? "
         "WHERE UserID = ?",
-        {values[0], values[1], values[2], values[3], form.user_id});
+        {form.name, form.user_class, keys, categories, form.user_id});
     if (!hash.empty())
       db.execute("UPDATE UserManage SET UserPassword = ? WHERE UserID = ?", {hash, form.user_id});
     out.notice = "UserChanged";
