@@ -21,6 +21,8 @@ const char* const kPages[] = {
     "/admin/news/NewsRef.asp",
     "/admin/base/Events.asp",
     "/admin/Specialty/SpecialtyManage.asp",
+    "/admin/news/CategoryManage.asp",
+    "/admin/news/CategoryManage.asp?CategoryID=2",
 };
 
 // The fields of a page that a person cannot tell apart by a label.

@@ -1,0 +1,154 @@
+// The Categories page: the tree, and the form that adds, changes and
+// deletes a category. For users of class "Admin" only.
+#include <algorithm>
+
+#include "base/text.h"
+#include "console/category_form.h"
+#include "console/category_tree.h"
+#include "console/pages.h"
+#include "site/site_paths.h"
+
+namespace orvo::console {
+
+namespace {
+
+constexpr const char* kPath = "/admin/news/CategoryManage.asp";
+
+// The form's fields with their labels, values and reasons, in page order.
+View field_items(const Texts& t, const CategoryForm& form, const FieldProblems& problems) {
+  const struct {
+    const char* name;
+    const char* label;
+    const std::string& value;
+    bool long_text;
+  } fields[] = {{"CategoryName", "CatName", form.name, false},
+                {"CategoryPath", "CatFolder", form.path, false},
+                {"FileExt", "CatExt", form.ext, false},
+                {"PageSize", "CatPageSize", form.page_size, false},
+                {"UpParentCategory", "CatUpParent", form.up_parent, false},
+                {"NewsTemplet", "CatNewsTemplet", form.news_templet, true},
+                {"CategoryIndexTemplet", "CatIndexTemplet", form.index_templet, true},
+                {"CategorySubPageTemplet", "CatSubPageTemplet", form.subpage_templet, true}};
+  View items = View::list();
+  for (const auto& f : fields) {
+    const auto problem = problems.find(f.name);
+    items.add(View()
+                  .set("name", f.name)
+                  .set("label", t(f.label))
+                  .set("value", f.value)
+                  .set("long", f.long_text)
+                  .set("problem", problem == problems.end() ? "" : t(problem->second)));
+  }
+  return items;
+}
+
+// The tree for the parent choice: a category cannot sit below itself.
+View parent_items(const std::vector<CategoryNode>& tree, const CategoryForm& form) {
+  View items = View::list();
+  for (const CategoryNode& node : tree) {
+    const std::vector<std::string> ids = site::split_chain(node.chain);
+    if (!form.id.empty() && std::find(ids.begin(), ids.end(), form.id) != ids.end()) continue;
+    items.add(View()
+                  .set("id", node.id)
+                  .set("name", node.name)
+                  .set("indent", indent_of(node.depth))
+                  .set("selected", node.id == form.parent_id));
+  }
+  return items;
+}
+
+host::SiteAnswer show(Frame& frame, const CategoryForm& form, const FieldProblems& problems,
+                      std::string_view notice, std::string_view problem, int status = 200) {
+  const Texts& t = frame.texts();
+  const std::vector<CategoryNode> tree = category_tree(frame.db());
+  View nodes = View::list();
+  for (const CategoryNode& node : tree)
+    nodes.add(View()
+                  .set("id", node.id)
+                  .set("name", node.name)
+                  .set("depth", node.depth)
+                  .set("indent", indent_of(node.depth))
+                  .set("current", node.id == form.id)
+                  .set("edit_url", std::string(kPath) + "?CategoryID=" + node.id)
+                  .set("add_url", std::string(kPath) + "?ParentID=" + node.id));
+  const auto parent = problems.find("ParentID");
+  View view = frame.view(t("CatTitle"));
+  view.set("tree", nodes)
+      .set("has_tree", !tree.empty())
+      .set("changing", !form.id.empty())
+      .set("id", form.id)
+      .set("top_selected", form.parent_id == "0")
+      .set("parents", parent_items(tree, form))
+      .set("parent_problem", parent == problems.end() ? "" : t(parent->second))
+      .set("fields", field_items(t, form, problems))
+      .set("notice", notice)
+      .set("problem", problem.empty() && !problems.empty() ? t("CatRefused") : problem);
+  return frame.page("categories", view, status);
+}
+
+CategoryForm new_form(const std::string& parent_id) {
+  CategoryForm form;
+  form.parent_id = parent_id.empty() ? "0" : parent_id;
+  form.ext = "htm";
+  form.page_size = "20";
+  return form;
+}
+
+host::SiteAnswer saved_redirect(const std::string& id, const char* what) {
+  host::SiteAnswer answer;
+  answer.status = 303;
+  answer.location = std::string(kPath) + "?CategoryID=" + id + "&Done=" + what;
+  return answer;
+}
+
+host::SiteAnswer save(Frame& frame) {
+  const CategoryForm form = category_form_of(frame.fields());
+  const FieldProblems problems = check_category(frame.db(), form);
+  if (!problems.empty()) return show(frame, form, problems, "", "", 400);
+  return saved_redirect(save_category(frame.db(), form, frame.setup().site_root), "saved");
+}
+
+host::SiteAnswer remove(Frame& frame) {
+  const std::string id(text::trim(frame.fields().value("CategoryID")));
+  const auto form = load_category(frame.db(), id);
+  if (!form) return show(frame, new_form("0"), {}, "", frame.texts()("CatGone"), 404);
+  const CategoryContents held = category_contents(frame.db(), id);
+  if (held.articles || held.subcategories || !delete_category(frame.db(), id)) {
+    const CategoryContents now = category_contents(frame.db(), id);
+    return show(frame, *form, {}, "",
+                frame.texts().format("CatNotEmpty", {std::to_string(now.articles),
+                                                     std::to_string(now.subcategories)}),
+                409);
+  }
+  host::SiteAnswer answer;
+  answer.status = 303;
+  answer.location = std::string(kPath) + "?Done=deleted";
+  return answer;
+}
+
+}  // namespace
+
+host::SiteAnswer category_page(Frame& frame) {
+  const Texts& t = frame.texts();
+  // Folders and templates shape every page of the site: administrators only.
+  if (frame.user()->purview != "Admin")
+    return frame.page("message", frame.view(t("CatAdminOnly")), 403);
+  if (frame.request().method == "POST") {
+    const std::string action = frame.fields().value("action");
+    if (action == "delete") return remove(frame);
+    if (action == "save") return save(frame);
+  }
+  const std::string done = frame.fields().value("Done");
+  const std::string notice = done == "saved"     ? t("CatSaved")
+                             : done == "deleted" ? t("CatDeleted")
+                                                 : "";
+  const std::string id(text::trim(frame.fields().value("CategoryID")));
+  if (!id.empty()) {
+    if (const auto form = load_category(frame.db(), id)) return show(frame, *form, {}, notice, "");
+    return show(frame, new_form("0"), {}, "", t("CatGone"), 404);
+  }
+  return show(frame, new_form(std::string(text::trim(frame.fields().value("ParentID")))), {},
+              notice, "");
+}
+
+}  // namespace orvo::console
