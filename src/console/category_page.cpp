@@ -57,8 +57,18 @@ View parent_items(const std::vector<CategoryNode>& tree, const CategoryForm& for
   return items;
 }
 
+// What the page shows besides the form: a notice, a problem, and whether it
+// asks to confirm a folder change or offers to regenerate the category.
+struct Shown {
+  std::string notice{}, problem{};
+  int status = 200;
+  std::string rename_ask{};  // the question, "" when none
+  bool offer_regen = false;
+};
+
 host::SiteAnswer show(Frame& frame, const CategoryForm& form, const FieldProblems& problems,
-                      std::string_view notice, std::string_view problem, int status = 200) {
+                      const Shown& shown) {
+  const std::string_view notice = shown.notice, problem = shown.problem;
   const Texts& t = frame.texts();
   const std::vector<CategoryNode> tree = category_tree(frame.db());
   View nodes = View::list();
@@ -82,8 +92,12 @@ host::SiteAnswer show(Frame& frame, const CategoryForm& form, const FieldProblem
       .set("parent_problem", parent == problems.end() ? "" : t(parent->second))
       .set("fields", field_items(t, form, problems))
       .set("notice", notice)
-      .set("problem", problem.empty() && !problems.empty() ? t("CatRefused") : problem);
-  return frame.page("categories", view, status);
+      .set("problem", problem.empty() && !problems.empty() ? t("CatRefused") : problem)
+      .set("rename_ask", shown.rename_ask)
+      .set("regen_url", shown.offer_regen && !form.id.empty()
+                            ? "/admin/news/NewsRef.asp?CategoryID=" + form.id
+                            : "");
+  return frame.page("categories", view, shown.status);
 }
 
 CategoryForm new_form(const std::string& parent_id) {
@@ -104,21 +118,31 @@ host::SiteAnswer saved_redirect(const std::string& id, const char* what) {
 host::SiteAnswer save(Frame& frame) {
   const CategoryForm form = category_form_of(frame.fields());
   const FieldProblems problems = check_category(frame.db(), form);
-  if (!problems.empty()) return show(frame, form, problems, "", "", 400);
-  return saved_redirect(save_category(frame.db(), form, frame.setup().site_root), "saved");
+  if (!problems.empty()) return show(frame, form, problems, {.status = 400});
+  const auto stored = form.id.empty() ? std::nullopt : load_category(frame.db(), form.id);
+  // The pages already written stay in the old folder: nothing moves silently.
+  const bool moves = stored && (stored->path != form.path || stored->parent_id != form.parent_id);
+  if (moves && frame.fields().value("ConfirmRename") != "1")
+    return show(frame, form, {},
+                {.status = 409,
+                 .rename_ask = frame.texts().format("CatRenameAsk", {stored->path, form.path})});
+  return saved_redirect(save_category(frame.db(), form, frame.setup().site_root),
+                        moves ? "moved" : "saved");
 }
 
 host::SiteAnswer remove(Frame& frame) {
   const std::string id(text::trim(frame.fields().value("CategoryID")));
   const auto form = load_category(frame.db(), id);
-  if (!form) return show(frame, new_form("0"), {}, "", frame.texts()("CatGone"), 404);
+  if (!form)
+    return show(frame, new_form("0"), {}, {.problem = frame.texts()("CatGone"), .status = 404});
   const CategoryContents held = category_contents(frame.db(), id);
   if (held.articles || held.subcategories || !delete_category(frame.db(), id)) {
     const CategoryContents now = category_contents(frame.db(), id);
-    return show(frame, *form, {}, "",
-                frame.texts().format("CatNotEmpty", {std::to_string(now.articles),
-                                                     std::to_string(now.subcategories)}),
-                409);
+    return show(
+        frame, *form, {},
+        {.problem = frame.texts().format(
+             "CatNotEmpty", {std::to_string(now.articles), std::to_string(now.subcategories)}),
+         .status = 409});
   }
   host::SiteAnswer answer;
   answer.status = 303;
@@ -140,15 +164,17 @@ host::SiteAnswer category_page(Frame& frame) {
   }
   const std::string done = frame.fields().value("Done");
   const std::string notice = done == "saved"     ? t("CatSaved")
+                             : done == "moved"   ? t("CatSavedMoved")
                              : done == "deleted" ? t("CatDeleted")
                                                  : "";
   const std::string id(text::trim(frame.fields().value("CategoryID")));
   if (!id.empty()) {
-    if (const auto form = load_category(frame.db(), id)) return show(frame, *form, {}, notice, "");
-    return show(frame, new_form("0"), {}, "", t("CatGone"), 404);
+    if (const auto form = load_category(frame.db(), id))
+      return show(frame, *form, {}, {.notice = notice, .offer_regen = done == "moved"});
+    return show(frame, new_form("0"), {}, {.problem = t("CatGone"), .status = 404});
   }
   return show(frame, new_form(std::string(text::trim(frame.fields().value("ParentID")))), {},
-              notice, "");
+              {.notice = notice});
 }
 
 }  // namespace orvo::console

@@ -219,6 +219,16 @@ const std::vector<BuiltinText>& builtin_texts() {
        "The category is not deleted: it holds %1 articles and %2 sub-categories. Move or delete "
        "them first.",
        "栏目未删除：其中有 %1 篇文章和 %2 个子栏目，请先移走或删除它们。"},
+      {"CatRenameAsk",
+       "The folder changes from \"%1\" to \"%2\". The pages already written stay in the old "
+       "folder; nothing is moved. Press Save again to change it, then regenerate the category.",
+       "目录将从\"%1\"改为\"%2\"。已生成的页面仍留在原目录中，不会移动。再次点击保存以确认修改，"
+       "然后重新生成该栏目。"},
+      {"CatSavedMoved",
+       "The category is saved in its new folder. Its pages are still in the old one: regenerate "
+       "the category.",
+       "栏目已保存到新目录，但页面仍在原目录中：请重新生成该栏目。"},
+      {"CatRegenerate", "Regenerate this category", "重新生成该栏目"},
       {"CatAdminOnly", "Only administrators (class \"Admin\") manage categories.",
        "只有管理员（Admin）可以管理栏目。"},
   };

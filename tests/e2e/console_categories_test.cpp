@@ -86,8 +86,33 @@ TEST_F(ConsoleCategoriesTest, AddingComputesTheChainAndMakesTheFolder) {
   EXPECT_TRUE(has_id(shown->body, "notice"));
 }
 
-TEST_F(ConsoleCategoriesTest, ChangingRewritesTheRowAndMovesAnEmptyCategory) {
-  auto res = site.post(kPage, category_fields("2", "0", "Sport", "sport"));
+TEST_F(ConsoleCategoriesTest, ChangingKeepsTheFolderWithoutAsking) {
+  auto res = site.post(kPage, with(category_fields("2", "1", "Sport", "sports"), "PageSize", "7"));
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 303) << res->body;
+  EXPECT_EQ(res->get_header_value("Location"), std::string(kPage) + "?CategoryID=2&Done=saved");
+  store::Cursor row = db().query(
+      "SELECT CategoryParent, CategoryName, PageSize FROM Category WHERE CategoryID = 2");
+  EXPECT_EQ(row.field("CategoryParent").text(), "1");
+  EXPECT_EQ(row.field("CategoryName").text(), "Sport");
+  EXPECT_EQ(row.field("PageSize").integer(), 7);
+}
+
+TEST_F(ConsoleCategoriesTest, ANewFolderIsAskedForFirstAndOffersARegeneration) {
+  const httplib::Params moved = category_fields("2", "0", "Sport", "sport");
+  auto ask = site.post(kPage, moved);
+  ASSERT_TRUE(ask);
+  EXPECT_EQ(ask->status, 409);
+  EXPECT_TRUE(has_id(ask->body, "rename-ask"));
+  EXPECT_NE(ask->body.find("from &quot;sports&quot; to &quot;sport&quot;"), std::string::npos);
+  EXPECT_EQ(field_value(ask->body, "ConfirmRename"), "1");
+  EXPECT_EQ(field_value(ask->body, "CategoryName"), "Sport");
+  EXPECT_EQ(db().query("SELECT CategoryPath FROM Category WHERE CategoryID = 2")
+                .field("CategoryPath")
+                .text(),
+            "sports");
+
+  auto res = site.post(kPage, with(moved, "ConfirmRename", "1"));
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 303) << res->body;
   store::Cursor row = db().query(
@@ -95,9 +120,16 @@ TEST_F(ConsoleCategoriesTest, ChangingRewritesTheRowAndMovesAnEmptyCategory) {
       "WHERE CategoryID = 2");
   EXPECT_EQ(row.field("CategoryParent").text(), "0");
   EXPECT_EQ(row.field("CategoryPath").text(), "sport");
-  EXPECT_EQ(row.field("CategoryName").text(), "Sport");
   EXPECT_TRUE(std::filesystem::is_directory(site.paths().site_root / "sport"));
   EXPECT_EQ(categories(), 2);
+  auto shown = site.get(res->get_header_value("Location"));
+  ASSERT_TRUE(shown);
+  EXPECT_NE(shown->body.find("<a href=\"/admin/news/NewsRef.asp?CategoryID=2\">"),
+            std::string::npos);
+  auto regen = site.get("/admin/news/NewsRef.asp?CategoryID=2");
+  ASSERT_TRUE(regen);
+  EXPECT_EQ(regen->status, 200);
+  EXPECT_NE(regen->body.find("id=\"ref-cat-2\" checked"), std::string::npos);
 }
 
 struct Refusal {
