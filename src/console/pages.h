@@ -10,6 +10,7 @@
 //   /admin/base/Events.asp           the event log
 //   /admin/Specialty/SpecialtyManage.asp  special topics (a notice until they come)
 //   /admin/news/CategoryManage.asp   the category tree; add, change, delete (Admin only)
+//   /admin/news/CategoryPreview.asp  POST of that form: one template expanded, nothing stored
 #pragma once
 
 #include <vector>
@@ -35,6 +36,7 @@ host::SiteAnswer regen_page(Frame& frame);
 host::SiteAnswer events_page(Frame& frame);
 host::SiteAnswer topics_page(Frame& frame);
 host::SiteAnswer category_page(Frame& frame);
+host::SiteAnswer category_preview_page(Frame& frame);
 
 // The login form page, in the site's language.
 std::string login_form(const ConsoleSetup& setup, const host::LoginState& state);

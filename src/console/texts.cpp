@@ -229,6 +229,7 @@ const std::vector<BuiltinText>& builtin_texts() {
        "the category.",
        "栏目已保存到新目录，但页面仍在原目录中：请重新生成该栏目。"},
       {"CatRegenerate", "Regenerate this category", "重新生成该栏目"},
+      {"CatPreview", "Preview", "预览"},
       {"CatAdminOnly", "Only administrators (class \"Admin\") manage categories.",
        "只有管理员（Admin）可以管理栏目。"},
   };

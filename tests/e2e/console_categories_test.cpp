@@ -213,6 +213,37 @@ TEST_F(ConsoleCategoriesTest, DeleteIsRefusedWithTheCountsUntilTheCategoryIsEmpt
   EXPECT_EQ(again->status, 404);
 }
 
+TEST_F(ConsoleCategoriesTest, ThePreviewExpandsTheTypedTemplateWithTheSiteArticles) {
+  site.add_article("1", "Headline", "2024-01-01 10:00:00", true);
+  auto page = site.get(std::string(kPage) + "?CategoryID=1");
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(has_id(page->body, "CategoryIndexTemplet-preview"));
+
+  const httplib::Params form = category_fields("1", "0", "News", "news");
+  auto good = site.post("/admin/news/CategoryPreview.asp",
+                        with(with(form, "CategoryIndexTemplet",
+                                  "<ol>[qx:loop qx:newscount=5][qx:title];[/qx:loop]</ol>"),
+                             "Preview", "CategoryIndexTemplet"));
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->status, 200);
+  EXPECT_EQ(good->get_header_value("Content-Security-Policy"), "sandbox");
+  EXPECT_TRUE(has_id(good->body, "preview-banner"));
+  EXPECT_NE(good->body.find("Headline;"), std::string::npos) << good->body;
+  EXPECT_FALSE(has_id(good->body, "preview-errors"));
+
+  auto bad = site.post(
+      "/admin/news/CategoryPreview.asp",
+      with(with(form, "CategorySubPageTemplet", "[qx:loop qx:newscount=2,qx:row=wide]x[/qx:loop]"),
+           "Preview", "CategorySubPageTemplet"));
+  ASSERT_TRUE(bad);
+  EXPECT_TRUE(has_id(bad->body, "preview-errors"));
+  EXPECT_NE(bad->body.find("convert"), std::string::npos) << bad->body;
+  EXPECT_EQ(db().query("SELECT CategoryIndexTemplet FROM Category WHERE CategoryID = 1")
+                .field("CategoryIndexTemplet")
+                .text(),
+            "<ul>[qx:loop qx:newscount=5][qx:title][/qx:loop]</ul>");
+}
+
 TEST_F(ConsoleCategoriesTest, OnlyAdministratorsReachThePage) {
   db().execute(
       "INSERT INTO UserManage (UserName, UserPassword, Purview, SystemSet) VALUES "
@@ -226,6 +257,11 @@ TEST_F(ConsoleCategoriesTest, OnlyAdministratorsReachThePage) {
   auto post = site.post(kPage, category_fields("", "0", "Mine", "mine"));
   ASSERT_TRUE(post);
   EXPECT_EQ(post->status, 403);
+  auto preview =
+      site.post("/admin/news/CategoryPreview.asp",
+                with(category_fields("1", "0", "News", "news"), "Preview", "NewsTemplet"));
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->status, 403);
   EXPECT_EQ(categories(), 2);
 }
 
