@@ -92,7 +92,10 @@ host::SiteAnswer show(Frame& frame, const CategoryForm& form, const FieldProblem
       .set("parent_problem", parent == problems.end() ? "" : t(parent->second))
       .set("fields", field_items(t, form, problems))
       .set("notice", notice)
-      .set("problem", problem.empty() && !problems.empty() ? t("CatRefused") : problem)
+      .set("problem", !problem.empty()                  ? std::string(problem)
+                      : problems.contains("CategoryID") ? t("CatGone")  // no field to mark
+                      : problems.empty()                ? ""
+                                                        : t("CatRefused"))
       .set("rename_ask", shown.rename_ask)
       .set("regen_url", shown.offer_regen && !form.id.empty()
                             ? "/admin/news/NewsRef.asp?CategoryID=" + form.id

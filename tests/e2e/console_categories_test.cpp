@@ -211,6 +211,11 @@ TEST_F(ConsoleCategoriesTest, DeleteIsRefusedWithTheCountsUntilTheCategoryIsEmpt
   auto again = site.post(kPage, {{"action", "delete"}, {"CategoryID", "2"}});
   ASSERT_TRUE(again);
   EXPECT_EQ(again->status, 404);
+  auto change = site.post(kPage, category_fields("2", "1", "Sports", "sports"));
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->status, 400);
+  EXPECT_NE(change->body.find("There is no such category."), std::string::npos);
+  EXPECT_EQ(categories(), 1);
 }
 
 TEST_F(ConsoleCategoriesTest, ThePreviewExpandsTheTypedTemplateWithTheSiteArticles) {
