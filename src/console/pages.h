@@ -11,6 +11,8 @@
 //   /admin/Specialty/SpecialtyManage.asp  special topics (a notice until they come)
 //   /admin/base/UserManage.asp       users and their permission keys (Admin only)
 //   /admin/base/Password.asp         the user's own password
+//   /admin/news/CategoryManage.asp   the category tree; add, change, delete (Admin only)
+//   /admin/news/CategoryPreview.asp  POST of that form: one template expanded, nothing stored
 #pragma once
 
 #include <vector>
@@ -37,6 +39,8 @@ host::SiteAnswer events_page(Frame& frame);
 host::SiteAnswer topics_page(Frame& frame);
 host::SiteAnswer users_page(Frame& frame);     // /admin/base/UserManage.asp, for Admin only
 host::SiteAnswer password_page(Frame& frame);  // /admin/base/Password.asp
+host::SiteAnswer category_page(Frame& frame);
+host::SiteAnswer category_preview_page(Frame& frame);
 
 // The login form page, in the site's language.
 std::string login_form(const ConsoleSetup& setup, const host::LoginState& state);

@@ -23,6 +23,8 @@ const char* const kPages[] = {
     "/admin/Specialty/SpecialtyManage.asp",
     "/admin/base/UserManage.asp",
     "/admin/base/Password.asp",
+    "/admin/news/CategoryManage.asp",
+    "/admin/news/CategoryManage.asp?CategoryID=2",
 };
 
 // The fields of a page that a person cannot tell apart by a label.
