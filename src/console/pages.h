@@ -9,6 +9,7 @@
 //   /admin/news/NewsRef.asp          the regeneration form
 //   /admin/base/Events.asp           the event log
 //   /admin/Specialty/SpecialtyManage.asp  special topics (a notice until they come)
+//   /admin/base/Config.asp           the site settings (class "Admin" only)
 #pragma once
 
 #include <vector>
@@ -33,6 +34,7 @@ host::SiteAnswer list_page(Frame& frame);
 host::SiteAnswer regen_page(Frame& frame);
 host::SiteAnswer events_page(Frame& frame);
 host::SiteAnswer topics_page(Frame& frame);
+host::SiteAnswer settings_page(Frame& frame);
 
 // The login form page, in the site's language.
 std::string login_form(const ConsoleSetup& setup, const host::LoginState& state);
