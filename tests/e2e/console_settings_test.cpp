@@ -1,5 +1,6 @@
 // The settings page over HTTP: a change is stored, each bad value is refused
-// at its field with nothing stored, a user who is not "Admin" is refused.
+// at its field with nothing stored, a user who is not "Admin" is refused; and
+// the event log's pages.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -141,6 +142,45 @@ TEST_F(ConsoleSettingsTest, AUserWhoIsNotAdminIsRefused) {
   ASSERT_TRUE(post);
   EXPECT_EQ(post->status, 403);
   EXPECT_EQ(stored(), before);
+}
+
+TEST_F(ConsoleSettingsTest, TheEventLogShowsTheNewestHundredAPageWithLinksAndMarksErrors) {
+  {
+    std::ofstream log(site.paths().events, std::ios::app);
+    for (int i = 1; i <= 250; ++i) log << "2024-01-01 10:00:00 OrvoPro-" << i << " entry\n";
+  }
+  auto home = site.get("/admin/base/menu.asp");
+  ASSERT_TRUE(home);
+  EXPECT_NE(home->body.find("href=\"/admin/base/Events.asp\" id=\"events-link\""),
+            std::string::npos);
+  EXPECT_NE(home->body.find("id=\"home-settings\""), std::string::npos);
+
+  auto first = site.get("/admin/base/Events.asp");
+  ASSERT_TRUE(first);
+  const std::string& page = first->body;
+  EXPECT_NE(page.find("Page 1 of 3, 250 entries in all"), std::string::npos);
+  const size_t newest = page.find("OrvoPro-250 entry");
+  ASSERT_NE(newest, std::string::npos);
+  EXPECT_LT(newest, page.find("OrvoPro-151 entry"));
+  EXPECT_EQ(page.find("OrvoPro-150 entry"), std::string::npos);
+  EXPECT_NE(page.find("<li class=\"error-entry new\"><strong class=\"tag error\">error</strong>"),
+            std::string::npos);
+  EXPECT_NE(page.find("href=\"/admin/base/Events.asp?Page=2\" id=\"page-2\""), std::string::npos);
+  EXPECT_NE(page.find("href=\"/admin/base/Events.asp?Page=3\" id=\"page-3\""), std::string::npos);
+
+  auto last = site.get("/admin/base/Events.asp?Page=3");
+  ASSERT_TRUE(last);
+  EXPECT_NE(last->body.find("Page 3 of 3"), std::string::npos);
+  EXPECT_LT(last->body.find("OrvoPro-50 entry"), last->body.find("OrvoPro-1 entry"));
+  EXPECT_EQ(last->body.find("OrvoPro-51 entry"), std::string::npos);
+  // Read once, nothing is new any more.
+  EXPECT_EQ(last->body.find(" new\">"), std::string::npos);
+
+  for (const char* odd : {"?Page=99", "?Page=-1", "?Page=x"}) {
+    auto res = site.get(std::string("/admin/base/Events.asp") + odd);
+    ASSERT_TRUE(res) << odd;
+    EXPECT_EQ(res->status, 200) << odd;
+  }
 }
 
 }  // namespace
