@@ -123,6 +123,15 @@ TEST_F(ConsoleSettingsTest, EachBadValueIsRefusedAtItsFieldAndNothingIsStored) {
   EXPECT_FALSE(std::filesystem::exists(site.paths().site_root / "pictures"));
 }
 
+TEST_F(ConsoleSettingsTest, AFormFromAnotherSiteChangesNothing) {
+  const std::string before = stored();
+  auto res = site.post("/admin/base/Config.asp", good_form(),
+                       {{"Origin", "http://elsewhere.example"}, {"Sec-Fetch-Site", "cross-site"}});
+  ASSERT_TRUE(res);
+  EXPECT_NE(res->status, 200);
+  EXPECT_EQ(stored(), before);
+}
+
 TEST_F(ConsoleSettingsTest, AUserWhoIsNotAdminIsRefused) {
   {
     store::Database db = store::Database::open(site.paths().db);
