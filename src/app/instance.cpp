@@ -1,12 +1,11 @@
 #include "app/instance.h"
 
-#include <re2/re2.h>
-
 #include <stdexcept>
 
 #include "app/admin_assets.h"
 #include "app/demo_pages.h"
 #include "app/demo_site.h"
+#include "site/site_address.h"
 #include "store/database.h"
 #include "store/file_store.h"
 #include "store/password.h"
@@ -44,11 +43,8 @@ constexpr const char* kReviewTemplate =
 [qx:review]<p>Your name <input name=ReviewName> <textarea name=ReviewContent></textarea> <button>Send</button></p>[/qx:review]
 </body></html>)html";
 
-// The address lands in links as "http://" + address, so nothing but a host
-// and a port may pass.
 void check_address(const std::string& address) {
-  static const RE2 kAddress(R"((\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.-]+)(:[0-9]{1,5})?)");
-  if (address.size() > 255 || !RE2::FullMatch(address, kAddress))
+  if (!site::site_address(address))
     throw std::runtime_error("the address \"" + address +
                              "\" is not HOST or HOST:PORT (for example localhost:8080)");
 }

@@ -42,6 +42,7 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   page("/admin/base/Password.asp", password_page);
   page("/admin/news/CategoryManage.asp", category_page);
   page("/admin/news/CategoryPreview.asp", category_preview_page);
+  page("/admin/base/Config.asp", settings_page);
   site.pages["/admin/console/console.css"] = asset("console.css", "text/css; charset=utf-8");
   site.pages["/admin/console/console.js"] = asset("console.js", "text/javascript; charset=utf-8");
   site.login_form = [shared](const host::LoginState& state) { return login_form(*shared, state); };

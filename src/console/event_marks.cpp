@@ -72,4 +72,26 @@ std::vector<EventLine> read_event_lines(store::Database& db, const std::filesyst
   return {last.rbegin(), last.rend()};
 }
 
+EventPage read_event_page(store::Database& db, const std::filesystem::path& log,
+                          const std::string& user, long page, long per_page) {
+  EventPage result;
+  long lines = 0;
+  {
+    std::ifstream in(log, std::ios::binary);
+    std::string line;
+    // Whole lines only, as `read_event_lines` counts them.
+    while (std::getline(in, line) && !in.eof()) ++lines;
+  }
+  result.total = lines;
+  result.pages = std::max(1L, (lines + per_page - 1) / per_page);
+  result.page = std::clamp(page, 1L, result.pages);
+  // The newest lines down to the page's oldest, then the page's own from them.
+  const size_t keep = static_cast<size_t>(result.page * per_page);
+  std::vector<EventLine> newest = read_event_lines(db, log, user, keep);
+  const size_t from = std::min(newest.size(), static_cast<size_t>((result.page - 1) * per_page));
+  result.lines.assign(std::make_move_iterator(newest.begin() + static_cast<long>(from)),
+                      std::make_move_iterator(newest.end()));
+  return result;
+}
+
 }  // namespace orvo::console

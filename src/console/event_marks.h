@@ -28,4 +28,17 @@ struct EventLine {
 std::vector<EventLine> read_event_lines(store::Database& db, const std::filesystem::path& log,
                                         const std::string& user, size_t limit);
 
+struct EventPage {
+  std::vector<EventLine> lines;  // newest first
+  long total = 0;                // whole lines in the log
+  long pages = 1;                // at least one, for an empty log
+  long page = 1;                 // the one shown, within 1..pages
+};
+
+// Page `page` (from 1, the newest) of the log, `per_page` lines a page, each
+// marked new as above; a page past the last gives the last. The user's mark
+// then moves to the log's end.
+EventPage read_event_page(store::Database& db, const std::filesystem::path& log,
+                          const std::string& user, long page, long per_page);
+
 }  // namespace orvo::console

@@ -13,6 +13,7 @@
 //   /admin/base/Password.asp         the user's own password
 //   /admin/news/CategoryManage.asp   the category tree; add, change, delete (Admin only)
 //   /admin/news/CategoryPreview.asp  POST of that form: one template expanded, nothing stored
+//   /admin/base/Config.asp           the site settings (class "Admin" only)
 #pragma once
 
 #include <vector>
@@ -41,6 +42,7 @@ host::SiteAnswer users_page(Frame& frame);     // /admin/base/UserManage.asp, fo
 host::SiteAnswer password_page(Frame& frame);  // /admin/base/Password.asp
 host::SiteAnswer category_page(Frame& frame);
 host::SiteAnswer category_preview_page(Frame& frame);
+host::SiteAnswer settings_page(Frame& frame);
 
 // The login form page, in the site's language.
 std::string login_form(const ConsoleSetup& setup, const host::LoginState& state);

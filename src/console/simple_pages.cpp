@@ -10,24 +10,51 @@ namespace orvo::console {
 
 namespace {
 
-constexpr size_t kEventLines = 200;
+constexpr long kEventsPerPage = 100;
+// Page links around the current page; the first and the last always.
+constexpr long kPagesAround = 4;
+
+View event_page_links(const EventPage& result) {
+  View items = View::list();
+  for (long n = 1; n <= result.pages; ++n) {
+    if (n != 1 && n != result.pages && std::labs(n - result.page) > kPagesAround) continue;
+    items.add(View()
+                  .set("number", n)
+                  .set("current", n == result.page)
+                  .set("url", "/admin/base/Events.asp?Page=" + std::to_string(n)));
+  }
+  return items;
+}
 
 }  // namespace
 
 host::SiteAnswer events_page(Frame& frame) {
-  const std::vector<EventLine> lines =
-      read_event_lines(frame.db(), frame.setup().event_log, frame.user()->name, kEventLines);
+  long page = 1;
+  try {
+    page = std::stol(frame.fields().value("Page"));
+  } catch (const std::exception&) {
+    // No number or a bad one: the newest page.
+  }
+  const EventPage result = read_event_page(frame.db(), frame.setup().event_log, frame.user()->name,
+                                           page, kEventsPerPage);
   View items = View::list();
   long fresh = 0;
-  for (const EventLine& line : lines) {
+  for (const EventLine& line : result.lines) {
     fresh += line.is_new ? 1 : 0;
-    items.add(View().set("text", line.text).set("new", line.is_new));
+    // Every entry of the log is a failure the error handler recorded.
+    items.add(View().set("text", line.text).set("new", line.is_new).set("error", true));
   }
-  View view = frame.view(frame.texts()("EventsTitle"));
+  const Texts& t = frame.texts();
+  View view = frame.view(t("EventsTitle"));
   view.set("lines", items)
-      .set("has_lines", !lines.empty())
-      .set("summary", frame.texts().format("EventsSummary",
-                                           {std::to_string(lines.size()), std::to_string(fresh)}));
+      .set("has_lines", !result.lines.empty())
+      .set("summary",
+           t.format("EventsSummary", {std::to_string(result.lines.size()), std::to_string(fresh)}))
+      .set("page_summary",
+           t.format("EventsPage", {std::to_string(result.page), std::to_string(result.pages),
+                                   std::to_string(result.total)}))
+      .set("has_pages", result.pages > 1)
+      .set("pages", event_page_links(result));
   return frame.page("events", view);
 }
 

@@ -14,6 +14,7 @@ const char* const kPages[] = {
     "/admin/news/NewsManage.asp",
     "/admin/news/NewsRef.asp",
     "/admin/base/Events.asp",
+    "/admin/base/Config.asp",
     "/admin/Specialty/SpecialtyManage.asp",
     "/admin/news/NewsAdd.asp?NewsID=1",
 };

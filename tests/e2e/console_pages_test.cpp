@@ -20,6 +20,7 @@ const char* const kPages[] = {
     "/admin/news/NewsManage.asp?CategoryName=News&CategoryID=1",
     "/admin/news/NewsRef.asp",
     "/admin/base/Events.asp",
+    "/admin/base/Config.asp",
     "/admin/Specialty/SpecialtyManage.asp",
     "/admin/base/UserManage.asp",
     "/admin/base/Password.asp",
