@@ -10,8 +10,8 @@ std::string allpath(Context& ctx) {
   std::string url;
   guarded(ctx, "allpath", [&] {
     const host::Request& request = ctx.request();
-    url =
-        site::site_root_url(request.server_variable("SERVER_NAME"), request.server_variable("PATH_INFO"));
+    url = site::site_root_url(request.server_variable("SERVER_NAME"),
+                              request.server_variable("PATH_INFO"));
   });
   return url;
 }
