@@ -49,7 +49,7 @@ std::string HttpFixture::log_in(const std::string& name, const std::string& pass
   return cookie.substr(0, cookie.find(';'));
 }
 
-std::string HttpFixture::raw_get(const std::string& target) const {
+std::string HttpFixture::raw_get(const std::string& target, const std::string& headers) const {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -60,7 +60,7 @@ std::string HttpFixture::raw_get(const std::string& target) const {
     throw std::runtime_error("cannot connect");
   }
   const std::string request =
-      "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+      "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "Connection: close\r\n\r\n";
   (void)!::write(fd, request.data(), request.size());
   std::string response;
   char buf[4096];

@@ -29,8 +29,9 @@ class HttpFixture {
   // Logs in and returns the Cookie header value of the new session.
   std::string log_in(const std::string& name = "admin",
                      const std::string& password = kPassword) const;
-  // A raw request line sent as is (no client-side normalisation of the path).
-  std::string raw_get(const std::string& target) const;
+  // A raw request line sent as is (no client-side normalisation of the path),
+  // with `headers` ("Name: value\r\n" each) added; the whole response as it came.
+  std::string raw_get(const std::string& target, const std::string& headers = "") const;
 
  private:
   TempDir dir_;

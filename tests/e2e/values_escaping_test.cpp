@@ -1,11 +1,7 @@
 // Request values echoed into the result page are escaped for where they land,
 // over the real HTTP host: crafted values run no script and break out of no
 // attribute, ordinary ones show exactly as typed.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -36,26 +32,9 @@ std::string as_browser_sends(const std::string& address) {
 
 // One header of a response as it came over the wire; the library's client decodes
 // Location, so it cannot show whether the server encoded it.
-std::string raw_header(int port, const std::string& target, const std::string& cookie,
-                       const std::string& name) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return "no connection";
-  }
-  const std::string request = "GET " + target +
-                              " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie +
-                              "\r\nConnection: close\r\n\r\n";
-  (void)!::write(fd, request.data(), request.size());
-  std::string response;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-    response.append(buf, static_cast<size_t>(n));
-  ::close(fd);
+std::string raw_header(const HttpFixture& site, const std::string& target,
+                       const std::string& cookie, const std::string& name) {
+  const std::string response = site.raw_get(target, "Cookie: " + cookie + "\r\n");
   const std::string key = "\r\n" + name + ": ";
   const size_t at = response.find(key);
   if (at == std::string::npos || at > response.find("\r\n\r\n")) return "none";
@@ -183,7 +162,7 @@ TEST_F(ValuesEscapingTest, TheTopicListAddressIsEncoded) {
   };
   for (const auto& c : cases) {
     const std::string target = "/admin/news/NewsSave.asp?result=Specialty&SpecialtyID=" + q(c.id);
-    EXPECT_EQ(raw_header(site.port(), target, cookie, "Location"),
+    EXPECT_EQ(raw_header(site, target, cookie, "Location"),
               "../Specialty/SpecialtyManage.asp?SpecialtyID=" + c.location)
         << c.id;
     auto res = get(target);
