@@ -205,11 +205,15 @@ int FileStore::delete_files(const path& folder, std::string_view pattern,
   if (ec) throw file_failure("cannot list", folder, where, ec.value());
   int removed = 0;
   for (const auto& entry : it) {
-    if (!entry.is_regular_file(ec)) continue;
-    if (!matches_pattern(entry.path().filename().string(), pattern)) continue;
-    if (!std::filesystem::remove(entry.path(), ec))
+    const std::string name = entry.path().filename().string();
+    // A temporary file is another request's write under way: its rename
+    // would fail. A file gone since the listing is no failure either.
+    if (!entry.is_regular_file(ec) || is_temp_name(name) || !matches_pattern(name, pattern))
+      continue;
+    if (std::filesystem::remove(entry.path(), ec))
+      ++removed;
+    else if (ec)
       throw file_failure("cannot delete", entry.path(), where, ec.value());
-    ++removed;
   }
   if (removed > 0) changes_->note(folder);
   return removed;
