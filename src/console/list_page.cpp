@@ -72,6 +72,7 @@ View row_items(Frame& frame, const ArticlePage& result, const std::string& chain
                   .set("page_no", row.page_no)
                   .set("clicks", row.clicks)
                   .set("reviews", row.reviews)
+                  .set("reviews_url", reviews_url(row.news_id))
                   .set("other_category", row.chain != chain)
                   .set("category", category ? category->name : row.chain)
                   .set("public_url", public_article_url(frame.db(), site, row.chain, row.date_path,

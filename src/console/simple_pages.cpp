@@ -1,5 +1,5 @@
-// The pages that only show: the event log, the topics notice, the
-// regeneration form, and the login form.
+// The pages that only show: the event log, the regeneration form, and the
+// login form.
 #include "console/category_tree.h"
 #include "console/event_marks.h"
 #include "console/pages.h"
@@ -56,10 +56,6 @@ host::SiteAnswer events_page(Frame& frame) {
       .set("has_pages", result.pages > 1)
       .set("pages", event_page_links(result));
   return frame.page("events", view);
-}
-
-host::SiteAnswer topics_page(Frame& frame) {
-  return frame.page("topics", frame.view(frame.texts()("TopicsTitle")));
 }
 
 host::SiteAnswer regen_page(Frame& frame) {
