@@ -149,6 +149,7 @@ host::SiteAnswer show(Frame& frame, FormTokens& tokens, const Outcome& outcome) 
       .set("summary", t.format("ReviewSummary", {std::to_string(total), std::to_string(page),
                                                  std::to_string(pages)}))
       .set("reviews", review_rows(frame, news_id, page))
+      .set("has_reviews", total > 0)
       .set("has_pages", pages > 1)
       .set("pages", page_links(page, pages, list_url(news_id)));
   return frame.page("reviews", view, outcome.status);

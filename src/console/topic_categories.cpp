@@ -14,8 +14,9 @@ TopicCategory category_of(const store::Cursor& c) {
           c.field("FileExt").text()};
 }
 
+// The row a form changes, none for a new category (or an ID that names none).
 store::Value id_value(const std::string& id) {
-  return id.empty() ? store::Value() : store::Value(std::stoll(id));
+  return whole_id(id) ? store::Value(std::stoll(id)) : store::Value();
 }
 
 // Pages of a topic in another owner's folder could take the names of its

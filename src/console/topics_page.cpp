@@ -156,12 +156,15 @@ host::SiteAnswer topics_with(Frame& frame, const TopicsShown& shown) {
                            .set("errors", problem_texts(t, shown.category_problems)));
   if (chosen) {
     const TopicForm& topic = shown.topic;
+    const View topics = topic_items(frame, *chosen);
+    const bool has_topics = std::get<View::Items>(topics.value()).size() > 0;
     view.set("chosen", View()
                            .set("id", chosen->id)
                            .set("path", chosen->path)
                            .set("ext", chosen->ext)
                            .set("label", t.format("TopicCatLabel", {chosen->path, chosen->ext}))
-                           .set("topics", topic_items(frame, *chosen)))
+                           .set("topics", topics)
+                           .set("has_topics", has_topics))
         .set("topic",
              View()
                  .set("id", topic.topic_id)

@@ -501,7 +501,7 @@ async function bareReviewDeleted(t) {
   page.once('dialog', (dialog) => dialog.accept());
   await Promise.all([page.waitForLoadState(), page.locator(`#delete-review-${reviewId}`).click()]);
   await page.locator('#notice').waitFor();
-  check((await page.locator('#notice').textContent()).startsWith('1 reviews were deleted'), 'no notice of the delete');
+  check((await page.locator('#notice').textContent()).startsWith('Reviews deleted: 1.'), 'no notice of the delete');
   check((await page.locator(`#review-${reviewId}`).count()) === 0, 'the deleted review is still listed');
   const answer = await page.request.get(reviewPage);
   const text = await answer.text();

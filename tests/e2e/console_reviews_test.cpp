@@ -117,7 +117,7 @@ TEST_F(ConsoleReviewsTest, DeletingRewritesTheReviewPagesWithTheRestNumberedAgai
                                {"ReviewID", "not-an-id"}});
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 200) << res->body;
-  EXPECT_NE(res->body.find("2 reviews were deleted"), std::string::npos);
+  EXPECT_NE(res->body.find("Reviews deleted: 2."), std::string::npos);
   EXPECT_EQ(reviews(), 3);
   // A2 and A3 fit on page 1 now; page 2 is gone.
   EXPECT_EQ(db.query("SELECT PageNo FROM Review WHERE ReviewID = ?", {a3}).field(0).integer(), 1);

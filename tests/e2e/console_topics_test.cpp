@@ -264,7 +264,7 @@ TEST_F(ConsoleTopicsTest, AFolderChangeIsAskedForAndDeleteWaitsForTheTopics) {
   auto refused = site.post(kPage, {{"action", "delete-category"}, {"SpecialtyID", category}});
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 409);
-  EXPECT_NE(refused->body.find("it holds 1 topics"), std::string::npos);
+  EXPECT_NE(refused->body.find("topics in it: 1."), std::string::npos);
   EXPECT_EQ(count("SpecialtyCategory"), 1);
   db.execute("DELETE FROM SpecialtyNews");
   auto gone = site.post(kPage, {{"action", "delete-category"}, {"SpecialtyID", category}});
