@@ -1,14 +1,12 @@
 #include "base/escape.h"
 #include "console/article_filter.h"
 #include "console/links.h"
+#include "console/page_links.h"
 #include "console/pages.h"
 
 namespace orvo::console {
 
 namespace {
-
-// Page links around the current page; the first and the last always.
-constexpr long kPagesAround = 4;
 
 std::string with_filters(const ArticleFilter& f, const std::string& name) {
   std::string url = article_list_url(name, f.chain);
@@ -39,18 +37,6 @@ View state_choices(const Texts& t, ArticleFilter::State state) {
   for (const auto& c : choices)
     items.add(
         View().set("value", c.value).set("label", t(c.key)).set("selected", c.state == state));
-  return items;
-}
-
-View page_links(const ArticlePage& result, const std::string& url) {
-  View items = View::list();
-  for (long n = 1; n <= result.pages; ++n) {
-    if (n != 1 && n != result.pages && std::labs(n - result.page) > kPagesAround) continue;
-    items.add(View()
-                  .set("number", n)
-                  .set("current", n == result.page)
-                  .set("url", url + "&Page=" + std::to_string(n)));
-  }
   return items;
 }
 
@@ -126,7 +112,7 @@ host::SiteAnswer list_page(Frame& frame) {
       .set("has_rows", !result.rows.empty())
       .set("targets", targets)
       .set("has_pages", result.pages > 1)
-      .set("pages", page_links(result, url));
+      .set("pages", page_links(result.page, result.pages, url + "&Page="));
   return frame.page("list", view);
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "console/links.h"
+#include "console/page_links.h"
 #include "console/pages.h"
 #include "console/record_id.h"
 #include "console/review_removal.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr const char* kAdmin = "Admin";
 constexpr long kPerPage = 50;
-constexpr long kPagesAround = 4;
 
 struct Outcome {
   std::string notice, problem;
@@ -65,18 +65,6 @@ std::optional<std::pair<RowAction, std::vector<std::string>>> posted_action(
 std::string list_url(const std::string& news_id) {
   const std::string url = reviews_url(news_id);
   return url + (news_id.empty() ? "?" : "&");
-}
-
-View page_links(long page, long pages, const std::string& url) {
-  View items = View::list();
-  for (long n = 1; n <= pages; ++n) {
-    if (n != 1 && n != pages && std::labs(n - page) > kPagesAround) continue;
-    items.add(View()
-                  .set("number", n)
-                  .set("current", n == page)
-                  .set("url", url + "Page=" + std::to_string(n)));
-  }
-  return items;
 }
 
 // The condition of one article's reviews, none for the whole site; each
@@ -151,7 +139,7 @@ host::SiteAnswer show(Frame& frame, FormTokens& tokens, const Outcome& outcome) 
       .set("reviews", review_rows(frame, news_id, page))
       .set("has_reviews", total > 0)
       .set("has_pages", pages > 1)
-      .set("pages", page_links(page, pages, list_url(news_id)));
+      .set("pages", page_links(page, pages, list_url(news_id) + "Page="));
   return frame.page("reviews", view, outcome.status);
 }
 

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/console_site.h"
 #include "store/database.h"
@@ -17,13 +15,6 @@ namespace orvo::testing {
 namespace {
 
 constexpr const char* kPage = "/admin/news/ReviewManage.asp";
-
-std::string read(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class ConsoleReviewsTest : public ::testing::Test {
  protected:
@@ -108,7 +99,7 @@ TEST_F(ConsoleReviewsTest, DeletingRewritesTheReviewPagesWithTheRestNumberedAgai
   const std::string b1 = add_review(second, "B1", "match review", "2024-02-04 09:00:00", 1);
   const std::string keep = add_review(second, "B2", "kept review", "2024-02-05 09:00:00", 1);
   std::filesystem::create_directories(review_page("news", 2, "f1").parent_path());
-  std::ofstream(review_page("news", 2, "f1")) << "old page 2 with third one";
+  write_file(review_page("news", 2, "f1"), "old page 2 with third one");
 
   auto res = site.post(kPage, {{"FormToken", token()},
                                {"action", "delete"},
@@ -121,13 +112,13 @@ TEST_F(ConsoleReviewsTest, DeletingRewritesTheReviewPagesWithTheRestNumberedAgai
   EXPECT_EQ(reviews(), 3);
   // A2 and A3 fit on page 1 now; page 2 is gone.
   EXPECT_EQ(db.query("SELECT PageNo FROM Review WHERE ReviewID = ?", {a3}).field(0).integer(), 1);
-  const std::string page1 = read(review_page("news", 1, "f1"));
+  const std::string page1 = read_file(review_page("news", 1, "f1"));
   EXPECT_NE(page1.find("third one"), std::string::npos);
   EXPECT_NE(page1.find("second one"), std::string::npos);
   EXPECT_EQ(page1.find("first one"), std::string::npos);
   EXPECT_NE(page1.find("(2)"), std::string::npos);  // the review count
   EXPECT_FALSE(std::filesystem::exists(review_page("news", 2, "f1")));
-  const std::string sports = read(review_page("news/sports", 1, "f2"));
+  const std::string sports = read_file(review_page("news/sports", 1, "f2"));
   EXPECT_NE(sports.find("kept review"), std::string::npos);
   EXPECT_EQ(sports.find("match review"), std::string::npos);
 
@@ -136,8 +127,8 @@ TEST_F(ConsoleReviewsTest, DeletingRewritesTheReviewPagesWithTheRestNumberedAgai
   ASSERT_TRUE(row);
   EXPECT_EQ(row->status, 200);
   EXPECT_EQ(reviews(), 2);
-  EXPECT_EQ(read(review_page("news/sports", 1, "f2")).find("kept review"), std::string::npos);
-  EXPECT_NE(read(review_page("news/sports", 1, "f2")).find("(0)"), std::string::npos);
+  EXPECT_EQ(read_file(review_page("news/sports", 1, "f2")).find("kept review"), std::string::npos);
+  EXPECT_NE(read_file(review_page("news/sports", 1, "f2")).find("(0)"), std::string::npos);
   (void)a2;
 }
 

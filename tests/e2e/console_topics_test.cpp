@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/console_site.h"
 #include "store/database.h"
@@ -19,13 +17,6 @@ namespace {
 
 constexpr const char* kPage = "/admin/Specialty/SpecialtyManage.asp";
 constexpr const char* kEngine = "/admin/news/NewsSave.asp";
-
-std::string read(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 httplib::Params with(httplib::Params fields, const std::string& name, const std::string& value) {
   fields.erase(name);
@@ -125,7 +116,7 @@ TEST_F(ConsoleTopicsTest, TopicsAreAddedChangedAndDeletedByTheAdministrationPage
   const std::string id = topic_id("floods");
   ASSERT_FALSE(id.empty()) << added->body;
   const auto file = site.paths().site_root / "topics" / "floods.html";
-  EXPECT_NE(read(file).find("<h1>Floods</h1>"), std::string::npos);
+  EXPECT_NE(read_file(file).find("<h1>Floods</h1>"), std::string::npos);
 
   auto list = site.get(std::string(kPage) + "?SpecialtyID=" + category);
   ASSERT_TRUE(list);
@@ -145,7 +136,7 @@ TEST_F(ConsoleTopicsTest, TopicsAreAddedChangedAndDeletedByTheAdministrationPage
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->status, 200);
   EXPECT_EQ(db.query("SELECT Title FROM SpecialtyNews").field(0).text(), "Floods 2024");
-  EXPECT_NE(read(file).find("<h1>Floods 2024</h1>"), std::string::npos);
+  EXPECT_NE(read_file(file).find("<h1>Floods 2024</h1>"), std::string::npos);
 
   ASSERT_EQ(site.post(kEngine, topic_fields(category, "Fires", "fires"))->status, 200);
   auto deleted = site.post(kEngine, {{"result", "Specialty"},
@@ -174,7 +165,7 @@ TEST_F(ConsoleTopicsTest, RewritingStreamsTheEnginesProgress) {
   EXPECT_EQ(res->status, 200);
   EXPECT_NE(res->body.find("<span id=txt2"), std::string::npos);
   EXPECT_NE(res->body.find("50%"), std::string::npos);
-  EXPECT_NE(read(site.paths().site_root / "topics" / "one.html").find("<h1>One</h1>"),
+  EXPECT_NE(read_file(site.paths().site_root / "topics" / "one.html").find("<h1>One</h1>"),
             std::string::npos);
 }
 
