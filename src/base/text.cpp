@@ -81,7 +81,8 @@ std::string escape_html(std::string_view s) {
 
 std::optional<long long> parse_integer(std::string_view s) {
   s = trim(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  // One sign only: from_chars would take the "-" of "+-5" as a second.
+  if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
   long long value = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;

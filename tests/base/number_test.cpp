@@ -51,6 +51,26 @@ TEST(ParseNumber, OnlyFiniteDecimalTextsAreNumbers) {
   for (const auto& c : cases) EXPECT_EQ(parse_number(c.text), c.number) << '"' << c.text << '"';
 }
 
+TEST(ParseInteger, OneSignAndDigits) {
+  const struct {
+    const char* text;
+    std::optional<long long> number;
+  } cases[] = {
+      {"12", 12},
+      {" -7 ", -7},
+      {"+4", 4},
+      {"+-5", {}},
+      {"-+5", {}},
+      {"+", {}},
+      {"", {}},
+      {"1.5", {}},
+      {"9223372036854775807", LLONG_MAX},
+      {"0x10", {}},
+      {"9223372036854775808", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_integer(c.text), c.number) << '"' << c.text << '"';
+}
+
 TEST(ClampToLong, CutsTowardZeroAndHoldsTheRange) {
   const struct {
     double value;
