@@ -138,9 +138,9 @@ bool too_large(const Decimal& d) {
   if (ec == std::errc::result_out_of_range) return exponent.front() != '-';
   const size_t whole = d.whole.size() - std::min(d.whole.find_first_not_of('0'), d.whole.size());
   const size_t zeros = std::min(d.fraction.find_first_not_of('0'), d.fraction.size());
-  const long long order =
-      whole > 0 ? e + static_cast<long long>(whole) : e - static_cast<long long>(zeros);
-  return order > 0;
+  // The order is e + whole, or e - zeros: compared without the sum, which an
+  // exponent near the end of its range would overflow.
+  return whole > 0 ? e > -static_cast<long long>(whole) : e > static_cast<long long>(zeros);
 }
 
 }  // namespace

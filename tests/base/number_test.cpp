@@ -29,6 +29,8 @@ TEST(ParseNumber, OnlyFiniteDecimalTextsAreNumbers) {
       {"-1e400", -DBL_MAX},
       {"1e-400", 0.0},
       {"1e99999999999999999999", DBL_MAX},
+      {"1e9223372036854775807", DBL_MAX},  // the exponent at the end of its range
+      {"0.01e-9223372036854775808", 0.0},
       {"nan", std::nullopt},
       {"NaN", std::nullopt},
       {"inf", std::nullopt},
