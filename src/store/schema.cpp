@@ -140,13 +140,10 @@ struct AddedColumn {
   const char* type;
 };
 constexpr AddedColumn kAddedColumns[] = {
-    // The public scripts' settings, off (0) by default.
+    // One view per address and article a minute; off (0) by default.
     {"Config", "ClickOnce", "INTEGER DEFAULT 0"},
-    {"Config", "HoldReviews", "INTEGER DEFAULT 0"},
     // The look of the search page; "" for the built-in one.
     {"Config", "SearchTemplet", "TEXT DEFAULT ''"},
-    // Approved reviews show on the review pages; new ones are held when the site says so.
-    {"Review", "Auditing", "INTEGER DEFAULT -1"},
 };
 
 bool has_column(Database& db, const char* table, const char* name) {

@@ -38,8 +38,7 @@ TEST_F(SearchIndexTest, AnOlderDatabaseGainsTheIndexOfItsArticlesAndTheNewColumn
   // As a database of the version before the index: no table, no triggers, no new columns.
   db.execute_script(
       "DROP TABLE NewsSearch; DROP TRIGGER NewsSearch_Insert; DROP TRIGGER NewsSearch_Delete; "
-      "DROP TRIGGER NewsSearch_Update; ALTER TABLE Config DROP COLUMN ClickOnce; "
-      "ALTER TABLE Review DROP COLUMN Auditing;");
+      "DROP TRIGGER NewsSearch_Update; ALTER TABLE Config DROP COLUMN ClickOnce;");
   db.execute("INSERT INTO Config (Language) VALUES ('en')");
   add("1", "Stored before", "<p>old <i>heron</i></p>");
   create_schema(db);
