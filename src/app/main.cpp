@@ -70,6 +70,12 @@ int main(int argc, char** argv) {
                    "threads that a regeneration run writes article and review pages on "
                    "(default: one per core)")
       ->check(CLI::PositiveNumber);
+  serve_cmd->add_flag("--shared-state", serve_options.shared_state,
+                      "keep sessions, the login brake and form tokens in the database, so that "
+                      "several servers of one database share them");
+  serve_cmd->add_flag("--no-shared-work", serve_options.no_shared_work,
+                      "neither hand parts of a regeneration run to the other servers of the "
+                      "database nor take theirs");
 
   std::string template_file;
   RenderOptions render_options;

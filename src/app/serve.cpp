@@ -24,13 +24,14 @@ void run_component(const host::ObjectContext& objects) {
 }
 
 host::SitePages console_site(const InstancePaths& paths, const host::DeploymentSettings& settings,
-                             const Clock* clock) {
+                             const Clock* clock, bool shared_state) {
   console::ConsoleSetup setup;
   setup.site_root = paths.site_root;
   setup.db_file = paths.db;
   setup.event_log = paths.events;
   setup.clock = clock;
   setup.settings = settings;
+  setup.shared_state = shared_state;
   return console::console_pages(setup);
 }
 
@@ -67,7 +68,9 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   host_options.settings.fetch_allow = options.fetch_allow;
   host_options.settings.jobs = options.jobs;
   host_options.https = {options.behind_https, options.trusted_proxies};
-  host_options.site = console_site(paths, host_options.settings);
+  host_options.shared_state = options.shared_state;
+  host_options.site =
+      console_site(paths, host_options.settings, nullptr, host_options.shared_state);
   std::optional<host::HttpHost> http_host;
   int port = 0;
   try {

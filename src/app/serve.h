@@ -21,6 +21,9 @@ struct ServeOptions {
   bool behind_https = false;                 // browsers reach the site over HTTPS only
   std::vector<std::string> trusted_proxies;  // addresses whose X-Forwarded-Proto counts
   int jobs = 0;                              // threads of a regeneration run; 0 for one per core
+  // Sessions, the login brake and form tokens in the database, for servers sharing it.
+  bool shared_state = false;
+  bool no_shared_work = false;  // regeneration runs stay on the server that starts them
 };
 
 // One request of the administration page: the component, start to end.
@@ -31,7 +34,7 @@ struct InstancePaths;
 // The administration console of the instance, as `serve` plugs it into the
 // host; `clock` null for the system clock.
 host::SitePages console_site(const InstancePaths& paths, const host::DeploymentSettings& settings,
-                             const Clock* clock = nullptr);
+                             const Clock* clock = nullptr, bool shared_state = false);
 
 // Returns the process exit code.
 int serve(const std::filesystem::path& dir, const ServeOptions& options);

@@ -1,5 +1,7 @@
 #include "store/schema.h"
 
+#include "store/shared_tables.h"
+
 namespace orvo::store {
 
 namespace {
@@ -130,7 +132,10 @@ CREATE TABLE IF NOT EXISTS SourceManage (
 }  // namespace
 
 void create_schema(Database& db) {
-  db.transaction([&] { db.execute_script(kSchema); });
+  db.transaction([&] {
+    db.execute_script(kSchema);
+    create_shared_tables(db);
+  });
 }
 
 }  // namespace orvo::store
