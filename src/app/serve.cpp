@@ -13,7 +13,10 @@
 #include "console/console.h"
 #include "engine/component.h"
 #include "host/http_host.h"
+#include "regen/slice_helper.h"
 #include "remote/address_range.h"
+#include "store/password.h"
+#include "store/shared_tables.h"
 
 namespace orvo::app {
 
@@ -69,6 +72,8 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   host_options.settings.jobs = options.jobs;
   host_options.https = {options.behind_https, options.trusted_proxies};
   host_options.shared_state = options.shared_state;
+  const bool shared_work = options.shared_state && !options.no_shared_work;
+  if (shared_work) host_options.settings.server_id = store::random_token(12);
   host_options.site =
       console_site(paths, host_options.settings, nullptr, host_options.shared_state);
   std::optional<host::HttpHost> http_host;
@@ -81,6 +86,23 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
     return 1;
   }
   host::HttpHost& http = *http_host;
+  // Made before the helper beats: an instance older than the shared tables gets them now.
+  std::optional<store::FileEventLog> helper_log;
+  std::optional<regen::SliceHelper> helper;
+  if (options.shared_state) {
+    try {
+      store::Database db = store::Database::open(paths.db);
+      db.transaction([&] { store::create_shared_tables(db); });
+    } catch (const std::exception& e) {
+      std::cerr << "orvopro: the shared tables cannot be made: " << e.what() << "\n";
+      return 1;
+    }
+  }
+  if (shared_work) {
+    helper_log.emplace(paths.events);
+    helper.emplace(regen::HelperSetup{paths.db, paths.site_root, host_options.settings.server_id,
+                                      host_options.settings, &*helper_log});
+  }
   std::atomic<bool> serving{true};
   std::thread stopper([&] {
     const timespec tick{0, 200'000'000};
