@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/escape.h"
+#include "base/text.h"
 #include "front/error_handler.h"
 #include "pages/article_pages.h"
 #include "pages/review_pages.h"
@@ -33,13 +35,18 @@ void article_line(pages::PageValues& v, const char* key, const std::string& titl
   out.flush();
   line("<script>img2.width=" + fixed(400.0 * counter / total, 5) + ";");
   line("txt2.innerHTML=\"" + v.text("NewsSave_Ref_1") + std::to_string(total) + "<br>" +
-       v.text(key) + without_quotes(title) + "<br>" + v.text("NewsSave_Specialty_CurrentTotal") +
-       " " + fixed(100.0 * counter / total, 4) + "\" ;");
+       v.text(key) + shown_in_script(without_quotes(title)) + "<br>" +
+       v.text("NewsSave_Specialty_CurrentTotal") + " " + fixed(100.0 * counter / total, 4) +
+       "\" ;");
   line("</script>");
   out.flush();
 }
 
 }  // namespace
+
+std::string shown_in_script(const std::string& name) {
+  return text::escape_js_string(text::escape_html(name));
+}
 
 Turn read_turn(front::Context& ctx, const std::string& id) {
   store::Cursor row = ctx.db().query("SELECT * FROM Category WHERE CategoryID = ? LIMIT 1", {id});

@@ -14,6 +14,11 @@
 
 namespace orvo::regen {
 
+// A stored name shown by the progress script: text of the innerHTML it
+// sets, inside a string literal of a script element. Raw, a "</script>" in a
+// title would end the script and run what follows.
+std::string shown_in_script(const std::string& name);
+
 // The category of one turn of the run, as its row gives it.
 struct Turn {
   pages::CategoryTurn category;

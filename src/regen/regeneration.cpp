@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/date_text.h"
+#include "base/escape.h"
 #include "base/failure.h"
 #include "base/text.h"
 #include "front/error_handler.h"
@@ -147,7 +148,8 @@ class Run {
   }
 
   void category(Turn t) {
-    progress_.script("txt1.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_6") + t.name + "\"");
+    progress_.script("txt1.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_6") +
+                     shown_in_script(t.name) + "\"");
     t.category.folder_path = front::make_category_folders(ctx_, t.ids);
     pages::reupdatepageno(ctx_, t.category.chain, t.page_size);
     if (wants('1') || wants('5')) articles(t);
