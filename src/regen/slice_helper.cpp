@@ -20,8 +20,10 @@ constexpr std::int64_t kRenewAfterMs = kLeaseMs / 3;
 // A failing table is asked again only after this.
 constexpr std::chrono::seconds kAfterFailure{2};
 constexpr std::int64_t kTidyEveryMs = 60'000;
-// Runs this helper knows, beyond which the oldest are forgotten.
-constexpr size_t kRunsKept = 8;
+// Runs this helper keeps the threads and connections of, beyond which the
+// oldest are let go; and how long an unused one is kept.
+constexpr size_t kRunsKept = 2;
+constexpr std::int64_t kRunKeptMs = 10'000;
 
 }  // namespace
 
@@ -98,7 +100,11 @@ void SliceHelper::serve(std::stop_token stop) {
 
 bool SliceHelper::help_once(store::Database& db, std::stop_token stop) {
   const std::optional<Slice> slice = take_foreign_slice(db, setup_.server_id, now_ms());
-  if (!slice) return false;
+  if (!slice) {
+    std::erase_if(runs_,
+                  [](const auto& run) { return now_ms() - run.second->last_use > kRunKeptMs; });
+    return false;
+  }
   RunHere& run = run_of(db, slice->run_id);
   write_slice(db, run, *slice, stop);
   return true;
