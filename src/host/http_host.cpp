@@ -158,6 +158,19 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
         if (text::iequals(req.path, kPagePath)) req.headers.erase("Accept-Encoding");
       },
       options_.worker_threads);
+  // What escapes a handler (the shared session table out of reach, say) is
+  // logged, so a 500 says why somewhere.
+  server_->set_exception_handler(
+      [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr failure) {
+        try {
+          std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+          event_log_.write_entry("OrvoPro request " + req.path + " failed: " + e.what());
+        } catch (...) {
+          event_log_.write_entry("OrvoPro request " + req.path + " failed");
+        }
+        refuse(res, 500, "The request failed; see the event log.");
+      });
   server_->set_payload_max_length(kMaxBody);
   server_->set_tcp_nodelay(true);
   server_->set_socket_options(listen_exclusively);

@@ -61,13 +61,20 @@ std::optional<SessionValues> SharedSessionStore::find(const std::string& id) {
   const std::string digest = store::secret_digest(id);
   const std::int64_t t = now();
   return pool_.with([&](store::Database& db) -> std::optional<SessionValues> {
-    store::Cursor row = db.query(
-        "SELECT SessionValues, TimeoutMinutes, LastUse FROM SharedSession WHERE IdDigest = ?",
-        {digest});
-    if (row.eof()) return std::nullopt;
-    const std::int64_t last_use = row.field("LastUse").integer();
-    SessionValues values = unpacked(row.field("SessionValues").text());
-    if (t - last_use > row.field("TimeoutMinutes").integer() * kMinute) {
+    std::int64_t last_use = 0, timeout = 0;
+    SessionValues values;
+    {
+      // Closed before the writes below: a write from a connection that still
+      // reads would fail at once, instead of waiting, when another wrote since.
+      store::Cursor row = db.query(
+          "SELECT SessionValues, TimeoutMinutes, LastUse FROM SharedSession WHERE IdDigest = ?",
+          {digest});
+      if (row.eof()) return std::nullopt;
+      last_use = row.field("LastUse").integer();
+      timeout = row.field("TimeoutMinutes").integer();
+      values = unpacked(row.field("SessionValues").text());
+    }
+    if (t - last_use > timeout * kMinute) {
       // Only this timed-out row: another server may have used it just now.
       db.execute("DELETE FROM SharedSession WHERE IdDigest = ? AND LastUse = ?",
                  {digest, last_use});

@@ -118,11 +118,13 @@ TEST_F(TwoServersTest, EightEditorsOnTwoServersShareNoFileNameAndOverfillNoPage)
         auto res = add(*servers[(e + n) % 2], cookie, title);
         if (!res || res->body.find("The article has been added.") == std::string::npos ||
             res->body.find(" Error ") != std::string::npos)
-          failures[e] += title + ": " + (res ? res->body : "no answer") + "\n";
+          failures[e] += title + ": " +
+                         (res ? std::to_string(res->status) + " " + res->body : "no answer") + "\n";
       }
     });
   for (std::thread& t : editors) t.join();
-  for (const std::string& f : failures) EXPECT_EQ(f, "");
+  for (const std::string& f : failures)
+    EXPECT_EQ(f, "") << (fs::exists(paths.events) ? read_file(paths.events) : "");
 
   std::set<std::string> names;
   for (store::Cursor c = db->query("SELECT Title, DatePath, FileName FROM News"); !c.eof();
