@@ -63,6 +63,7 @@ struct Latencies {
 
 struct Regeneration {
   int threads = 0;
+  int servers = 1;
   long articles = 0;
   double seconds = 0, cpu_seconds = 0, peak_mib = 0;
   bool ok = false;
@@ -93,11 +94,12 @@ std::string error_line_of(const std::string& body) {
 
 class Serve {
  public:
-  Serve(const Options& o, const fs::path& instance, std::optional<int> jobs, const fs::path& log)
-      : Serve(o.orvopro, instance, jobs, log) {}
+  Serve(const Options& o, const fs::path& instance, std::optional<int> jobs, const fs::path& log,
+        const std::vector<std::string>& extra = {})
+      : Serve(o.orvopro, instance, jobs, log, extra) {}
   Serve(const fs::path& orvopro, const fs::path& instance, std::optional<int> jobs,
-        const fs::path& log)
-      : port_(free_port()), child_(argv(orvopro, instance, jobs, port_), log) {
+        const fs::path& log, const std::vector<std::string>& extra = {})
+      : port_(free_port()), child_(argv(orvopro, instance, jobs, port_, extra), log) {
     if (!wait_for_port(port_, std::chrono::seconds(60)))
       throw std::runtime_error("orvopro serve did not start; see " + log.string());
   }
@@ -123,10 +125,12 @@ class Serve {
 
  private:
   static std::vector<std::string> argv(const fs::path& orvopro, const fs::path& instance,
-                                       std::optional<int> jobs, int port) {
+                                       std::optional<int> jobs, int port,
+                                       const std::vector<std::string>& extra) {
     std::vector<std::string> a{orvopro.string(), "serve",  instance.string(),   "--host",
                                "127.0.0.1",      "--port", std::to_string(port)};
     if (jobs) a.insert(a.end(), {"--jobs", std::to_string(*jobs)});
+    a.insert(a.end(), extra.begin(), extra.end());
     return a;
   }
 
@@ -167,13 +171,26 @@ long articles_of(const fs::path& db_file) {
 }
 
 // `period`: regenerate only the articles of these days ("" for all).
+// `servers` 2: a second server of the instance (--shared-state) helps the first.
 Regeneration regenerate(const Options& o, const fs::path& work, int threads, bool jobs_supported,
-                        const std::string& period = "") {
+                        const std::string& period = "", int servers = 1) {
   Regeneration r;
   r.threads = threads;
+  r.servers = servers;
   r.articles = articles_of(work / "data" / "news.db");
+  const std::vector<std::string> shared =
+      servers > 1 ? std::vector<std::string>{"--shared-state"} : std::vector<std::string>{};
+  std::optional<Serve> helper;
+  if (servers > 1) {
+    helper.emplace(o, work, threads, work / ("serve-helper-" + std::to_string(threads) + ".log"),
+                   shared);
+    // The starter shares its run once the helper's first beat is in.
+    store::Database db = store::Database::open(work / "data" / "news.db");
+    while (db.query("SELECT count(*) FROM RegenServer").field(0).integer() < 1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   Serve serve(o, work, jobs_supported ? std::optional<int>(threads) : std::nullopt,
-              work / ("serve-regen-" + std::to_string(threads) + ".log"));
+              work / ("serve-regen-" + std::to_string(threads) + ".log"), shared);
   const std::string cookie = serve.log_in();
   httplib::Client client = serve.client();
   const ProcessUse before = use_of(serve.pid());
@@ -418,10 +435,10 @@ std::string last_day(const fs::path& instance) {
 void print_progress(const SizeFigures& f) {
   for (const Regeneration& r : f.regenerations)
     std::printf(
-        "  regeneration, %d thread(s): %ld articles in %.2f s = %.0f/s, %.2f CPU s, peak "
-        "%.0f MiB%s%s\n",
-        r.threads, r.articles, r.seconds, r.articles / r.seconds, r.cpu_seconds, r.peak_mib,
-        r.ok ? "" : "  FAILED: ", r.note.c_str());
+        "  regeneration, %d server(s), %d thread(s): %ld articles in %.2f s = %.0f/s, %.2f CPU s, "
+        "peak %.0f MiB%s%s\n",
+        r.servers, r.threads, r.articles, r.seconds, r.articles / r.seconds, r.cpu_seconds,
+        r.peak_mib, r.ok ? "" : "  FAILED: ", r.note.c_str());
   for (const auto& [name, l] : f.operations)
     std::printf("  %-10s p50 %8.1f ms  p99 %8.1f ms  (%zu samples, %ld errors%s%s)\n", name.c_str(),
                 l.at(0.5), l.at(0.99), l.ms.size(), l.errors, l.errors ? ": " : "",
@@ -451,6 +468,7 @@ SizeFigures run_size(const Options& o, int size, bool jobs_supported) {
     f.regenerations.push_back(regenerate(o, work, 1, jobs_supported));
     if (jobs_supported && o.jobs != 1)
       f.regenerations.push_back(regenerate(o, work, o.jobs, jobs_supported));
+    if (wants(o, "shared")) f.regenerations.push_back(regenerate(o, work, o.jobs, true, "", 2));
   } else if (wants(o, "static")) {
     // The pages the static part serves: the last day's articles (the
     // newest among them) and every category page, untimed.
@@ -504,6 +522,16 @@ void print_table(const Options& o, const std::vector<SizeFigures>& all, bool job
                    : std::string("-");
         });
   }
+  if (wants(o, "shared"))
+    row("regeneration, two servers of one database (--shared-state) at " + std::to_string(o.jobs) +
+            " threads each: articles/s (speed-up over one)",
+        [&](const SizeFigures& f) {
+          const Regeneration* one = regen(f, 1);
+          const Regeneration* two = f.regenerations.empty() ? nullptr : &f.regenerations.back();
+          if (!two || two->servers != 2 || !one) return std::string("-");
+          return fixed(two->articles / two->seconds) + " (" +
+                 fixed(one->seconds / two->seconds, 2) + "x)" + (two->ok ? "" : " FAILED");
+        });
   if (wants(o, "ops")) {
     for (const auto& [key, name] : std::vector<std::pair<std::string, std::string>>{
              {"ADD", "ADD with a 3-page body, p50 / p99 ms"},
@@ -580,7 +608,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   cli.add_option("--rounds", o.rounds, "static load runs per server, taken in turns")
       ->capture_default_str();
-  cli.add_option("--parts", o.parts, "what to measure: regen, ops, static")
+  cli.add_option("--parts", o.parts, "what to measure: regen, ops, static, shared (with regen)")
       ->delimiter(',')
       ->capture_default_str();
   cli.add_option("--orvopro", o.orvopro, "the orvopro program to measure")->capture_default_str();

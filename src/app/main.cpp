@@ -70,6 +70,13 @@ int main(int argc, char** argv) {
                    "threads that a regeneration run writes article and review pages on "
                    "(default: one per core)")
       ->check(CLI::PositiveNumber);
+  serve_cmd->add_flag("--shared-state", serve_options.shared_state,
+                      "several servers share this database and site folder: keep sessions, the "
+                      "login brake and form tokens in the database, and split regeneration runs "
+                      "among the servers");
+  serve_cmd->add_flag("--no-shared-work", serve_options.no_shared_work,
+                      "with --shared-state: neither hand parts of a regeneration run to the other "
+                      "servers nor take theirs");
 
   std::string template_file;
   RenderOptions render_options;

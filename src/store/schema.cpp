@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "store/search_index.h"
+#include "store/shared_tables.h"
 
 namespace orvo::store {
 
@@ -163,6 +164,7 @@ void create_schema(Database& db) {
       if (!has_column(db, c.table, c.name))
         db.execute(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.name + " " + c.type);
     create_search_index(db);
+    create_shared_tables(db);
   });
 }
 
