@@ -147,6 +147,7 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
         // The library compresses a streamed response whole before it sends any
         // of it, so a page that flushes would reach the browser only at its end.
         if (text::iequals(req.path, kPagePath)) req.headers.erase("Accept-Encoding");
+        take_multipart_raw(req);
       },
       options_.worker_threads);
   server_->set_payload_max_length(kMaxBody);
