@@ -100,6 +100,7 @@ bool MultipartReader::skip_to_boundary() {
   if (found == std::string::npos) return false;
   at_ += delimiter_.size();
   state_ = State::kAfterBoundary;
+  padded_ = false;
   return true;
 }
 
@@ -107,12 +108,15 @@ bool MultipartReader::skip_to_boundary() {
 // line end (a part's head follows).
 bool MultipartReader::after_boundary() {
   std::string_view rest = std::string_view(held_).substr(at_);
-  if (rest.empty() || rest == "-") return false;
-  if (rest.starts_with("--")) {
-    state_ = State::kDone;
-    return true;
+  if (!padded_) {
+    if (rest.empty() || rest == "-") return false;
+    if (rest.starts_with("--")) {
+      state_ = State::kDone;
+      return true;
+    }
   }
   const size_t padding = std::min(rest.find_first_not_of(" \t"), rest.size());
+  padded_ = padded_ || padding > 0;
   at_ += padding;
   rest.remove_prefix(padding);
   if (rest.empty() || rest == "\r") return false;

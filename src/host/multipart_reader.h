@@ -45,6 +45,7 @@ class MultipartReader {
   std::string held_;      // what was fed and not yet taken
   size_t at_ = 0;         // where the taking stands in `held_`
   size_t head_scan_ = 0;  // the part head's bytes before it hold no line end
+  bool padded_ = false;   // spaces were read after the boundary: it is not the last
   std::string name_;      // of the part whose head is being read
   FieldList fields_;
 };

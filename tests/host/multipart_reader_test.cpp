@@ -53,6 +53,7 @@ TEST(MultipartReader, ReadsEveryCutAsTheWholeBody) {
       {"", {.complete = false, .fields = {}}},
       // Malformed: a head line that is no header, text after a boundary.
       {"--xY\r\nname\r\n\r\n1\r\n--xY--", {.fed = false, .complete = false, .fields = {}}},
+      {"--xY\r\n\r\n1\r\n--xY --", {.fed = false, .complete = false, .fields = {{"", "1"}}}},
       {"--xY\r\n\r\n1\r\n--xYz\r\n\r\n2\r\n--xY--",
        {.fed = false, .complete = false, .fields = {{"", "1"}}}},
   };
