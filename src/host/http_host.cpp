@@ -156,6 +156,7 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
         // The library compresses a streamed response whole before it sends any
         // of it, so a page that flushes would reach the browser only at its end.
         if (text::iequals(req.path, kPagePath)) req.headers.erase("Accept-Encoding");
+        take_multipart_raw(req);
       },
       options_.worker_threads);
   // What escapes a handler (the shared session table out of reach, say) is
