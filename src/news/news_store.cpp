@@ -95,11 +95,11 @@ bool name_taken(store::Database& db, const std::string& chain, const LocalTime& 
 
 // Inserts the row under the second `t`; false when the unique index finds
 // that name already held in the category.
-bool inserted(store::WritableResult& row, const LocalTime& t) {
+bool inserted(store::Database& db, store::WritableResult& row, const LocalTime& t) {
   row.set("FileName", site::file_name(t));
   row.set("DatePath", site::date_path(t));
   try {
-    row.update();
+    db.attempt([&] { row.update(); });
     return true;
   } catch (const store::DbError& e) {
     if (!e.unique_conflict()) throw;
@@ -132,7 +132,7 @@ bool add(front::Context& ctx) {
       row.set("Auditing", yes_no(f.auditing));
       row.set("InputUser", ctx.user_name);
       LocalTime t = prepared_moment(ctx, f);
-      for (int tries = 0; name_taken(db, f.chain, t) || !inserted(row, t);
+      for (int tries = 0; name_taken(db, f.chain, t) || !inserted(db, row, t);
            ++tries, t = plus_one_second(t))
         if (tries == kSecondsToTry)
           throw Failure(failure_number::kInvalidArgument,

@@ -106,13 +106,15 @@ long long ConsoleSite::add_article(const std::string& chain, const std::string& 
                                    const std::string& date, bool approved,
                                    const std::string& author, const std::string& keywords) {
   store::Database db = store::Database::open(paths_.db);
-  db.execute(
-      "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, PageNo, "
-      "InputUser, Auditing, Author, Keyword, TitleNews) VALUES (?, ?, '<p>x</p>', ?, ?, "
-      "'20240101', 1, 'admin', ?, ?, ?, 'false')",
-      {chain, title, date, "f" + std::to_string(++articles_added_), store::Value::yes_no(approved),
-       author, keywords});
-  return db.last_insert_id();
+  return db
+      .query(
+          "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, PageNo, "
+          "InputUser, Auditing, Author, Keyword, TitleNews) VALUES (?, ?, '<p>x</p>', ?, ?, "
+          "'20240101', 1, 'admin', ?, ?, ?, 'false') RETURNING NewsID",
+          {chain, title, date, "f" + std::to_string(++articles_added_),
+           store::Value::yes_no(approved), author, keywords})
+      .field(0)
+      .integer();
 }
 
 std::optional<std::string> field_value(const std::string& page, const std::string& name) {

@@ -104,7 +104,7 @@ TEST_F(DatabaseTest, FailuresCarrySqliteCodeMessageAndCallerLine) {
     db.query("SELECT * FROM NoSuchTable");
     FAIL();
   } catch (const DbError& e) {
-    EXPECT_EQ(e.number(), SQLITE_ERROR);
+    EXPECT_EQ(e.number(), 1);  // SQLITE_ERROR
     EXPECT_STREQ(e.what(), "no such table: NoSuchTable");
     EXPECT_EQ(e.line(), line);
   }

@@ -1,0 +1,47 @@
+// The pieces of SQL that differ between the two engines, for the queries
+// that need them. Everything else the program says is SQL both engines read
+// alike: "?" placeholders, LIMIT, RETURNING, upserts with ON CONFLICT,
+// recursive common table expressions, IS DISTINCT FROM.
+//
+// Identifiers stay unquoted everywhere: PostgreSQL folds them to lower case
+// in the schema and in the queries alike, and result columns are found
+// without regard to case, so "CategoryID" reaches the same column on both.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvo::store {
+
+enum class EngineKind { kSqlite, kPostgres };
+
+enum class DatePart { kYear, kMonth, kDay, kHour, kMinute, kSecond };
+
+class Dialect {
+ public:
+  explicit constexpr Dialect(EngineKind kind) : kind_(kind) {}
+
+  EngineKind kind() const { return kind_; }
+
+  // The operator that matches a LIKE pattern without regard to the case of
+  // ASCII letters (text columns compare bytewise on both engines, so other
+  // letters keep their case on both).
+  std::string_view like() const { return kind_ == EngineKind::kSqlite ? "LIKE" : "ILIKE"; }
+
+  // SQL for the position (from 1) of `needle` in `text`, 0 when it does not
+  // occur; both are SQL expressions. Letter case counts.
+  std::string position(std::string_view text, std::string_view needle) const;
+
+  // SQL for one part of a date column, stored as "YYYY-MM-DD HH:MM:SS", as an
+  // integer; null when the column holds no date.
+  std::string date_part(DatePart part, std::string_view column) const;
+
+ private:
+  EngineKind kind_;
+};
+
+// `sql` with each "?" placeholder outside quoted literals, quoted names and
+// comments numbered "$1", "$2", ... in order, as PostgreSQL takes them.
+std::string numbered_placeholders(std::string_view sql);
+
+}  // namespace orvo::store
