@@ -115,13 +115,46 @@ class PgRows : public Rows {
   int row_ = -1;
 };
 
+bool is_integer_type(Oid type) {
+  return type == kInt2 || type == kInt4 || type == kInt8 || type == kOid;
+}
+
+bool is_real_type(Oid type) {
+  return type == kFloat4 || type == kFloat8 || type == kNumeric;
+}
+
+// Whether the server reads `text` as a number of the parameter's type.
+bool reads_as(Oid type, std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  const size_t last = text.find_last_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  const std::string_view t = text.substr(first, last - first + 1);
+  const std::string_view digits = t[0] == '-' || t[0] == '+' ? t.substr(1) : t;
+  if (is_integer_type(type))
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+  double d = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), d);
+  return ec == std::errc() && end == digits.data() + digits.size();
+}
+
+struct Prepared {
+  std::string name;
+  std::vector<Oid> types;  // of the parameters, as the server chose them
+};
+
 // The values of `params` as the text libpq sends; null stays a null pointer.
+// A text that is no number, in a place that takes a number, goes as null: it
+// then equals nothing, as SQLite compares it, instead of failing the query.
 struct TextParams {
-  explicit TextParams(const Params& params) {
+  TextParams(const Params& params, const std::vector<Oid>& types) {
     texts.reserve(params.size());
     for (const Value& v : params) texts.push_back(v.text());
-    for (size_t i = 0; i < params.size(); ++i)
-      pointers.push_back(params[i].is_null() ? nullptr : texts[i].c_str());
+    for (size_t i = 0; i < params.size(); ++i) {
+      const Oid type = i < types.size() ? types[i] : 0;
+      const bool numeric = is_integer_type(type) || is_real_type(type);
+      const bool unreadable = params[i].is_text() && numeric && !reads_as(type, texts[i]);
+      pointers.push_back(params[i].is_null() || unreadable ? nullptr : texts[i].c_str());
+    }
   }
   std::vector<std::string> texts;
   std::vector<const char*> pointers;
@@ -205,14 +238,16 @@ class PgEngine : public Engine {
   // Runs one statement with its values through the statement prepared for
   // its text.
   ResultPtr run(std::string_view sql, const Params& params, std::source_location where) {
-    const TextParams values(params);
-    const std::string& name = prepared(sql, where);
-    ResultPtr r(exec_prepared(name, values));
+    const Prepared* statement = &prepared(sql, where);
+    TextParams values(params, statement->types);
+    ResultPtr r(exec_prepared(statement->name, values));
     // A table changed under a statement that reads "*": outside a
     // transaction nothing is lost by preparing it again.
     if (!succeeded(r.get()) && state_of(r.get()) == kCachedPlanChanged && !in_transaction_) {
       forget(std::string(sql));
-      r.reset(exec_prepared(prepared(sql, where), values));
+      statement = &prepared(sql, where);
+      values = TextParams(params, statement->types);
+      r.reset(exec_prepared(statement->name, values));
     }
     if (!succeeded(r.get())) throw error_of(conn_.get(), r.get(), where);
     return r;
@@ -223,16 +258,19 @@ class PgEngine : public Engine {
                           values.pointers.data(), nullptr, nullptr, 0);
   }
 
-  const std::string& prepared(std::string_view sql, std::source_location where) {
+  const Prepared& prepared(std::string_view sql, std::source_location where) {
     const std::string text(sql);
     if (const auto found = statements_.find(text); found != statements_.end()) return found->second;
     if (statements_.size() >= kMostPrepared) forget(order_.front());
-    std::string name = "orvo_" + std::to_string(++made_);
-    const ResultPtr r(
-        PQprepare(conn_.get(), name.c_str(), numbered_placeholders(sql).c_str(), 0, nullptr));
+    Prepared statement{"orvo_" + std::to_string(++made_), {}};
+    const ResultPtr r(PQprepare(conn_.get(), statement.name.c_str(),
+                                numbered_placeholders(sql).c_str(), 0, nullptr));
     if (!succeeded(r.get())) throw error_of(conn_.get(), r.get(), where);
+    const ResultPtr d(PQdescribePrepared(conn_.get(), statement.name.c_str()));
+    if (!succeeded(d.get())) throw error_of(conn_.get(), d.get(), where);
+    for (int i = 0; i < PQnparams(d.get()); ++i) statement.types.push_back(PQparamtype(d.get(), i));
     order_.push_back(text);
-    return statements_.emplace(text, std::move(name)).first->second;
+    return statements_.emplace(text, std::move(statement)).first->second;
   }
 
   void forget(const std::string& sql) {
@@ -240,7 +278,7 @@ class PgEngine : public Engine {
     if (found == statements_.end()) return;
     // Outside a spoiled transaction; inside one the server refuses, and the
     // statement then lives on unused until the connection closes.
-    PQclear(PQexec(conn_.get(), ("DEALLOCATE " + found->second).c_str()));
+    PQclear(PQexec(conn_.get(), ("DEALLOCATE " + found->second.name).c_str()));
     statements_.erase(found);
     for (auto it = order_.begin(); it != order_.end(); ++it)
       if (*it == sql) {
@@ -256,9 +294,9 @@ class PgEngine : public Engine {
 
   std::unique_ptr<PGconn, ConnectionDeleter> conn_;
   std::string address_;
-  std::unordered_map<std::string, std::string> statements_;  // SQL text to prepared name
-  std::deque<std::string> order_;                            // texts, oldest first
-  std::unordered_map<std::string, std::string> keys_;        // table to key column
+  std::unordered_map<std::string, Prepared> statements_;  // by SQL text
+  std::deque<std::string> order_;                         // texts, oldest first
+  std::unordered_map<std::string, std::string> keys_;     // table to key column
   long made_ = 0;
   bool in_transaction_ = false;
 };
