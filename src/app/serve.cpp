@@ -36,7 +36,7 @@ host::SitePages console_site(const InstancePaths& paths, const host::DeploymentS
 
 int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   const InstancePaths paths(dir);
-  if (!std::filesystem::exists(paths.db)) {
+  if (!store::is_postgres_address(paths.db) && !std::filesystem::exists(paths.db)) {
     std::cerr << "orvopro: " << paths.root.string()
               << " holds no instance (run orvopro init first)\n";
     return 1;

@@ -46,6 +46,10 @@ class Rows;
 // "postgres://...") rather than a SQLite file.
 bool is_postgres_address(std::string_view address);
 
+// `address` as a message may show it: a PostgreSQL address without its
+// password and options, a file path as it stands.
+std::string shown_address(const std::string& address);
+
 // The column names of a result, found without regard to ASCII letter case.
 class Columns {
  public:

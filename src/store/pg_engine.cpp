@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/database.h"
 #include "store/db_error.h"
 
 namespace orvo::store {
@@ -306,6 +307,7 @@ void ignore_notice(void*, const char*) {}
 }  // namespace
 
 std::string shown_address(const std::string& address) {
+  if (!is_postgres_address(address)) return address;
   char* error = nullptr;
   PQconninfoOption* options = PQconninfoParse(address.c_str(), &error);
   if (!options) {

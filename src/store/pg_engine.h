@@ -25,7 +25,4 @@ namespace orvo::store {
 // it. The database must exist.
 std::unique_ptr<Engine> open_postgres(const std::string& address, std::source_location where);
 
-// `address` without its password, for messages.
-std::string shown_address(const std::string& address);
-
 }  // namespace orvo::store

@@ -28,7 +28,9 @@ std::string unescape(std::string s) {
 ConsoleSite::ConsoleSite() : paths_(dir_.path() / "site") {
   app::InitOptions init;
   init.admin_password = kPassword;
+  init.database = place_.for_init();
   app::create_instance(paths_.root, init);
+  paths_ = app::InstancePaths(paths_.root);  // now naming the database init was given
   {
     store::Database db = store::Database::open(paths_.db);
     db.execute(

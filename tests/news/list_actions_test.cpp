@@ -196,8 +196,12 @@ TEST_F(ListActionsTest, PagesRewrittenByADeleteOrAMoveHaveTheirNavigationBar) {
 TEST_F(ListActionsTest, AFailedDeleteOrMoveLeavesTheArticleWithItsPages) {
   const std::string id = site.publish({.title = "stays", .pages = 2});
   // The delete fails at the row; the move finds the name taken in the target.
-  site.db().execute(
-      "CREATE TRIGGER NoDelete BEFORE DELETE ON News BEGIN SELECT RAISE(ABORT, 'held'); END");
+  site.db().execute_script(
+      site.db().dialect().kind() == store::EngineKind::kSqlite
+          ? "CREATE TRIGGER NoDelete BEFORE DELETE ON News BEGIN SELECT RAISE(ABORT, 'held'); END"
+          : "CREATE FUNCTION held() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
+            "EXCEPTION 'held'; END $$; CREATE TRIGGER NoDelete BEFORE DELETE ON News FOR EACH "
+            "ROW EXECUTE FUNCTION held()");
   site.publish({.title = "in eight", .chain = "8"});
   for (const char* exe : {"del", "move"}) {
     const auto run = site.as(

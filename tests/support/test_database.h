@@ -33,6 +33,8 @@ class TestDatabase {
   // What `Database::open` and `orvopro init --database` take.
   const std::string& address() const { return address_; }
   store::EngineKind engine() const { return engine_; }
+  // `InitOptions::database`: "" for SQLite, whose file init makes itself.
+  std::string for_init() const { return engine_ == store::EngineKind::kPostgres ? address_ : ""; }
 
  private:
   store::EngineKind engine_;
