@@ -15,6 +15,8 @@ std::optional<int> number(std::string_view& s, std::string_view ends) {
   while (n < s.size() && ends.find(s[n]) == std::string_view::npos) ++n;
   if (n == 0 || n > 4 || s.substr(0, n).find_first_not_of("0123456789") != std::string_view::npos)
     return std::nullopt;
+  // A separator with nothing after it ("2005-3-1-", "8:00:") ends no part.
+  if (n + 1 == s.size()) return std::nullopt;
   int value = 0;
   std::from_chars(s.data(), s.data() + n, value);
   s.remove_prefix(n < s.size() ? n + 1 : n);

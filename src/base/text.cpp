@@ -81,7 +81,8 @@ std::string escape_html(std::string_view s) {
 
 std::optional<long long> parse_integer(std::string_view s) {
   s = trim(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  // One sign only: from_chars would take the "-" of "+-5" as a second.
+  if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
   long long value = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
@@ -137,9 +138,9 @@ bool too_large(const Decimal& d) {
   if (ec == std::errc::result_out_of_range) return exponent.front() != '-';
   const size_t whole = d.whole.size() - std::min(d.whole.find_first_not_of('0'), d.whole.size());
   const size_t zeros = std::min(d.fraction.find_first_not_of('0'), d.fraction.size());
-  const long long order =
-      whole > 0 ? e + static_cast<long long>(whole) : e - static_cast<long long>(zeros);
-  return order > 0;
+  // The order is e + whole, or e - zeros: compared without the sum, which an
+  // exponent near the end of its range would overflow.
+  return whole > 0 ? e > -static_cast<long long>(whole) : e > static_cast<long long>(zeros);
 }
 
 }  // namespace

@@ -198,10 +198,18 @@ bool checknews(front::Context& ctx) {
     const bool no_title = text::trim(r.value("Title")).empty();
     const std::string date(text::trim(r.value("Date")));
     const bool bad_date = !date.empty() && !parse_date_text(date);
+    // Checked before the store: a topic that is not there would refuse its
+    // page after the article had been stored and published.
+    const std::string topic(text::trim(r.value("SpecialtyNewsID")));
+    const bool no_topic =
+        !topic.empty() && topic != "0" &&
+        ctx.db()
+            .query("SELECT 1 FROM SpecialtyNews WHERE SpecialtyNewsID = ? LIMIT 1", {topic})
+            .eof();
     if (r.value("TitleNews").empty())
-      invalid = no_title || ctx.news.content.empty() || bad_date;
+      invalid = no_title || ctx.news.content.empty() || bad_date || no_topic;
     else
-      invalid = no_title || bad_date;
+      invalid = no_title || bad_date || no_topic;
   });
   return invalid;
 }

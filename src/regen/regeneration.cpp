@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/date_text.h"
+#include "base/escape.h"
 #include "base/failure.h"
 #include "base/text.h"
 #include "front/error_handler.h"
@@ -114,6 +115,13 @@ class Progress {
   host::Response& out_;
 };
 
+// A stored name shown by the progress script: text of the innerHTML it
+// sets, inside a string literal of a script element. Raw, a "</script>" in a
+// title would end the script and run what follows.
+std::string shown_in_script(const std::string& name) {
+  return text::escape_js_string(text::escape_html(name));
+}
+
 // One article done: the bar, then the article's line with `key`.
 void article_line(pages::PageValues& v, const char* key, const std::string& title, long counter,
                   long total) {
@@ -122,8 +130,9 @@ void article_line(pages::PageValues& v, const char* key, const std::string& titl
   out.flush();
   line("<script>img2.width=" + fixed(400.0 * counter / total, 5) + ";");
   line("txt2.innerHTML=\"" + v.text("NewsSave_Ref_1") + std::to_string(total) + "<br>" +
-       v.text(key) + without_quotes(title) + "<br>" + v.text("NewsSave_Specialty_CurrentTotal") +
-       " " + fixed(100.0 * counter / total, 4) + "\" ;");
+       v.text(key) + shown_in_script(without_quotes(title)) + "<br>" +
+       v.text("NewsSave_Specialty_CurrentTotal") + " " + fixed(100.0 * counter / total, 4) +
+       "\" ;");
   line("</script>");
   out.flush();
 }
@@ -226,7 +235,8 @@ class Run {
   }
 
   void category(Turn t) {
-    progress_.script("txt1.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_6") + t.name + "\"");
+    progress_.script("txt1.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_6") +
+                     shown_in_script(t.name) + "\"");
     t.category.folder_path = front::make_category_folders(ctx_, t.ids);
     pages::reupdatepageno(ctx_, t.category.chain, t.page_size);
     if (wants('1') || wants('5')) articles(t);

@@ -3,6 +3,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 
 #include "base/text.h"
@@ -37,15 +38,6 @@ const RE2& address_to_quote() {
   return re;
 }
 
-std::vector<std::string> split_list(const std::string& list) {
-  std::vector<std::string> items;
-  size_t start = 0;
-  for (size_t at; (at = list.find("||", start)) != std::string::npos; start = at + 2)
-    items.push_back(list.substr(start, at - start));
-  items.push_back(list.substr(start));
-  return items;
-}
-
 std::vector<std::string> all_matches(const std::string& text, const RE2& re) {
   std::vector<std::string> found;
   re2::StringPiece input(text);
@@ -64,16 +56,14 @@ std::string without_quotes(std::string s) {
 // allowed is fetched once, and the body loads the local copy instead.
 // Returns nullopt when an address has no file type at all.
 std::optional<std::string> localise(front::Context& ctx, const std::string& body,
-                                    const std::string& addresses,
+                                    const std::vector<std::string>& addresses,
                                     const std::filesystem::path& save_folder,
                                     const std::string& save_address, const std::string& root_url,
                                     const std::string& prefix) {
   const std::vector<std::string> allowed = text::split(ctx.remote_image_extensions, '|');
   std::vector<std::string> remote, local;
   std::string fetched;  // the remote addresses so far, "||"-joined
-  const std::vector<std::string> items = split_list(addresses);
-  for (size_t i = 1; i < items.size(); ++i) {
-    const std::string& item = items[i];
+  for (const std::string& item : addresses) {
     if (item.empty() || item.find(root_url) != std::string::npos ||
         fetched.find(item) != std::string::npos)
       continue;
@@ -92,23 +82,49 @@ std::optional<std::string> localise(front::Context& ctx, const std::string& body
   return out;
 }
 
-std::string finder(const std::string& tag, const RE2& re, bool drop_last) {
-  std::string list;
+std::vector<std::string> addresses_in(const std::string& tag, const RE2& re, bool drop_last) {
+  std::vector<std::string> found;
   for (std::string match : all_matches(tag, re)) {
     if (drop_last) match.pop_back();
-    list += "||" + without_quotes(match);
+    found.push_back(without_quotes(std::move(match)));
   }
+  return found;
+}
+
+std::string joined(const std::vector<std::string>& addresses) {
+  std::string list;
+  for (const std::string& address : addresses) list += "||" + address;
   return list;
+}
+
+void append(std::vector<std::string>& to, std::vector<std::string> more) {
+  to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 }  // namespace
 
 std::string getremoteimages(const std::string& tag) {
-  return finder(tag, address_to_space(), true);
+  return joined(addresses_in(tag, address_to_space(), true));
 }
 
 std::string getremoteimages1(const std::string& tag) {
-  return finder(tag, address_to_quote(), false);
+  return joined(addresses_in(tag, address_to_quote(), false));
+}
+
+std::vector<std::string> image_addresses(const std::string& body) {
+  std::vector<std::string> addresses;
+  for (const std::string& tag : all_matches(body, image_tag())) {
+    append(addresses, addresses_in(tag, address_to_space(), true));
+    append(addresses, addresses_in(tag, address_to_quote(), false));
+  }
+  return addresses;
+}
+
+std::vector<std::string> flash_addresses(const std::string& body) {
+  std::vector<std::string> addresses;
+  for (const std::string& tag : all_matches(body, flash_tag()))
+    append(addresses, addresses_in(tag, address_to_space(), true));
+  return addresses;
 }
 
 std::string getfileext(const std::string& address) {
@@ -129,10 +145,8 @@ std::string convert2localaddr(front::Context& ctx, const std::string& body,
                               const std::string& prefix) {
   std::string result = body;
   front::guarded(ctx, "convert2localaddr", [&] {
-    std::string addresses;
-    for (const std::string& tag : all_matches(body, image_tag()))
-      addresses += getremoteimages(tag) + getremoteimages1(tag);
-    const auto images = localise(ctx, body, addresses, save_folder, save_address, root_url, prefix);
+    const auto images =
+        localise(ctx, body, image_addresses(body), save_folder, save_address, root_url, prefix);
     if (!images) return;  // an address without a file type: the body stays as it was
     result = convertswf2localaddr(ctx, *images, save_folder, save_address, root_url, prefix);
   });
@@ -145,10 +159,8 @@ std::string convertswf2localaddr(front::Context& ctx, const std::string& body,
                                  const std::string& prefix) {
   std::string result = body;
   front::guarded(ctx, "convertswf2localaddr", [&] {
-    std::string addresses;
-    for (const std::string& tag : all_matches(body, flash_tag())) addresses += getremoteimages(tag);
-    if (const auto movies =
-            localise(ctx, body, addresses, save_folder, save_address, root_url, prefix))
+    if (const auto movies = localise(ctx, body, flash_addresses(body), save_folder, save_address,
+                                     root_url, prefix))
       result = *movies;
   });
   return result;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "front/context.h"
 
@@ -14,6 +15,13 @@ namespace orvo::remote {
 // space, and those that end at a double quote.
 std::string getremoteimages(const std::string& tag);
 std::string getremoteimages1(const std::string& tag);
+
+// Every address that the image tags ("<img ...>") of `body` load, tag by tag,
+// each tag's addresses that end at a space first; and those of the Flash
+// tags ("<embed ...>"), which end at a space. Kept apart, not "||"-joined, so
+// that an address holding "||" stays one address.
+std::vector<std::string> image_addresses(const std::string& body);
+std::vector<std::string> flash_addresses(const std::string& body);
 
 // The text after the last "." of `address`, lower-cased; the whole address when it has none.
 std::string getfileext(const std::string& address);

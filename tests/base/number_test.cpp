@@ -29,6 +29,8 @@ TEST(ParseNumber, OnlyFiniteDecimalTextsAreNumbers) {
       {"-1e400", -DBL_MAX},
       {"1e-400", 0.0},
       {"1e99999999999999999999", DBL_MAX},
+      {"1e9223372036854775807", DBL_MAX},  // the exponent at the end of its range
+      {"0.01e-9223372036854775808", 0.0},
       {"nan", std::nullopt},
       {"NaN", std::nullopt},
       {"inf", std::nullopt},
@@ -49,6 +51,26 @@ TEST(ParseNumber, OnlyFiniteDecimalTextsAreNumbers) {
       {"1,5", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_number(c.text), c.number) << '"' << c.text << '"';
+}
+
+TEST(ParseInteger, OneSignAndDigits) {
+  const struct {
+    const char* text;
+    std::optional<long long> number;
+  } cases[] = {
+      {"12", 12},
+      {" -7 ", -7},
+      {"+4", 4},
+      {"+-5", {}},
+      {"-+5", {}},
+      {"+", {}},
+      {"", {}},
+      {"1.5", {}},
+      {"9223372036854775807", LLONG_MAX},
+      {"0x10", {}},
+      {"9223372036854775808", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_integer(c.text), c.number) << '"' << c.text << '"';
 }
 
 TEST(ClampToLong, CutsTowardZeroAndHoldsTheRange) {
