@@ -70,6 +70,13 @@ std::string Dialect::date_part(DatePart part, std::string_view column) const {
          names.pg_field + " FROM CAST(" + c + " AS timestamp)) AS INTEGER) END)";
 }
 
+std::string Dialect::news_per_row(std::string_view outer, std::string_view tail) const {
+  const std::string o(outer), t(tail);
+  if (kind_ == EngineKind::kSqlite)
+    return o + " JOIN News ON News.NewsID IN (SELECT NewsID " + t + ")";
+  return o + " CROSS JOIN LATERAL (SELECT * " + t + ") AS News";
+}
+
 std::string numbered_placeholders(std::string_view sql) {
   std::string out;
   out.reserve(sql.size() + 16);

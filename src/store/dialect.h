@@ -36,6 +36,12 @@ class Dialect {
   // integer; null when the column holds no date.
   std::string date_part(DatePart part, std::string_view column) const;
 
+  // A FROM clause that joins each row of `outer` to the News rows that
+  // `tail` ("FROM News WHERE ... ORDER BY ... LIMIT ?", which may name the
+  // columns of `outer`) gives for that row, the joined rows named News. Each
+  // engine gets the form its planner runs as one index walk per outer row.
+  std::string news_per_row(std::string_view outer, std::string_view tail) const;
+
  private:
   EngineKind kind_;
 };

@@ -182,9 +182,10 @@ ListQuery build_list_query(front::Context& ctx, const ListSpec& spec, std::sourc
         "CategoryID < ? ORDER BY CategoryID LIMIT 1) FROM below WHERE below.id IS NOT NULL), "
         "chains(id) AS (SELECT ? UNION ALL SELECT id FROM below WHERE id IS NOT NULL) "
         "SELECT " +
-        list_columns(ctx.db().dialect()) +
-        " FROM chains JOIN News ON News.NewsID IN (SELECT NewsID FROM News WHERE Auditing <> 0" +
-        where.sql() + order + " LIMIT ?)" + order;
+        list_columns(ctx.db().dialect()) + " FROM " +
+        ctx.db().dialect().news_per_row(
+            "chains", "FROM News WHERE Auditing <> 0" + where.sql() + order + " LIMIT ?") +
+        order;
     query.params = {chain->chain + ",", chain->chain + "-", chain->chain + "-", chain->chain};
     for (Value& p : where.params()) query.params.push_back(std::move(p));
     query.params.emplace_back(static_cast<std::int64_t>(spec.limit));
