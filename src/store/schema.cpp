@@ -1,5 +1,6 @@
 #include "store/schema.h"
 
+#include <string_view>
 #include <vector>
 
 namespace orvo::store {
@@ -111,24 +112,44 @@ const std::vector<Table>& tables() {
   return kTables;
 }
 
-// The same on both engines.
-constexpr const char* kIndexes = R"sql(
-CREATE INDEX IF NOT EXISTS News_Category_Page ON News (CategoryID, PageNo);
-CREATE UNIQUE INDEX IF NOT EXISTS News_Category_File ON News (CategoryID, DatePath, FileName);
-CREATE INDEX IF NOT EXISTS News_Auditing_Date ON News (Auditing, InputDate);
-CREATE INDEX IF NOT EXISTS News_InputDate ON News (InputDate);
-CREATE INDEX IF NOT EXISTS News_Specialty ON News (SpecialtyNewsID);
--- Lists show approved articles only, newest or most read first: of the whole
--- site, of one category chain, of one category sub-page, of one topic. Each
--- hands its rows over in the list's order, so a list stops after its count.
-CREATE INDEX IF NOT EXISTS News_Listed_Date ON News (InputDate) WHERE Auditing <> 0;
-CREATE INDEX IF NOT EXISTS News_Listed_Category ON News (CategoryID, InputDate) WHERE Auditing <> 0;
-CREATE INDEX IF NOT EXISTS News_Listed_Click ON News (Click) WHERE Auditing <> 0;
-CREATE INDEX IF NOT EXISTS News_Listed_Category_Click ON News (CategoryID, Click) WHERE Auditing <> 0;
-CREATE INDEX IF NOT EXISTS News_Listed_Page ON News (CategoryID, PageNo, InputDate) WHERE Auditing <> 0;
-CREATE INDEX IF NOT EXISTS News_Listed_Specialty ON News (SpecialtyNewsID, InputDate) WHERE Auditing <> 0;
-CREATE INDEX IF NOT EXISTS Review_News_Page ON Review (NewsID, PageNo, InputDate);
-)sql";
+struct Index {
+  const char* name;
+  const char* table;
+  const char* columns;
+  const char* where = "";
+  bool unique = false;
+};
+
+// Lists show approved articles only, newest or most read first: of the whole
+// site, of one category chain, of one category sub-page, of one topic. Each
+// hands its rows over in the list's order, so a list stops after its count.
+const std::vector<Index>& indexes() {
+  static const std::vector<Index> kIndexes = {
+      {"News_Category_Page", "News", "CategoryID, PageNo"},
+      {"News_Category_File", "News", "CategoryID, DatePath, FileName", "", true},
+      {"News_Auditing_Date", "News", "Auditing, InputDate"},
+      {"News_InputDate", "News", "InputDate"},
+      {"News_Specialty", "News", "SpecialtyNewsID"},
+      {"News_Listed_Date", "News", "InputDate", "Auditing <> 0"},
+      {"News_Listed_Category", "News", "CategoryID, InputDate", "Auditing <> 0"},
+      {"News_Listed_Click", "News", "Click", "Auditing <> 0"},
+      {"News_Listed_Category_Click", "News", "CategoryID, Click", "Auditing <> 0"},
+      {"News_Listed_Page", "News", "CategoryID, PageNo, InputDate", "Auditing <> 0"},
+      {"News_Listed_Specialty", "News", "SpecialtyNewsID, InputDate", "Auditing <> 0"},
+      {"Review_News_Page", "Review", "NewsID, PageNo, InputDate"},
+  };
+  return kIndexes;
+}
+
+// SQLite ends every index with the row's key, so a list ordered by date and
+// then by NewsID walks an index from one end; PostgreSQL gets the key named.
+std::string index_sql(const Index& index, EngineKind engine) {
+  const bool with_key =
+      engine == EngineKind::kPostgres && !index.unique && std::string_view(index.table) == "News";
+  return std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
+         index.name + " ON " + index.table + " (" + index.columns + (with_key ? ", NewsID" : "") +
+         ")" + (*index.where ? std::string(" WHERE ") + index.where : "") + ";\n";
+}
 
 // A key inserted explicitly (the demo's categories) moves the key sequence
 // past it, so that the next key the database assigns is free, as SQLite's is.
@@ -189,7 +210,8 @@ std::string schema_of(EngineKind engine) {
     sql += "CREATE TABLE IF NOT EXISTS " + std::string(table.name) + " (\n" + columns + "\n);\n" +
            triggers;
   }
-  return sql + kIndexes;
+  for (const Index& index : indexes()) sql += index_sql(index, engine);
+  return sql;
 }
 
 }  // namespace
