@@ -89,7 +89,14 @@ ProcessUse use_of(pid_t pid) {
   use.cpu_seconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) use.peak_mib = std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind("VmHWM:", 0) == 0)
+      use.peak_mib = std::stod(line.substr(6)) / 1024.0;
+    else if (line.rfind("VmRSS:", 0) == 0)
+      use.resident_mib = std::stod(line.substr(6)) / 1024.0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end;
+       !ec && it != end; it.increment(ec))
+    ++use.open_files;
   return use;
 }
 

@@ -37,7 +37,9 @@ class Child {
 // CPU seconds (user + system) and peak resident memory of a running process.
 struct ProcessUse {
   double cpu_seconds = 0;
-  double peak_mib = 0;  // VmHWM
+  double peak_mib = 0;      // VmHWM
+  double resident_mib = 0;  // VmRSS
+  int open_files = 0;       // entries of /proc/PID/fd
 };
 ProcessUse use_of(pid_t pid);
 

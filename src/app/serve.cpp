@@ -14,6 +14,7 @@
 #include "engine/component.h"
 #include "host/http_host.h"
 #include "remote/address_range.h"
+#include "store/file_store.h"
 
 namespace orvo::app {
 
@@ -48,6 +49,10 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
     std::cerr << "orvopro: --fetch-allow: " << e.what() << "\n";
     return 1;
   }
+  // No write is under way before the host starts: a temporary file is what
+  // a write cut short by a crash or a kill left.
+  if (const int left = store::remove_temp_files(paths.site_root); left > 0)
+    std::cerr << "orvopro: removed " << left << " unfinished file(s) a stop left\n";
   // SIGINT and SIGTERM are taken by one thread that stops the server, so that
   // no request thread is interrupted half-way.
   sigset_t stop_signals;

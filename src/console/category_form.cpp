@@ -6,17 +6,13 @@
 
 #include "base/failure.h"
 #include "base/text.h"
+#include "console/record_id.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 
 namespace orvo::console {
 
 namespace {
-
-bool whole_id(std::string_view text) {
-  static const RE2 kId("[1-9][0-9]{0,17}");
-  return RE2::FullMatch(text, kId);
-}
 
 // The stored `CategoryParent` of `id`, "0" for an empty one; nullopt without a row.
 std::optional<std::string> stored_parent(store::Database& db, const std::string& id) {

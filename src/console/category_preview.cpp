@@ -4,10 +4,7 @@
 #include "console/category_form.h"
 #include "console/pages.h"
 #include "console/render.h"
-#include "front/context.h"
-#include "host/local_server.h"
-#include "host/memory_host.h"
-#include "host/request_fields.h"
+#include "console/writer_context.h"
 #include "site/site_paths.h"
 #include "template/expand.h"
 
@@ -38,24 +35,15 @@ host::SiteAnswer category_preview_page(Frame& frame) {
                                                           : form.index_templet;
   const std::string chain = chain_of(frame.db(), form);
 
-  host::FieldRequest request({}, {{"CategoryID", chain}},
-                             {{"SERVER_NAME", frame.fields().server_variable("SERVER_NAME")},
-                              {"PATH_INFO", "/admin/news/NewsSave.asp"}});
-  host::LocalServer server(frame.setup().site_root / "admin" / "news", frame.setup().site_root);
-  host::MemoryResponse errors;
-  host::MemorySession session;
-  store::MemoryEventLog log;
-  front::Context ctx(host::ObjectContext{&server, &session, &request, &errors, &log, &frame.clock(),
-                                         &frame.setup().settings});
-  ctx.database = store::Database::open(frame.setup().db_file);
-  ctx.language = frame.language();
+  WriterContext writer(frame, {{"CategoryID", chain}}, WriterContext::Log::kNone);
+  front::Context& ctx = writer.ctx();
   tmpl::PageInputs inputs;
   inputs.page = which == "CategorySubPageTemplet" ? 1 : 0;
   inputs.current_chain = chain;
   const std::string page = tmpl::crtemplet(ctx, templ, inputs);
 
   View banner = frame.view("");
-  banner.set("errors", text_of_html(errors.body()));
+  banner.set("errors", writer.failures());
   host::SiteAnswer answer;
   // The banner first: the page is the author's HTML and may have no <body>.
   answer.body = render("preview_banner", banner) + page;

@@ -3,7 +3,9 @@
 #include "base/text.h"
 #include "console/editor_guard.h"
 #include "console/embedded_files.h"
+#include "console/guard_chain.h"
 #include "console/pages.h"
+#include "console/topic_guard.h"
 
 namespace orvo::console {
 
@@ -38,6 +40,7 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   page("/admin/news/NewsRef.asp", regen_page);
   page("/admin/base/Events.asp", events_page);
   page("/admin/Specialty/SpecialtyManage.asp", topics_page);
+  page("/admin/news/ReviewManage.asp", [tokens](Frame& f) { return reviews_page(f, *tokens); });
   page("/admin/base/UserManage.asp", users_page);
   page("/admin/base/Password.asp", password_page);
   page("/admin/news/CategoryManage.asp", category_page);
@@ -46,7 +49,8 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   site.pages["/admin/console/console.css"] = asset("console.css", "text/css; charset=utf-8");
   site.pages["/admin/console/console.js"] = asset("console.js", "text/javascript; charset=utf-8");
   site.login_form = [shared](const host::LoginState& state) { return login_form(*shared, state); };
-  site.guard = std::make_shared<EditorGuard>(shared, tokens);
+  site.guard = std::make_shared<GuardChain>(std::vector<std::shared_ptr<host::PageGuard>>{
+      std::make_shared<EditorGuard>(shared, tokens), std::make_shared<TopicGuard>(shared)});
   site.home = kHomePath;
   return site;
 }

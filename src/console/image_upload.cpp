@@ -56,6 +56,8 @@ StoredImage store_image(store::Database& db, const std::filesystem::path& site_r
   // A random part makes the name fresh: no upload can replace another file.
   const std::string name = "up_" + site::date_path(now) + "_" + store::random_token(8) + "." + *ext;
   files.save_bytes(folder / name, bytes);
+  // The editor links the image as soon as this answers.
+  files.sync();
   return {Problem::kNone, address + name};
 }
 

@@ -28,6 +28,11 @@ std::string article_list_url(std::string_view category_name, std::string_view ch
   return kListPath + category_query(category_name, chain);
 }
 
+std::string reviews_url(std::string_view news_id) {
+  if (news_id.empty()) return kReviewsPath;
+  return std::string(kReviewsPath) + "?NewsID=" + text::encode_url_component(news_id);
+}
+
 std::string public_article_url(store::Database& db, const std::string& site_url,
                                const std::string& chain, const std::string& date_path,
                                const std::string& file_name) {

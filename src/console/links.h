@@ -10,6 +10,7 @@ namespace orvo::console {
 
 inline constexpr const char* kEditorPath = "/admin/news/NewsAdd.asp";
 inline constexpr const char* kListPath = "/admin/news/NewsManage.asp";
+inline constexpr const char* kReviewsPath = "/admin/news/ReviewManage.asp";
 
 // The editor of a new article in the category; "" name and chain for none chosen.
 std::string new_article_url(std::string_view category_name, std::string_view chain);
@@ -17,6 +18,9 @@ std::string new_article_url(std::string_view category_name, std::string_view cha
 std::string article_editor_url(std::string_view news_id);
 // The article list of the category.
 std::string article_list_url(std::string_view category_name, std::string_view chain);
+
+// The reviews of an article; of the whole site for "".
+std::string reviews_url(std::string_view news_id);
 
 // The first page of a stored article on the public site, or "" when its
 // category rows are gone.

@@ -1,14 +1,12 @@
 #include "base/escape.h"
 #include "console/article_filter.h"
 #include "console/links.h"
+#include "console/page_links.h"
 #include "console/pages.h"
 
 namespace orvo::console {
 
 namespace {
-
-// Page links around the current page; the first and the last always.
-constexpr long kPagesAround = 4;
 
 std::string with_filters(const ArticleFilter& f, const std::string& name) {
   std::string url = article_list_url(name, f.chain);
@@ -42,18 +40,6 @@ View state_choices(const Texts& t, ArticleFilter::State state) {
   return items;
 }
 
-View page_links(const ArticlePage& result, const std::string& url) {
-  View items = View::list();
-  for (long n = 1; n <= result.pages; ++n) {
-    if (n != 1 && n != result.pages && std::labs(n - result.page) > kPagesAround) continue;
-    items.add(View()
-                  .set("number", n)
-                  .set("current", n == result.page)
-                  .set("url", url + "&Page=" + std::to_string(n)));
-  }
-  return items;
-}
-
 View row_items(Frame& frame, const ArticlePage& result, const std::string& chain,
                const std::vector<CategoryNode>& tree) {
   const Texts& t = frame.texts();
@@ -72,6 +58,7 @@ View row_items(Frame& frame, const ArticlePage& result, const std::string& chain
                   .set("page_no", row.page_no)
                   .set("clicks", row.clicks)
                   .set("reviews", row.reviews)
+                  .set("reviews_url", reviews_url(row.news_id))
                   .set("other_category", row.chain != chain)
                   .set("category", category ? category->name : row.chain)
                   .set("public_url", public_article_url(frame.db(), site, row.chain, row.date_path,
@@ -125,7 +112,7 @@ host::SiteAnswer list_page(Frame& frame) {
       .set("has_rows", !result.rows.empty())
       .set("targets", targets)
       .set("has_pages", result.pages > 1)
-      .set("pages", page_links(result, url));
+      .set("pages", page_links(result.page, result.pages, url + "&Page="));
   return frame.page("list", view);
 }
 

@@ -8,7 +8,9 @@
 //   /admin/news/NewsManage.asp       the article list, with filters and bulk actions
 //   /admin/news/NewsRef.asp          the regeneration form
 //   /admin/base/Events.asp           the event log
-//   /admin/Specialty/SpecialtyManage.asp  special topics (a notice until they come)
+//   /admin/Specialty/SpecialtyManage.asp  topic categories (Admin changes them) and,
+//                                    ?SpecialtyID=, their topics (?SpecialtyNewsID= one)
+//   /admin/news/ReviewManage.asp     the latest reviews (?NewsID= of one article); delete
 //   /admin/base/UserManage.asp       users and their permission keys (Admin only)
 //   /admin/base/Password.asp         the user's own password
 //   /admin/news/CategoryManage.asp   the category tree; add, change, delete (Admin only)
@@ -16,12 +18,16 @@
 //   /admin/base/Config.asp           the site settings (class "Admin" only)
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "console/article_form.h"
 #include "console/category_tree.h"
 #include "console/form_tokens.h"
 #include "console/frame.h"
+#include "console/topic_categories.h"
+#include "console/topic_form.h"
 #include "host/site_pages.h"
 
 namespace orvo::console {
@@ -38,6 +44,21 @@ host::SiteAnswer list_page(Frame& frame);
 host::SiteAnswer regen_page(Frame& frame);
 host::SiteAnswer events_page(Frame& frame);
 host::SiteAnswer topics_page(Frame& frame);
+host::SiteAnswer reviews_page(Frame& frame, FormTokens& tokens);
+
+// What the topics page shows: the category `category.id` names (with the
+// category form as typed when it was refused), the topic form, and a notice
+// or problem above them (texts, "" for none).
+struct TopicsShown {
+  TopicCategory category{};
+  std::map<std::string, std::string> category_problems{};  // field -> text name
+  std::string rename_ask{};  // the question before a folder change, "" for none
+  TopicForm topic{};
+  std::map<std::string, std::string> topic_problems{};
+  std::string notice{}, problem{};
+  int status = 200;
+};
+host::SiteAnswer topics_with(Frame& frame, const TopicsShown& shown);
 host::SiteAnswer users_page(Frame& frame);     // /admin/base/UserManage.asp, for Admin only
 host::SiteAnswer password_page(Frame& frame);  // /admin/base/Password.asp
 host::SiteAnswer category_page(Frame& frame);

@@ -1,7 +1,8 @@
-// The pages that only show: the event log, the topics notice, the
-// regeneration form, and the login form.
+// The pages that only show: the event log, the regeneration form, and the
+// login form.
 #include "console/category_tree.h"
 #include "console/event_marks.h"
+#include "console/page_links.h"
 #include "console/pages.h"
 #include "console/render.h"
 #include "store/database.h"
@@ -11,20 +12,6 @@ namespace orvo::console {
 namespace {
 
 constexpr long kEventsPerPage = 100;
-// Page links around the current page; the first and the last always.
-constexpr long kPagesAround = 4;
-
-View event_page_links(const EventPage& result) {
-  View items = View::list();
-  for (long n = 1; n <= result.pages; ++n) {
-    if (n != 1 && n != result.pages && std::labs(n - result.page) > kPagesAround) continue;
-    items.add(View()
-                  .set("number", n)
-                  .set("current", n == result.page)
-                  .set("url", "/admin/base/Events.asp?Page=" + std::to_string(n)));
-  }
-  return items;
-}
 
 }  // namespace
 
@@ -54,12 +41,8 @@ host::SiteAnswer events_page(Frame& frame) {
            t.format("EventsPage", {std::to_string(result.page), std::to_string(result.pages),
                                    std::to_string(result.total)}))
       .set("has_pages", result.pages > 1)
-      .set("pages", event_page_links(result));
+      .set("pages", page_links(result.page, result.pages, "/admin/base/Events.asp?Page="));
   return frame.page("events", view);
-}
-
-host::SiteAnswer topics_page(Frame& frame) {
-  return frame.page("topics", frame.view(frame.texts()("TopicsTitle")));
 }
 
 host::SiteAnswer regen_page(Frame& frame) {

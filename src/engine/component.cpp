@@ -39,6 +39,10 @@ void OrvoPronewssave::I_init() {
   }
 }
 
+void OrvoPronewssave::OnEndPage() {
+  guarded(ctx_, "OnEndPage", [&] { ctx_.files().sync(); });
+}
+
 std::string OrvoPronewssave::database_address() {
   const auto include = ctx_.server().map_path("..") / "conn.asp";
   store::TextReader reader = ctx_.files().open_text_file(include);

@@ -22,7 +22,8 @@ class OrvoPronewssave {
   explicit OrvoPronewssave(const ObjectContext& objects);
 
   void I_init();
-  void OnEndPage() {}
+  // Makes the files the request wrote durable before it answers.
+  void OnEndPage();
 
   const Context& context() const { return ctx_; }
 

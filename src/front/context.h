@@ -23,7 +23,10 @@ using host::ObjectContext;
 
 class Context {
  public:
-  explicit Context(const ObjectContext& objects) : objects_(objects) {}
+  // `files`: a store whose changes another context syncs (a worker of a run
+  // hands over the run's store).
+  explicit Context(const ObjectContext& objects, store::FileStore files = {})
+      : objects_(objects), files_(std::move(files)) {}
 
   using Where = std::source_location;
   host::Server& server(Where where = Where::current()) const;

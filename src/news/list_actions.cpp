@@ -8,6 +8,7 @@
 #include "front/permission.h"
 #include "front/request_paths.h"
 #include "news/news_form.h"
+#include "news/news_store.h"
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "pages/review_pages.h"
@@ -93,13 +94,18 @@ void refuse_unsafe_names(front::Context& ctx, bool moving) {
 }
 
 // Removes an article's pages and review pages from its date folder, when
-// its first page is there under the request category's extension.
+// its first page is there under the request category's extension. Under the
+// write lock: an add that finds the name free in the table but its page
+// still here takes another name (see `add`), so it never writes pages that
+// this removal then takes away.
 void remove_pages(front::Context& ctx, const std::string& folder_path, const Selected& a) {
   const auto folder =
       front::site_root_folder(ctx) / (folder_path + site::checked(a.date_path, "DatePath"));
   site::checked(a.file_name, "FileName");
-  if (ctx.files().file_exists(folder / (a.file_name + "." + front::fileext(ctx))))
-    ctx.files().delete_files(folder, "*" + a.file_name + "*.*");
+  ctx.db().transaction([&] {
+    if (ctx.files().file_exists(folder / (a.file_name + "." + front::fileext(ctx))))
+      ctx.files().delete_files(folder, "*" + a.file_name + "*.*");
+  });
 }
 
 // The request category's sub-pages that listed the articles, then its index
@@ -151,14 +157,24 @@ MoveTarget move_target(front::Context& ctx, const std::string& id) {
 // a new article, under the write lock and for each article on its own, so
 // neither a concurrent add or move nor the articles of this move overfill
 // the target's last page.
-void refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
+// The target may hold an article of the same name (both added in the same
+// second): the moved one then takes the next free second, as an add does,
+// so that neither overwrites the other's pages. Returns the moved article.
+Selected refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
   store::Database& db = ctx.db();
+  Selected moved = a;
   db.transaction([&] {
     std::optional<long> highest;
     const long page = new_page_number(db, target.chain, target.page_size, highest);
-    db.execute("UPDATE News SET PageNo = ?, CategoryID = ? WHERE NewsID = ?",
-               {page, target.chain, a.id});
+    if (const auto name = free_name(db, target.chain, a.date_path, a.file_name)) {
+      moved.date_path = name->date_path;
+      moved.file_name = name->file_name;
+    }
+    db.execute(
+        "UPDATE News SET PageNo = ?, CategoryID = ?, DatePath = ?, FileName = ? WHERE NewsID = ?",
+        {page, target.chain, moved.date_path, moved.file_name, a.id});
   });
+  return moved;
 }
 
 // The moved article's one page and first review page in the target folder.
@@ -250,10 +266,10 @@ void movenews(front::Context& ctx) {
       add_distinct(page_numbers, a.page_no.text());
       source_folder = site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
       source_chain = a.chain;
-      refile(ctx, a, target);
+      const Selected moved = refile(ctx, a, target);
       // Only once the move is stored: a failed one leaves the article with its pages.
       remove_pages(ctx, source_folder, a);
-      publish_moved(ctx, a, stored, target);
+      publish_moved(ctx, moved, stored, target);
     }
     refresh_source_pages(ctx, page_numbers, source_folder, source_chain);
   });

@@ -1,6 +1,7 @@
 #include "news/news_store.h"
 
 #include <ctime>
+#include <optional>
 
 #include "base/date_text.h"
 #include "base/failure.h"
@@ -74,16 +75,19 @@ LocalTime plus_one_second(LocalTime t) {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-// The second the form preparation named the article after.
-LocalTime prepared_moment(front::Context& ctx, const front::Context::NewsForm& f) {
-  const std::string& d = f.date_path;
-  const std::string& n = f.file_name;
+// The second that a date folder and file name ("20050301", "093005") stand for.
+std::optional<LocalTime> moment_of(const std::string& d, const std::string& n) {
   if (d.size() == 8 && n.size() == 6)
     if (const auto t =
             parse_date_text(d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " +
                             n.substr(0, 2) + ":" + n.substr(2, 2) + ":" + n.substr(4, 2)))
       return t->time;
-  return ctx.clock().now();
+  return std::nullopt;
+}
+
+// The second the form preparation named the article after.
+LocalTime prepared_moment(front::Context& ctx, const front::Context::NewsForm& f) {
+  return moment_of(f.date_path, f.file_name).value_or(ctx.clock().now());
 }
 
 bool name_taken(store::Database& db, const std::string& chain, const LocalTime& t) {
@@ -111,6 +115,14 @@ constexpr int kSecondsToTry = 3600;
 
 }  // namespace
 
+std::optional<ArticleName> free_name(store::Database& db, const std::string& chain,
+                                     const std::string& date_path, const std::string& file_name) {
+  std::optional<LocalTime> t = moment_of(date_path, file_name);
+  for (int tries = 0; t && tries < kSecondsToTry; ++tries, t = plus_one_second(*t))
+    if (!name_taken(db, chain, *t)) return ArticleName{site::date_path(*t), site::file_name(*t)};
+  return std::nullopt;
+}
+
 bool add(front::Context& ctx) {
   return front::guarded(ctx, "add", [&] {
     front::Context::NewsForm& f = ctx.news;
@@ -132,7 +144,14 @@ bool add(front::Context& ctx) {
       row.set("Auditing", yes_no(f.auditing));
       row.set("InputUser", ctx.user_name);
       LocalTime t = prepared_moment(ctx, f);
-      for (int tries = 0; name_taken(db, f.chain, t) || !inserted(db, row, t);
+      // A delete or move removes the pages of a name after its row: until
+      // then the name is not free (see `remove_pages`).
+      const auto pages_left = [&](const LocalTime& at) {
+        return ctx.files().file_exists(front::site_root_folder(ctx) /
+                                       (f.folder_path + site::date_path(at)) /
+                                       (site::file_name(at) + "." + front::fileext(ctx)));
+      };
+      for (int tries = 0; name_taken(db, f.chain, t) || pages_left(t) || !inserted(db, row, t);
            ++tries, t = plus_one_second(t))
         if (tries == kSecondsToTry)
           throw Failure(failure_number::kInvalidArgument,

@@ -19,8 +19,8 @@ struct ArticlePool::Worker {
 
   Worker(ArticlePool& pool, const front::Context& run, store::Database connection)
       : ctx(host::ObjectContext{&pool.server_, nullptr, &pool.request_, &output,
-                                run.event_log() ? &output : nullptr, &pool.clock_,
-                                run.settings()}) {
+                                run.event_log() ? &output : nullptr, &pool.clock_, run.settings()},
+            run.files()) {
     ctx.database.emplace(std::move(connection));
     ctx.remote_image_extensions = run.remote_image_extensions;
     ctx.language = run.language;

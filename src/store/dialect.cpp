@@ -70,6 +70,12 @@ std::string Dialect::date_part(DatePart part, std::string_view column) const {
          names.pg_field + " FROM CAST(" + c + " AS timestamp)) AS INTEGER) END)";
 }
 
+std::string Dialect::as_key(std::string_view text_column) const {
+  const std::string c(text_column);
+  if (kind_ == EngineKind::kSqlite) return c;
+  return "(CASE WHEN " + c + " ~ '^[0-9]{1,18}$' THEN CAST(" + c + " AS BIGINT) END)";
+}
+
 std::string Dialect::news_per_row(std::string_view outer, std::string_view tail) const {
   const std::string o(outer), t(tail);
   if (kind_ == EngineKind::kSqlite)

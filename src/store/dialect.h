@@ -36,6 +36,11 @@ class Dialect {
   // integer; null when the column holds no date.
   std::string date_part(DatePart part, std::string_view column) const;
 
+  // SQL for the integer key that a text column (Review.NewsID) holds, to
+  // compare with an integer key column: SQLite compares the two as they
+  // are; PostgreSQL needs the number, and a text that is none matches none.
+  std::string as_key(std::string_view text_column) const;
+
   // A FROM clause that joins each row of `outer` to the News rows that
   // `tail` ("FROM News WHERE ... ORDER BY ... LIMIT ?", which may name the
   // columns of `outer`) gives for that row, the joined rows named News. Each

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include "base/failure.h"
 
@@ -24,8 +26,8 @@ Failure file_failure(std::string_view what, const path& p, std::source_location 
 // over `target`: the rename is atomic, so the old or the new file is seen, never a mix.
 void replace_file(const path& target, std::string_view bytes, std::source_location where) {
   std::random_device seed;
-  const path temp =
-      target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(seed()));
+  const path temp = target.parent_path() / ("." + target.filename().string() +
+                                            std::string(kTempMarker) + std::to_string(seed()));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) throw file_failure("cannot create", target, where);
   size_t done = 0;
@@ -40,6 +42,9 @@ void replace_file(const path& target, std::string_view bytes, std::source_locati
     }
     done += static_cast<size_t>(n);
   }
+  // Starts the write-out now, so the request's closing sync finds little left
+  // to write; it does not wait.
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   if (::close(fd) != 0 || std::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
@@ -47,7 +52,67 @@ void replace_file(const path& target, std::string_view bytes, std::source_locati
   }
 }
 
+// Whether `name` is a temporary file of `replace_file`: "." + name + marker + digits.
+bool is_temp_name(std::string_view name) {
+  const size_t marker = name.rfind(kTempMarker);
+  if (!name.starts_with('.') || marker == std::string_view::npos || marker < 2) return false;
+  const std::string_view number = name.substr(marker + kTempMarker.size());
+  return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace
+
+struct StoreChanges {
+  std::mutex mutex;
+  std::set<path> folders;  // changed since the last sync
+
+  void note(const path& folder) {
+    std::lock_guard lock(mutex);
+    folders.insert(folder.empty() ? path(".") : folder);
+  }
+};
+
+FileStore::FileStore() : changes_(std::make_shared<StoreChanges>()) {}
+
+void FileStore::sync(std::source_location where) const {
+  std::set<path> folders;
+  {
+    std::lock_guard lock(changes_->mutex);
+    folders.swap(changes_->folders);
+  }
+  // syncfs writes out and flushes a whole file system at once: one flush for
+  // thousands of pages, where fsync of each file and folder costs one each.
+  std::set<dev_t> synced;
+  for (const path& folder : folders) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder gone since is on a file system that a folder still there names,
+    // or holds nothing left to keep.
+    if (fd < 0 && errno == ENOENT) continue;
+    if (fd < 0) throw file_failure("cannot sync", folder, where);
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0 && synced.contains(st.st_dev);
+    if (!known && ::syncfs(fd) != 0) {
+      const int err = errno;
+      ::close(fd);
+      throw file_failure("cannot sync", folder, where, err);
+    }
+    synced.insert(st.st_dev);
+    ::close(fd);
+  }
+}
+
+int remove_temp_files(const path& root) {
+  std::error_code ec;
+  int removed = 0;
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           root, std::filesystem::directory_options::skip_permission_denied, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec) && is_temp_name(it->path().filename().string()) &&
+        std::filesystem::remove(it->path(), ec))
+      ++removed;
+  }
+  return removed;
+}
 
 bool matches_pattern(std::string_view name, std::string_view pattern) {
   // Greedy-free wildcard match: remember the last "*" and retry from there.
@@ -73,12 +138,16 @@ bool matches_pattern(std::string_view name, std::string_view pattern) {
 // --- TextWriter ---
 
 TextWriter::TextWriter(TextWriter&& other) noexcept
-    : target_(std::move(other.target_)), text_(std::move(other.text_)), open_(other.open_) {
+    : target_(std::move(other.target_)),
+      changes_(std::move(other.changes_)),
+      text_(std::move(other.text_)),
+      open_(other.open_) {
   other.open_ = false;
 }
 
 TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   target_ = std::move(other.target_);
+  changes_ = std::move(other.changes_);
   text_ = std::move(other.text_);
   open_ = other.open_;
   other.open_ = false;
@@ -91,6 +160,7 @@ void TextWriter::close(std::source_location where) {
   if (!open_) return;
   open_ = false;
   replace_file(target_, text_, where);
+  changes_->note(target_.parent_path());
 }
 
 // --- TextReader ---
@@ -117,6 +187,7 @@ bool FileStore::folder_exists(const path& folder) const {
 void FileStore::create_folder(const path& folder, std::source_location where) const {
   if (::mkdir(folder.c_str(), 0755) != 0 && !(errno == EEXIST && folder_exists(folder)))
     throw file_failure("cannot create folder", folder, where);
+  changes_->note(folder.parent_path());
 }
 
 bool FileStore::file_exists(const path& file) const {
@@ -134,12 +205,17 @@ int FileStore::delete_files(const path& folder, std::string_view pattern,
   if (ec) throw file_failure("cannot list", folder, where, ec.value());
   int removed = 0;
   for (const auto& entry : it) {
-    if (!entry.is_regular_file(ec)) continue;
-    if (!matches_pattern(entry.path().filename().string(), pattern)) continue;
-    if (!std::filesystem::remove(entry.path(), ec))
+    const std::string name = entry.path().filename().string();
+    // A temporary file is another request's write under way: its rename
+    // would fail. A file gone since the listing is no failure either.
+    if (!entry.is_regular_file(ec) || is_temp_name(name) || !matches_pattern(name, pattern))
+      continue;
+    if (std::filesystem::remove(entry.path(), ec))
+      ++removed;
+    else if (ec)
       throw file_failure("cannot delete", entry.path(), where, ec.value());
-    ++removed;
   }
+  if (removed > 0) changes_->note(folder);
   return removed;
 }
 
@@ -147,11 +223,13 @@ void FileStore::delete_file(const path& file, std::source_location where) const 
   std::error_code ec;
   std::filesystem::remove(file, ec);
   if (ec) throw file_failure("cannot delete", file, where, ec.value());
+  changes_->note(file.parent_path());
 }
 
 void FileStore::write_text_file(const path& file, std::string_view text,
                                 std::source_location where) const {
   replace_file(file, text, where);
+  changes_->note(file.parent_path());
 }
 
 TextReader FileStore::open_text_file(const path& file, std::source_location where) const {
@@ -163,6 +241,7 @@ TextReader FileStore::open_text_file(const path& file, std::source_location wher
 void FileStore::save_bytes(const path& file, std::string_view bytes,
                            std::source_location where) const {
   replace_file(file, bytes, where);
+  changes_->note(file.parent_path());
 }
 
 }  // namespace orvo::store

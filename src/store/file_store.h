@@ -3,11 +3,18 @@
 //
 // Pages and downloads are written to a temporary file in the target folder and
 // renamed over the old file when complete, so a reader (or a crash) never sees
-// half a page. Text is UTF-8, written as given.
+// half a page. Text is UTF-8, written as given. Temporary files are named
+// "." + the target's name + kTempMarker + a random number; `remove_temp_files`
+// clears those a crash left.
+//
+// A change is durable (it outlives a power loss) only after `sync`: a request
+// makes its changes, then syncs once before it answers, which costs one flush
+// per file system instead of one per file.
 //
 // Every operation that cannot do its job throws `orvo::Failure` naming the path
-// and the reason, with the caller's source line. The store holds no state, so
-// one may be shared freely.
+// and the reason, with the caller's source line. A store and its copies share
+// the record of what they changed, under a lock, so they may be used from
+// several threads at once.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +27,9 @@
 namespace orvo::store {
 
 using std::filesystem::path;
+
+// What a store and its copies changed since their last sync.
+struct StoreChanges;
 
 // A page being written. Text reaches the file only at `close`; a writer
 // destroyed without `close` (an operation that failed half-way) leaves the old
@@ -40,9 +50,11 @@ class TextWriter {
 
  private:
   friend class FileStore;
-  explicit TextWriter(path target) : target_(std::move(target)) {}
+  TextWriter(path target, std::shared_ptr<StoreChanges> changes)
+      : target_(std::move(target)), changes_(std::move(changes)) {}
 
   path target_;
+  std::shared_ptr<StoreChanges> changes_;
   std::string text_;
   bool open_ = true;
 };
@@ -60,8 +72,12 @@ class TextReader {
   std::unique_ptr<std::ifstream> in_;
 };
 
+inline constexpr std::string_view kTempMarker = ".tmp";
+
 class FileStore {
  public:
+  FileStore();
+
   bool folder_exists(const path& folder) const;
   // Creates one folder level; its parent must exist. An existing folder is left as is.
   void create_folder(const path& folder,
@@ -78,7 +94,7 @@ class FileStore {
   void delete_file(const path& file,
                    std::source_location where = std::source_location::current()) const;
 
-  TextWriter create_text_file(const path& file) const { return TextWriter(file); }
+  TextWriter create_text_file(const path& file) const { return TextWriter(file, changes_); }
   // The whole text written at once, with the same replace-when-complete rule.
   void write_text_file(const path& file, std::string_view text,
                        std::source_location where = std::source_location::current()) const;
@@ -86,7 +102,20 @@ class FileStore {
                             std::source_location where = std::source_location::current()) const;
   void save_bytes(const path& file, std::string_view bytes,
                   std::source_location where = std::source_location::current()) const;
+
+  // Makes every change made through this store or its copies since the last
+  // `sync` durable: written files, their names, new folders and deletions.
+  // Nothing changed: nothing to do.
+  void sync(std::source_location where = std::source_location::current()) const;
+
+ private:
+  std::shared_ptr<StoreChanges> changes_;
 };
+
+// Deletes the temporary files that writes cut short (a crash, a kill) left
+// in `root` and the folders below it. Only for a start-up, when no write is
+// under way. Returns how many went.
+int remove_temp_files(const path& root);
 
 // Whether `name` matches `pattern`, "*" standing for any run of characters.
 bool matches_pattern(std::string_view name, std::string_view pattern);

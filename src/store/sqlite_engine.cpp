@@ -250,8 +250,13 @@ std::unique_ptr<Engine> open_sqlite(const std::filesystem::path& file, bool crea
   // spares the list queries most of their reads. No memory-mapped reads: a
   // run that reads every article would map the whole file into the process
   // (its pages count as the process's memory), and they are no faster here.
+  // synchronous = FULL: each commit is flushed before it returns. NORMAL in
+  // WAL mode survives a crash of the program but may lose the last commits
+  // to a power loss, while the pages they wrote (synced before the request
+  // answers) stay: an article the editor was told is added would be gone,
+  // its pages orphaned. A commit costs one flush of the log.
   engine->execute_script(
-      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768; "
+      "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768; "
       "PRAGMA temp_store = MEMORY;",
       where);
   return engine;

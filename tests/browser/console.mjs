@@ -1,7 +1,10 @@
-// The administration console as an editor uses it, on a demo instance.
-//   node console.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
+// The administration console as an editor uses it, on a demo instance; then
+// a site made from nothing on an instance without the demo.
+//   node console.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD,
+//   the bare instance's address and database in ORVO_BARE_URL and ORVO_BARE_DB)
 // One function per screen; add a screen by writing its function and putting
 // it into `steps` where the editor would reach it.
+import { execFileSync } from 'node:child_process';
 import { crc32, deflateSync } from 'node:zlib';
 import { check, runSteps } from './harness.mjs';
 
@@ -317,6 +320,195 @@ async function regenerationProgress(t) {
   await page.getByText('The regeneration has finished.').waitFor();
 }
 
+
+// ---- A site made from nothing: the bare instance, from the browser alone.
+// Both instances serve 127.0.0.1, where cookies do not tell ports apart, so
+// these steps come after those of the demo.
+
+const kBare = process.env.ORVO_BARE_URL;
+const bare = (p) => new URL(p, kBare).href;
+const kEditor = { name: 'ed', password: `ed-${Date.now().toString(36)}` };
+const kArticle = 'Tram line opens in the old town';
+const kTopicTitle = 'City life';
+const kKeptReview = 'Keep this review, please.';
+const kBadReview = '<b>Spam</b> review to delete';
+
+async function logInAs(t, name, password) {
+  const { page } = t;
+  await page.goto(bare('/admin/index.htm'));
+  await page.getByLabel('User name').fill(name);
+  await page.getByLabel('Password').fill(password);
+  await Promise.all([
+    page.waitForURL((url) => url.pathname === '/admin/base/menu.asp'),
+    page.getByRole('button', { name: 'Log in' }).click(),
+  ]);
+}
+
+async function logOut(t) {
+  // The administration page's result pages have no menu: the console's home has.
+  if (!t.page.url().startsWith(bare('/admin/base/'))) await t.page.goto(bare('/admin/base/menu.asp'));
+  await Promise.all([t.page.waitForURL(/\/admin\/index\.htm/), t.page.locator('#logout').click()]);
+}
+
+// The bare instance has no category yet; its home says so.
+async function bareHome(t) {
+  await logInAs(t, 'admin', t.password);
+  check(await t.page.locator('#no-categories').isVisible(), 'the bare home shows categories');
+}
+
+const kNewsTemplet =
+  '<html><head><title>[qx:title]</title></head><body><h1>[qx:title]</h1>[qx:content]</body></html>';
+const kIndexTemplet =
+  '<html><body><h1>City</h1><ul>[qx:loop qx:newscount=10]<li>[qx:title]</li>[/qx:loop]</ul></body></html>';
+
+// A category with its three templates; the index template previewed in a
+// new tab before anything is stored.
+async function bareCategory(t) {
+  const { page } = t;
+  await Promise.all([page.waitForURL(/CategoryManage\.asp/), page.locator('#nav-categories').click()]);
+  await page.getByLabel('Name', { exact: true }).fill('City');
+  await page.getByLabel('Folder', { exact: true }).fill('city');
+  await page.getByLabel('Articles per list page').fill('10');
+  await page.getByLabel('Article page template').fill(kNewsTemplet);
+  await page.getByLabel('Index page template').fill(kIndexTemplet);
+  await page.getByLabel('Sub-page template').fill(kIndexTemplet.replace('<h1>City</h1>', '<h1>City, page [qx:page]</h1>'));
+  const [tab] = await Promise.all([page.context().waitForEvent('page'), page.locator('#CategoryIndexTemplet-preview').click()]);
+  await tab.waitForLoadState();
+  check(await tab.locator('#preview-banner').isVisible(), 'the template preview has no banner');
+  const errors = await tab.locator('#preview-errors').allTextContents();
+  check(errors.length === 0, `the template preview reports: ${errors}`);
+  check(await tab.getByRole('heading', { name: 'City' }).isVisible(), 'the preview does not show the template');
+  await tab.screenshot({ path: t.shot('preview-tab'), fullPage: true });
+  await tab.close();
+  await page.bringToFront();
+  check((await page.locator('#cat-1').count()) === 0, 'the preview stored the category');
+  await Promise.all([page.waitForURL(/Done=saved/), page.locator('#cat-save').click()]);
+  check(await page.locator('#cat-1').isVisible(), 'the new category is not in the tree');
+}
+
+// A user who may add articles and do nothing else.
+async function bareUser(t) {
+  const { page } = t;
+  await Promise.all([page.waitForURL(/UserManage\.asp/), page.locator('#nav-users').click()]);
+  await page.locator('#UserName').fill(kEditor.name);
+  await page.locator('#NewPassword').fill(kEditor.password);
+  await page.getByLabel('Add articles', { exact: true }).check();
+  await Promise.all([page.waitForLoadState(), page.locator('#save-user').click()]);
+  await page.locator('#notice').waitFor();
+  const row = page.locator('#user-list tr', { hasText: kEditor.name });
+  check((await row.count()) === 1, 'the new user is not listed');
+  const keys = await row.locator('td').nth(2).textContent();
+  check(keys === 'news|add', `the new user holds ${keys}`);
+}
+
+// A setting changed: five reviews a review page.
+async function bareSetting(t) {
+  const { page } = t;
+  await Promise.all([page.waitForURL(/Config\.asp/), page.locator('#nav-settings').click()]);
+  await page.getByLabel('Reviews per review page').fill('5');
+  await Promise.all([page.waitForLoadState(), page.locator('#settings-save').click()]);
+  await page.locator('#notice').waitFor();
+  check((await page.getByLabel('Reviews per review page').inputValue()) === '5', 'the setting did not keep 5');
+}
+
+// A topic category and a topic: a file name with a folder in it is refused
+// at its field with the form as typed; then the topic is added by the
+// administration page, whose OK leads back here.
+async function bareTopic(t) {
+  const { page } = t;
+  await Promise.all([page.waitForURL(/SpecialtyManage\.asp/), page.locator('#nav-topics').click()]);
+  await page.locator('#SpecialtyPath').fill('topics');
+  await page.locator('#CategoryFileExt').fill('htm');
+  await Promise.all([page.waitForURL(/Done=saved/), page.locator('#topic-cat-save').click()]);
+  await page.locator('#Title').fill(kTopicTitle);
+  await page.locator('#FileName').fill('../city-life');
+  await page.locator('#ReviewTemplet').fill(
+    `<html><body><h1>${kTopicTitle}</h1><ul>[qx:loop qx:newstype=ztnews qx:newscount=10]<li>[qx:title]</li>[/qx:loop]</ul></body></html>`,
+  );
+  await Promise.all([page.waitForLoadState(), page.locator('#topic-save').click()]);
+  check(await page.locator('#FileName-problem').isVisible(), 'the bad file name was not refused at its field');
+  check((await page.locator('#Title').inputValue()) === kTopicTitle, 'the refused form lost the title');
+  await page.screenshot({ path: t.shot('refused'), fullPage: true });
+  await page.locator('#FileName').fill('city-life');
+  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#topic-save').click()]);
+  await resultBox(page, 'The special topic has been added.');
+  await Promise.all([page.waitForURL(/SpecialtyManage\.asp\?SpecialtyID=1/), page.getByRole('button', { name: 'OK' }).click()]);
+  const row = page.locator('#topic-list tbody tr', { hasText: kTopicTitle });
+  check((await row.count()) === 1, 'the topic is not listed');
+  t.state.topic = await row.getAttribute('data-topic-id');
+  const published = await page.locator(`#view-topic-${t.state.topic}`).evaluate((a) => a.href);
+  const answer = await page.request.get(published);
+  check(answer.status() === 200 && (await answer.text()).includes(kTopicTitle), `the topic page ${published} answers ${answer.status()}`);
+}
+
+// The topic's page written anew, the engine's progress page showing it.
+async function bareTopicRewrite(t) {
+  const { page } = t;
+  await page.locator(`#select-topic-${t.state.topic}`).check();
+  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#topics-rewrite').click()]);
+  await resultBox(page, 'All special-topic pages have been written anew.');
+}
+
+// The user with "news|add" alone writes an article in City.
+async function bareEditorArticle(t) {
+  const { page } = t;
+  await logOut(t);
+  await logInAs(t, kEditor.name, kEditor.password);
+  await Promise.all([page.waitForURL(/NewsAdd\.asp/), page.locator('#add-1').click()]);
+  await page.getByLabel('Title', { exact: true }).fill(kArticle);
+  await page.locator('#Content').fill('<p>The first tram runs on Saturday.</p>');
+  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
+  await resultBox(page, 'The article has been added.');
+  await resultOK(t);
+  const row = page.locator('#article-list tbody tr', { hasText: kArticle });
+  check((await row.count()) === 1, 'his article is not in the list of City');
+  t.state.bareId = await row.getAttribute('data-news-id');
+}
+
+// What his key does not allow is refused: deleting his article, the users page.
+async function bareEditorRefusals(t) {
+  const { page } = t;
+  await page.locator(`#select-${t.state.bareId}`).check();
+  page.once('dialog', (dialog) => dialog.accept());
+  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#bulk-del').click()]);
+  const box = await page.locator('body').innerText();
+  check(box.includes('You do not have the permission for this action.'), `deleting was not refused: ${box}`);
+  await page.screenshot({ path: t.shot('delete-refused'), fullPage: true });
+  const users = await page.goto(bare('/admin/base/UserManage.asp'));
+  check(users.status() === 403, `the users page answered him ${users.status()}`);
+  check(await page.getByText('Only administrators').isVisible(), 'the users page does not say why');
+}
+
+function sql(statement) {
+  execFileSync('sqlite3', [process.env.ORVO_BARE_DB, statement]);
+}
+
+// Two readers' reviews (stored as the public review script stores them);
+// the administrator deletes one, and the review page shows the other alone.
+async function bareReviewDeleted(t) {
+  const { page } = t;
+  await logOut(t);
+  await logInAs(t, 'admin', t.password);
+  const id = Number(t.state.bareId);
+  sql(`INSERT INTO Review (NewsID, PageNo, ReviewName, IP, InputDate, ReviewContent) VALUES
+       ('${id}', 1, 'Ann', '127.0.0.1', '2024-05-01 10:00:00', '${kKeptReview}'),
+       ('${id}', 1, 'Spammer', '127.0.0.1', '2024-05-01 11:00:00', '${kBadReview}')`);
+  await Promise.all([page.waitForURL(/ReviewManage\.asp/), page.locator('#nav-reviews').click()]);
+  const bad = page.locator('#review-list tbody tr', { hasText: 'Spammer' });
+  check((await bad.locator('.review-text').textContent()) === kBadReview, 'the review text is not shown as typed');
+  const reviewId = await bad.getAttribute('data-review-id');
+  const reviewPage = await page.locator(`#review-page-${reviewId}`).evaluate((a) => a.href);
+  page.once('dialog', (dialog) => dialog.accept());
+  await Promise.all([page.waitForLoadState(), page.locator(`#delete-review-${reviewId}`).click()]);
+  await page.locator('#notice').waitFor();
+  check((await page.locator('#notice').textContent()).startsWith('Reviews deleted: 1.'), 'no notice of the delete');
+  check((await page.locator(`#review-${reviewId}`).count()) === 0, 'the deleted review is still listed');
+  const answer = await page.request.get(reviewPage);
+  const text = await answer.text();
+  check(answer.status() === 200 && text.includes(kKeptReview), `the review page ${reviewPage} lacks the kept review`);
+  check(!text.includes('Spam'), 'the review page still shows the deleted review');
+}
+
 const steps = [
   loginForm,
   logIn,
@@ -332,6 +524,15 @@ const steps = [
   regenerateCategory,
   deleteArticle,
   regenerationProgress,
+  bareHome,
+  bareCategory,
+  bareUser,
+  bareSetting,
+  bareTopic,
+  bareTopicRewrite,
+  bareEditorArticle,
+  bareEditorRefusals,
+  bareReviewDeleted,
 ];
 
 const [base, shots] = process.argv.slice(2);

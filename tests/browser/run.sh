@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs one browser test against a fresh demo instance served on 127.0.0.1.
-#   tests/browser/run.sh ORVOPRO WORK_FOLDER TEST.mjs
+#   tests/browser/run.sh ORVOPRO WORK_FOLDER TEST.mjs [--bare]
+# With --bare a second instance, made without the demo, is served too; the
+# test finds it in ORVO_BARE_URL and its database in ORVO_BARE_DB.
 # WORK_FOLDER (in the build folder) keeps playwright-core between runs, and
 # holds the server's log and the test's screenshots.
 set -euo pipefail
@@ -27,12 +29,12 @@ fi
 cp "$here"/*.mjs "$work/"
 
 instance="$(mktemp -d)"
-server=""
+servers=()
 cleanup() {
-  if [ -n "$server" ]; then
+  for server in "${servers[@]}"; do
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
-  fi
+  done
   rm -rf "$instance"
 }
 trap cleanup EXIT
@@ -44,28 +46,44 @@ free_port() {
            s.listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); });'
 }
 password="browser-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
-for _ in 1 2 3 4 5; do
-  port="$(free_port)"
-  rm -rf "$instance/site"
-  "$orvopro" init "$instance/site" --demo --admin-password "$password" \
-    --address "127.0.0.1:$port" >/dev/null
-  "$orvopro" serve "$instance/site" --host 127.0.0.1 --port "$port" 2>"$work/server.log" &
-  server=$!
-  for _ in $(seq 300); do
-    grep -q "orvopro: serving" "$work/server.log" && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
+
+# start NAME [INIT OPTIONS...]: makes the instance $instance/NAME and serves
+# it; sets `port`. Its log is $work/NAME.log.
+start() {
+  local name="$1" server="" log="$work/$1.log"
+  shift
+  for _ in 1 2 3 4 5; do
+    port="$(free_port)"
+    rm -rf "${instance:?}/$name"
+    "$orvopro" init "$instance/$name" "$@" --admin-password "$password" \
+      --address "127.0.0.1:$port" >/dev/null
+    "$orvopro" serve "$instance/$name" --host 127.0.0.1 --port "$port" 2>"$log" &
+    server=$!
+    for _ in $(seq 300); do
+      grep -q "orvopro: serving" "$log" && break
+      kill -0 "$server" 2>/dev/null || break
+      sleep 0.1
+    done
+    if grep -q "orvopro: serving" "$log"; then
+      servers+=("$server")
+      return 0
+    fi
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
   done
-  grep -q "orvopro: serving" "$work/server.log" && break
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  server=""
-done
-if [ -z "$server" ]; then
-  echo "the server did not start:" >&2
-  cat "$work/server.log" >&2
+  echo "the server of $name did not start:" >&2
+  cat "$log" >&2
   exit 1
+}
+
+start server --demo
+demo_port="$port"
+# The console test also makes a site from nothing, on an instance without the demo.
+if [ "${4:-}" = "--bare" ]; then
+  start bare
+  export ORVO_BARE_URL="http://127.0.0.1:$port"
+  export ORVO_BARE_DB="$instance/bare/data/news.db"
 fi
 
 rm -rf "$work/screenshots"
-ORVO_PASSWORD="$password" node "$work/$test" "http://127.0.0.1:$port" "$work/screenshots"
+ORVO_PASSWORD="$password" node "$work/$test" "http://127.0.0.1:$demo_port" "$work/screenshots"

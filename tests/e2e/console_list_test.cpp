@@ -83,7 +83,9 @@ TEST_F(ConsoleListTest, ARowShowsItsDetailsAndLinks) {
                 "<td>Ann</td>\\s*<td class=\"approved\" id=\"state-" +
                 n +
                 "\">Approved</td>\\s*"
-                "<td>3</td>\\s*<td>17</td>\\s*<td>2</td>\\s*<td><a href=\"" +
+                "<td>3</td>\\s*<td>17</td>\\s*"
+                "<td><a href=\"/admin/news/ReviewManage.asp\\?NewsID=" +
+                n + "\" id=\"reviews-" + n + "\">2</a></td>\\s*<td><a href=\"" +
                 RE2::QuoteMeta(site.origin()) + "/news/20240101/f1.htm\" id=\"view-" + n + "\""))
       << page;
 }

@@ -195,14 +195,16 @@ TEST_F(ListActionsTest, PagesRewrittenByADeleteOrAMoveHaveTheirNavigationBar) {
 
 TEST_F(ListActionsTest, AFailedDeleteOrMoveLeavesTheArticleWithItsPages) {
   const std::string id = site.publish({.title = "stays", .pages = 2});
-  // The delete fails at the row; the move finds the name taken in the target.
+  // Both fail at the row.
   site.db().execute_script(
       site.db().dialect().kind() == store::EngineKind::kSqlite
-          ? "CREATE TRIGGER NoDelete BEFORE DELETE ON News BEGIN SELECT RAISE(ABORT, 'held'); END"
+          ? "CREATE TRIGGER NoDelete BEFORE DELETE ON News BEGIN SELECT RAISE(ABORT, 'held'); END; "
+            "CREATE TRIGGER NoMove BEFORE UPDATE OF CategoryID ON News BEGIN SELECT RAISE(ABORT, "
+            "'held'); END"
           : "CREATE FUNCTION held() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
             "EXCEPTION 'held'; END $$; CREATE TRIGGER NoDelete BEFORE DELETE ON News FOR EACH "
-            "ROW EXECUTE FUNCTION held()");
-  site.publish({.title = "in eight", .chain = "8"});
+            "ROW EXECUTE FUNCTION held(); CREATE TRIGGER NoMove BEFORE UPDATE OF CategoryID ON "
+            "News FOR EACH ROW EXECUTE FUNCTION held()");
   for (const char* exe : {"del", "move"}) {
     const auto run = site.as(
         "admin", ListSite::list_query(
@@ -213,6 +215,21 @@ TEST_F(ListActionsTest, AFailedDeleteOrMoveLeavesTheArticleWithItsPages) {
     for (const char* file : {"093005.htm", "093005-2.htm", "qx-093005-1.htm"})
       EXPECT_TRUE(fs::exists(site.date_folder() / file)) << exe << " " << file;
   }
+}
+
+TEST_F(ListActionsTest, AMoveToACategoryHoldingTheSameNameTakesTheNextFreeSecond) {
+  const std::string there = site.publish({.title = "in eight", .chain = "8"});
+  const std::string moved = site.publish({.title = "moving"});
+  const auto run = site.as(
+      "admin", ListSite::list_query(
+                   {{"result", "exe"}, {"exe", "move"}, {"DelID", moved}, {"NewCategory", "8"}}));
+  EXPECT_FALSE(has(run->response.body(), " Error ")) << run->response.body();
+  EXPECT_EQ(count("SELECT count(*) FROM News WHERE NewsID = ? AND FileName = '093005'", {there}),
+            1);
+  EXPECT_EQ(count("SELECT count(*) FROM News WHERE NewsID = ? AND FileName = '093006' AND "
+                  "CategoryID LIKE '%8'",
+                  {moved}),
+            1);
 }
 
 TEST_F(ListActionsTest, MovedArticlesNeverOverfillTheTargetsLastPage) {

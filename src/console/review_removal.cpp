@@ -1,0 +1,110 @@
+#include "console/review_removal.h"
+
+#include <algorithm>
+
+#include "console/record_id.h"
+#include "console/writer_context.h"
+#include "front/error_handler.h"
+#include "front/request_paths.h"
+#include "pages/page_values.h"
+#include "pages/review_pages.h"
+#include "site/plain_name.h"
+#include "site/site_paths.h"
+
+namespace orvo::console {
+
+namespace {
+
+// An article whose reviews changed, and its review pages before and after.
+struct Touched {
+  std::string news_id;
+  long old_last = 1, new_last = 1;
+};
+
+long reviews_per_page(store::Database& db) {
+  const long long n = db.query("SELECT ReviewCount FROM Config LIMIT 1").field(0).integer();
+  return static_cast<long>(std::clamp<long long>(n, 1, 1000000));
+}
+
+long last_page(store::Database& db, const std::string& news_id) {
+  const long long n =
+      db.query("SELECT MAX(PageNo) FROM Review WHERE NewsID = ?", {news_id}).field(0).integer();
+  return static_cast<long>(std::clamp<long long>(n, 1, 1000000));
+}
+
+// The k-th review of the article (oldest first, from 0) goes on page k / per_page + 1.
+long renumber(store::Database& db, const std::string& news_id, long per_page) {
+  long k = 0;
+  for (store::Cursor c = db.query(
+           "SELECT ReviewID, PageNo FROM Review WHERE NewsID = ? ORDER BY InputDate, ReviewID",
+           {news_id});
+       !c.eof(); c.next(), ++k) {
+    const long page = k / per_page + 1;
+    if (c.field("PageNo").integer() != page)
+      db.execute("UPDATE Review SET PageNo = ? WHERE ReviewID = ?",
+                 {static_cast<std::int64_t>(page), c.field("ReviewID").integer()});
+  }
+  return k == 0 ? 1 : (k - 1) / per_page + 1;
+}
+
+void write_pages(pages::PageValues& values, const Touched& touched) {
+  front::Context& ctx = values.ctx();
+  store::Cursor a =
+      ctx.db().query("SELECT CategoryID, FileName, DatePath, Title FROM News WHERE NewsID = ?",
+                     {std::stoll(touched.news_id)});
+  if (a.eof()) return;  // reviews of an article deleted since: no pages to write
+  const std::string file_name = a.field("FileName").text(), date_path = a.field("DatePath").text();
+  const std::string title = a.field("Title").text();
+  site::CategoryFolder folder;
+  bool ready = front::guarded(ctx, "ReviewManage", [&] {
+    const std::vector<std::string> chain = site::split_chain(a.field("CategoryID").text());
+    folder = site::category_folder(ctx.db(), chain);
+    front::make_category_folders(ctx, chain);
+    const auto dir = values.site_root() / (folder.path + site::checked(date_path, "DatePath"));
+    if (!ctx.files().folder_exists(dir)) ctx.files().create_folder(dir);
+  });
+  if (!ready) return;
+  for (long n = 1; n <= touched.new_last; ++n)
+    pages::recreatereview(values, n, folder.path, folder.ext, date_path, file_name, title,
+                          touched.news_id);
+  front::guarded(ctx, "ReviewManage", [&] {
+    for (long n = touched.new_last + 1; n <= touched.old_last; ++n) {
+      const auto file = values.site_root() / (folder.path + date_path) /
+                        ("qx-" + site::checked(file_name, "FileName") + "-" + std::to_string(n) +
+                         "." + site::checked(folder.ext, "FileExt"));
+      if (ctx.files().file_exists(file)) ctx.files().delete_file(file);
+    }
+  });
+}
+
+}  // namespace
+
+ReviewRemoval remove_reviews(Frame& frame, const std::vector<std::string>& review_ids) {
+  ReviewRemoval removal;
+  std::vector<Touched> touched;
+  store::Database& db = frame.db();
+  db.transaction([&] {
+    const long per_page = reviews_per_page(db);
+    for (const std::string& id : review_ids) {
+      if (!whole_id(id)) continue;
+      store::Cursor row =
+          db.query("SELECT NewsID FROM Review WHERE ReviewID = ?", {std::stoll(id)});
+      if (row.eof()) continue;  // deleted already, by another form
+      const std::string news_id = row.field("NewsID").text();
+      if (std::none_of(touched.begin(), touched.end(),
+                       [&](const Touched& t) { return t.news_id == news_id; }))
+        touched.push_back({news_id, last_page(db, news_id), 1});
+      removal.deleted += db.execute("DELETE FROM Review WHERE ReviewID = ?", {std::stoll(id)});
+    }
+    for (Touched& t : touched) t.new_last = renumber(db, t.news_id, per_page);
+  });
+  if (touched.empty()) return removal;
+  WriterContext writer(frame, {}, WriterContext::Log::kEventLog);
+  pages::PageValues values(writer.ctx());
+  for (const Touched& t : touched)
+    if (whole_id(t.news_id)) write_pages(values, t);
+  removal.failures = writer.failures();
+  return removal;
+}
+
+}  // namespace orvo::console
