@@ -3,6 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
+#include "store/search_index.h"
+
 namespace orvo::store {
 
 namespace {
@@ -137,6 +140,8 @@ const std::vector<Index>& indexes() {
       {"News_Listed_Page", "News", "CategoryID, PageNo, InputDate", "Auditing <> 0"},
       {"News_Listed_Specialty", "News", "SpecialtyNewsID, InputDate", "Auditing <> 0"},
       {"Review_News_Page", "Review", "NewsID, PageNo, InputDate"},
+      // The reviews of one address in the last minute, counted before each new one.
+      {"Review_Address_Date", "Review", "IP, InputDate"},
   };
   return kIndexes;
 }
@@ -214,11 +219,43 @@ std::string schema_of(EngineKind engine) {
   return sql;
 }
 
+// Columns that later versions added to a table: a database made before them
+// gains them, with their defaults, when the schema step runs again.
+struct AddedColumn {
+  const char* table;
+  const char* name;
+  const char* type;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    // One view per address and article a minute; off (0) by default.
+    {"Config", "ClickOnce", "INTEGER DEFAULT 0"},
+    // The look of the search page; "" for the built-in one.
+    {"Config", "SearchTemplet", "TEXT DEFAULT ''"},
+};
+
+bool has_column(Database& db, const char* table, const char* name) {
+  const bool sqlite = db.dialect().kind() == EngineKind::kSqlite;
+  for (Cursor c = db.query(sqlite ? "SELECT name FROM pragma_table_info(?)"
+                                  : "SELECT column_name FROM information_schema.columns WHERE "
+                                    "table_schema = current_schema() AND table_name = lower(?)",
+                           {table});
+       !c.eof(); c.next())
+    if (text::iequals(c.field(0).text(), name)) return true;
+  return false;
+}
+
 }  // namespace
 
 void create_schema(Database& db) {
   const std::string sql = schema_of(db.dialect().kind());
-  db.transaction([&] { db.execute_script(sql); });
+  db.transaction([&] {
+    db.execute_script(sql);
+    // Table and column names are the constants above, never input.
+    for (const AddedColumn& c : kAddedColumns)
+      if (!has_column(db, c.table, c.name))
+        db.execute(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.name + " " + c.type);
+    create_search_index(db);
+  });
 }
 
 }  // namespace orvo::store

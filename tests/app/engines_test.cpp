@@ -58,13 +58,14 @@ TEST_F(EnginesTest, InitMakesTheSchemaInTheGivenDatabaseAndNamesIt) {
 // Every public file of an instance, the clock's times masked: the two sites
 // are written a moment apart.
 std::map<std::string, std::string> public_files(const fs::path& root) {
-  const RE2 clock_time("(Published Date:|Updated )[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}");
+  const RE2 clock_time(
+      "(Published Date:|Updated )[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}|(<lastBuildDate>)[^<]*");
   std::map<std::string, std::string> files;
   const fs::path site = root / "public";
   for (const auto& entry : fs::recursive_directory_iterator(site)) {
     if (!entry.is_regular_file() || entry.path().filename() == "conn.asp") continue;
     std::string text = read_file(entry.path());
-    RE2::GlobalReplace(&text, clock_time, "\\1<time>");
+    RE2::GlobalReplace(&text, clock_time, "\\1\\2<time>");
     files.emplace(fs::relative(entry.path(), site).string(), std::move(text));
   }
   return files;
