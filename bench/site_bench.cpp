@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/instance.h"
 #include "bench_site.h"
 #include "child_process.h"
 #include "http_load.h"
@@ -40,6 +41,7 @@ struct Options {
   fs::path baseline;  // another orvopro whose static pages are loaded in the same turns
   fs::path cache = "build/bench-sites";
   bool keep_work = false;
+  std::string database;  // a PostgreSQL server's address; "" for SQLite files
 };
 
 bool wants(const Options& o, const std::string& part) {
@@ -165,7 +167,7 @@ double timed_post(httplib::Client& client, const std::string& cookie, const http
 
 // ---- regeneration -------------------------------------------------------
 
-long articles_of(const fs::path& db_file) {
+long articles_of(const std::string& db_file) {
   store::Database db = store::Database::open(db_file);
   return db.query("SELECT count(*) FROM News WHERE CategoryID IN ('2', '2,3')").field(0).integer();
 }
@@ -177,7 +179,7 @@ Regeneration regenerate(const Options& o, const fs::path& work, int threads, boo
   Regeneration r;
   r.threads = threads;
   r.servers = servers;
-  r.articles = articles_of(work / "data" / "news.db");
+  r.articles = articles_of(app::InstancePaths(work).db);
   const std::vector<std::string> shared =
       servers > 1 ? std::vector<std::string>{"--shared-state"} : std::vector<std::string>{};
   std::optional<Serve> helper;
@@ -185,7 +187,7 @@ Regeneration regenerate(const Options& o, const fs::path& work, int threads, boo
     helper.emplace(o, work, threads, work / ("serve-helper-" + std::to_string(threads) + ".log"),
                    shared);
     // The starter shares its run once the helper's first beat is in.
-    store::Database db = store::Database::open(work / "data" / "news.db");
+    store::Database db = store::Database::open(app::InstancePaths(work).db);
     while (db.query("SELECT count(*) FROM RegenServer").field(0).integer() < 1)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -231,7 +233,7 @@ struct Article {
 };
 
 // Articles of "Sports" in NewsID order, `count` of them from `offset`.
-std::vector<Article> sports_articles(const fs::path& db_file, long offset, int count) {
+std::vector<Article> sports_articles(const std::string& db_file, long offset, int count) {
   store::Database db = store::Database::open(db_file);
   std::vector<Article> out;
   for (store::Cursor c = db.query(
@@ -243,13 +245,13 @@ std::vector<Article> sports_articles(const fs::path& db_file, long offset, int c
   return out;
 }
 
-long sports_count(const fs::path& db_file) {
+long sports_count(const std::string& db_file) {
   store::Database db = store::Database::open(db_file);
   return db.query("SELECT count(*) FROM News WHERE CategoryID = '2'").field(0).integer();
 }
 
 void run_operations(const Options& o, const fs::path& work, SizeFigures& figures) {
-  const fs::path db_file = work / "data" / "news.db";
+  const std::string db_file = app::InstancePaths(work).db;
   Serve serve(o, work, std::nullopt, work / "serve-operations.log");
   const std::string cookie = serve.log_in();
   httplib::Client client = serve.client();
@@ -344,7 +346,7 @@ class Nginx {
 };
 
 // The newest generated article of "Sports", as its page's address.
-std::string article_page(const fs::path& db_file) {
+std::string article_page(const std::string& db_file) {
   store::Database db = store::Database::open(db_file);
   store::Cursor c = db.query(
       "SELECT DatePath, FileName FROM News WHERE CategoryID = '2' AND Title LIKE 'Generated%' "
@@ -377,7 +379,7 @@ LoadResult median_of(std::vector<LoadResult> runs) {
 void run_static(const Options& o, const fs::path& work, StaticFigures& figures) {
   // Pages newer than the host's settle time are read from disk each time.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  figures.page = article_page(work / "data" / "news.db");
+  figures.page = article_page(app::InstancePaths(work).db);
   Serve serve(o, work, std::nullopt, {});
   std::optional<Nginx> nginx;
   if (const auto program = find_program("nginx")) {
@@ -425,7 +427,7 @@ void run_static(const Options& o, const fs::path& work, StaticFigures& figures) 
 
 // The day of the newest generated article, as "YYYY-MM-DD".
 std::string last_day(const fs::path& instance) {
-  store::Database db = store::Database::open(instance / "data" / "news.db");
+  store::Database db = store::Database::open(app::InstancePaths(instance).db);
   return db.query("SELECT max(InputDate) FROM News WHERE Title LIKE 'Generated%'")
       .field(0)
       .text()
@@ -461,9 +463,9 @@ SizeFigures run_size(const Options& o, int size, bool jobs_supported) {
   f.size = size;
   std::printf("== %d articles\n", size);
   std::fflush(stdout);
-  const fs::path cached = cached_site(o.cache, size, std::cout);
+  const fs::path cached = cached_site(o.cache, size, std::cout, o.database);
   const fs::path work = o.cache / ("work-" + std::to_string(size));
-  copy_site(cached, work);
+  copy_site(cached, work, o.database);
   if (wants(o, "regen")) {
     f.regenerations.push_back(regenerate(o, work, 1, jobs_supported));
     if (jobs_supported && o.jobs != 1)
@@ -478,7 +480,7 @@ SizeFigures run_size(const Options& o, int size, bool jobs_supported) {
   if (wants(o, "static")) run_static(o, work, f.statics);
   if (wants(o, "ops")) run_operations(o, work, f);
   print_progress(f);
-  if (!o.keep_work) fs::remove_all(work);
+  if (!o.keep_work) remove_site(work, o.database);
   return f;
 }
 
@@ -617,6 +619,9 @@ int main(int argc, char** argv) {
                  "another orvopro program (an older build) whose static pages are measured in the "
                  "same turns");
   cli.add_flag("--keep-work", o.keep_work, "keep each size's work copy of the site");
+  cli.add_option("--database", o.database,
+                 "postgresql://USER@HOST:PORT/DB of a server to keep the sites' databases on, "
+                 "one database per site (the user makes them); SQLite files when absent");
   CLI11_PARSE(cli, argc, argv);
   try {
     o.cache = std::filesystem::absolute(o.cache);

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
   init_cmd->add_option("--admin-password", admin_password,
                        "password of the user admin (default: a random one)");
   init_cmd->add_flag("--demo", init.demo, "add a small demo site");
+  init_cmd->add_option("--database", init.database,
+                       "a postgresql://USER@HOST:PORT/DATABASE address of an existing database "
+                       "to make the site's tables in, instead of a SQLite file in DIR/data (a "
+                       "password left out comes from PGPASSWORD or ~/.pgpass)");
   init_cmd
       ->add_option("--address", init.address,
                    "HOST:PORT under which browsers reach the site, written into its settings "

@@ -60,7 +60,7 @@ void upgrade_database(const InstancePaths& paths) {
 
 int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   const InstancePaths paths(dir);
-  if (!std::filesystem::exists(paths.db)) {
+  if (!store::is_postgres_address(paths.db) && !std::filesystem::exists(paths.db)) {
     std::cerr << "orvopro: " << paths.root.string()
               << " holds no instance (run orvopro init first)\n";
     return 1;

@@ -37,9 +37,9 @@ ArticlePool::ArticlePool(front::Context& run, int workers)
     : run_(run),
       host_(run.request(), run.server(), run.clock()),
       most_waiting_(kWaitingPerWorker * static_cast<size_t>(std::max(workers, 1))) {
-  const std::filesystem::path file = run.db().file();
+  const std::string address = run.db().address();
   for (int i = 0; i < std::max(workers, 1); ++i)
-    workers_.push_back(std::make_unique<Worker>(*this, run, store::Database::open(file)));
+    workers_.push_back(std::make_unique<Worker>(*this, run, store::Database::open(address)));
   for (auto& worker : workers_) threads_.emplace_back([this, w = worker.get()] { serve(*w); });
 }
 

@@ -46,13 +46,19 @@ class ParallelRegenerationTest : public ::testing::Test {
                                                 std::string(30, 'y') + "<BR>end"
                                : i % 5 == 0 ? "first[QX:Page]second " + n
                                             : "body of " + n;
-      site.db().execute(
-          "INSERT INTO News (CategoryID, Title, Content, Keyword, Source, InputDate, FileName, "
-          "DatePath, Auditing, Author) VALUES (?, ?, ?, ?, ?, ?, ?, ?, -1, 'Ann')",
-          {i % 4 == 0 ? "3" : "3,17", "Article " + n, body, i % 2 ? "sport" : "sport|" + n,
-           i % 3 ? "Wire" : "", i == 7 ? "soon" : "2005-03-01 09:" + std::to_string(10 + i) + ":00",
-           "0930" + std::to_string(10 + i), i == 11 ? ".." : "20050301"});
-      const std::int64_t id = site.db().last_insert_id();
+      const std::int64_t id =
+          site.db()
+              .query(
+                  "INSERT INTO News (CategoryID, Title, Content, Keyword, Source, InputDate, "
+                  "FileName, "
+                  "DatePath, Auditing, Author) VALUES (?, ?, ?, ?, ?, ?, ?, ?, -1, 'Ann') "
+                  "RETURNING NewsID",
+                  {i % 4 == 0 ? "3" : "3,17", "Article " + n, body, i % 2 ? "sport" : "sport|" + n,
+                   i % 3 ? "Wire" : "",
+                   i == 7 ? "soon" : "2005-03-01 09:" + std::to_string(10 + i) + ":00",
+                   "0930" + std::to_string(10 + i), i == 11 ? ".." : "20050301"})
+              .field(0)
+              .integer();
       for (int r = 0; r < i % 4; ++r)
         site.db().execute(
             "INSERT INTO Review (NewsID, ReviewName, ReviewContent, InputDate) VALUES (?, ?, "
