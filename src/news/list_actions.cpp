@@ -9,6 +9,7 @@
 #include "front/request_paths.h"
 #include "news/news_form.h"
 #include "news/news_store.h"
+#include "pages/article_files.h"
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "pages/review_pages.h"
@@ -121,13 +122,11 @@ void refresh_source_pages(front::Context& ctx, const std::vector<std::string>& p
   pages::crcategoryindex(ctx, {t.index, folder, f.category_path, ext, "Index", 0});
 }
 
-void write_with_trailer(front::Context& ctx, const std::filesystem::path& file,
-                        const std::string& text) {
-  store::TextWriter out = ctx.files().create_text_file(file);
-  out.write_line(
-      site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")));
-  out.write_line(text);
-  out.close();
+void write_with_trailer(front::Context& ctx, const pages::ArticlePlace& place,
+                        const std::filesystem::path& file, const std::string& text) {
+  pages::write_article_file(
+      ctx, place, file,
+      site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")), text);
 }
 
 // Where moved articles go: read once, before the first article moves.
@@ -188,10 +187,11 @@ void publish_moved(front::Context& ctx, const Selected& a, const front::Context:
   ctx.article.chain = target.ids;
   ctx.article.folder_path = folder;
   ctx.article.templet = target.templet;
+  const pages::ArticlePlace place{a.id, folder, a.date_path, a.file_name};
   write_with_trailer(
-      ctx, date_folder / (a.file_name + "." + target.ext),
+      ctx, place, date_folder / (a.file_name + "." + target.ext),
       pages::crht(ctx, target.templet, stored.body, 1, 1, a.file_name, target.ids, target.ext));
-  write_with_trailer(ctx, date_folder / ("qx-" + a.file_name + "-1." + target.ext),
+  write_with_trailer(ctx, place, date_folder / ("qx-" + a.file_name + "-1." + target.ext),
                      pages::crreview(ctx, target.review_templet, stored.title, a.id, a.file_name));
 }
 

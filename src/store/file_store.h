@@ -72,6 +72,29 @@ class TextReader {
   std::unique_ptr<std::ifstream> in_;
 };
 
+// A file written in full under a temporary name beside its target, for a
+// caller that renames it in only if a condition still holds then (checked
+// under a lock that those who change the condition take too). `commit`
+// renames it over the target; destroyed uncommitted, it is removed and the
+// target is left as it was.
+class PendingFile {
+ public:
+  PendingFile(PendingFile&&) noexcept;
+  PendingFile& operator=(PendingFile&&) noexcept;
+  ~PendingFile();
+
+  const path& target() const { return target_; }
+  void commit(std::source_location where = std::source_location::current());
+
+ private:
+  friend class FileStore;
+  PendingFile(path target, path temp, std::shared_ptr<StoreChanges> changes)
+      : target_(std::move(target)), temp_(std::move(temp)), changes_(std::move(changes)) {}
+
+  path target_, temp_;  // temp_ empty once committed or dropped
+  std::shared_ptr<StoreChanges> changes_;
+};
+
 inline constexpr std::string_view kTempMarker = ".tmp";
 
 class FileStore {
@@ -98,6 +121,9 @@ class FileStore {
   // The whole text written at once, with the same replace-when-complete rule.
   void write_text_file(const path& file, std::string_view text,
                        std::source_location where = std::source_location::current()) const;
+  // The same text written, for a rename in later (see `PendingFile`).
+  PendingFile prepare_text_file(const path& file, std::string_view text,
+                                std::source_location where = std::source_location::current()) const;
   TextReader open_text_file(const path& file,
                             std::source_location where = std::source_location::current()) const;
   void save_bytes(const path& file, std::string_view bytes,
