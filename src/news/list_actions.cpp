@@ -131,7 +131,7 @@ void write_with_trailer(front::Context& ctx, const pages::ArticlePlace& place,
 
 // Where moved articles go: read once, before the first article moves.
 struct MoveTarget {
-  std::string chain, templet, ext, review_templet;
+  std::string chain, folder, templet, ext, review_templet;
   std::vector<std::string> ids;
   long page_size = 0;
 };
@@ -144,6 +144,7 @@ MoveTarget move_target(front::Context& ctx, const std::string& id) {
   MoveTarget target;
   target.chain = site::category_chain(t.field("CategoryParent").text(), id);
   target.ids = site::split_chain(target.chain);
+  target.folder = site::category_folder(ctx.db(), target.ids).path;
   target.templet = t.field("NewsTemplet").text();
   target.ext = t.field("FileExt").text();
   target.review_templet =
@@ -157,15 +158,22 @@ MoveTarget move_target(front::Context& ctx, const std::string& id) {
 // neither a concurrent add or move nor the articles of this move overfill
 // the target's last page.
 // The target may hold an article of the same name (both added in the same
-// second): the moved one then takes the next free second, as an add does,
-// so that neither overwrites the other's pages. Returns the moved article.
+// second), or the pages of one whose delete or move has not yet removed
+// them: the moved one then takes the next free second, as an add does, so
+// that neither overwrites nor loses the other's pages. Returns the moved
+// article.
 Selected refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
   store::Database& db = ctx.db();
   Selected moved = a;
   db.transaction([&] {
     std::optional<long> highest;
     const long page = new_page_number(db, target.chain, target.page_size, highest);
-    if (const auto name = free_name(db, target.chain, a.date_path, a.file_name)) {
+    const auto pages_left = [&](const ArticleName& name) {
+      return ctx.files().file_exists(front::site_root_folder(ctx) /
+                                     (target.folder + name.date_path) /
+                                     (name.file_name + "." + target.ext));
+    };
+    if (const auto name = free_name(db, target.chain, a.date_path, a.file_name, pages_left)) {
       moved.date_path = name->date_path;
       moved.file_name = name->file_name;
     }
