@@ -27,14 +27,11 @@ bool write_article_file(front::Context& ctx, const ArticlePlace& place,
     pending.commit();
     return true;
   }
-  bool placed = false;
-  // The check and the rename under one write lock: a delete or move cannot
-  // come between them (see the header).
-  ctx.db().transaction([&] {
-    placed = still_there(ctx.db(), place);
-    if (placed) pending.commit();
-  });
-  return placed;
+  // A removal cannot come between the check and the rename (see the header).
+  const store::FolderLock lock = ctx.files().lock_folder(file.parent_path(), false);
+  if (!still_there(ctx.db(), place)) return false;
+  pending.commit();
+  return true;
 }
 
 }  // namespace orvo::pages

@@ -1,6 +1,7 @@
 #include "store/file_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -201,6 +202,28 @@ void PendingFile::commit(std::source_location where) {
   if (temp_.empty()) return;
   rename_in(std::exchange(temp_, path()), target_, where);
   changes_->note(target_.parent_path());
+}
+
+// --- FolderLock ---
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+FolderLock FileStore::lock_folder(const path& folder, bool exclusive,
+                                  std::source_location where) const {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return FolderLock(-1);
+  if (fd < 0) throw file_failure("cannot lock", folder, where);
+  int done;
+  do done = ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
+  while (done != 0 && errno == EINTR);
+  if (done != 0) {
+    const int err = errno;
+    ::close(fd);
+    throw file_failure("cannot lock", folder, where, err);
+  }
+  return FolderLock(fd);
 }
 
 // --- TextReader ---

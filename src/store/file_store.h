@@ -23,6 +23,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orvo::store {
 
@@ -95,6 +96,22 @@ class PendingFile {
   std::shared_ptr<StoreChanges> changes_;
 };
 
+// A lock on a folder, between threads and processes alike: shared by those
+// who put files in, held alone by one who takes files out, so that a check
+// made under it holds until the files are in or out. Released when destroyed.
+// A folder that is not there is not locked (there is nothing to take out).
+class FolderLock {
+ public:
+  FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FolderLock& operator=(FolderLock&&) = delete;
+  ~FolderLock();
+
+ private:
+  friend class FileStore;
+  explicit FolderLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+
 inline constexpr std::string_view kTempMarker = ".tmp";
 
 class FileStore {
@@ -128,6 +145,10 @@ class FileStore {
                             std::source_location where = std::source_location::current()) const;
   void save_bytes(const path& file, std::string_view bytes,
                   std::source_location where = std::source_location::current()) const;
+
+  // Waits for the lock on `folder`: `exclusive` to take files out, else shared.
+  FolderLock lock_folder(const path& folder, bool exclusive,
+                         std::source_location where = std::source_location::current()) const;
 
   // Makes every change made through this store or its copies since the last
   // `sync` durable: written files, their names, new folders and deletions.
