@@ -7,6 +7,7 @@
 #include "host/request_fields.h"
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
+#include "pages/feeds.h"
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
 #include "site/site_paths.h"
@@ -82,6 +83,7 @@ std::string write_demo_pages(const InstancePaths& paths) {
          !t.eof(); t.next())
       topics::createspecialty(ctx, t.field(0).text());
     pages::reupindex(ctx);
+    pages::write_sitemap(ctx);
   } catch (const EndOfRequest&) {
     // A topic or the folder of the site index is missing: the message box says so.
   }

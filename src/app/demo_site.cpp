@@ -8,29 +8,40 @@ namespace orvo::app {
 
 namespace {
 
-std::string page(const std::string& title, const std::string& body) {
+// `feed`: the address of the page's feed, the site's own by default.
+std::string page(const std::string& title, const std::string& body,
+                 const std::string& feed = "/rss.xml") {
   return "<html><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
-         title + "</title><link href=\"/site.css\" rel=\"stylesheet\"></head>\n<body>\n" + body +
-         "\n</body></html>";
+         title +
+         "</title><link href=\"/site.css\" rel=\"stylesheet\">"
+         "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"RSS\" href=\"" +
+         feed + "\"></head>\n<body>\n" + body + "\n</body></html>";
 }
+
+const std::string kSearchForm =
+    "<form action=\"/search.asp\" method=\"get\"><input name=\"keyword\" size=\"20\"> "
+    "<button>Search</button></form>";
 
 const std::string kItem =
     "<li><a href=\"[qx:newspath]\">[qx:title]</a> "
     "<small>[qx:year]-[qx:month]-[qx:day]</small></li>";
 
-std::string article_template(const std::string& category) {
+std::string article_template(const std::string& category, const std::string& feed) {
   return page(
       "[qx:title] - " + category,
       "<p>[qx:navigation]</p>\n<h1>[qx:title]</h1>\n<h2>[qx:stitle]</h2>\n"
       "<p><small>[qx:year]-[qx:month]-[qx:day] [qx:hour]:[qx:minute] | [qx:author] | "
-      "[qx:source]</small></p>\n<div>[qx:content]</div>\n"
+      "[qx:source] | Read [qx:click] times | Keywords: [qx:keyword]</small></p>\n"
+      "<div>[qx:content]</div>\n"
       "<h3>Related</h3><ul>[qx:correlation qx:newscount=5]<li><a "
       "href=\"[qx:newspath]\">[qx:title]</a>"
       "</li>[/qx:correlation]</ul>\n"
       "<p><a href=\"[qx:reviewpath]\">Reviews ([qx:recount])</a></p>\n"
       "[qx:review]<p>Your name <input name=ReviewName> <textarea name=ReviewContent></textarea> "
-      "<button>Send</button></p>[/qx:review]");
+      "<button>Send</button></p>[/qx:review]\n" +
+          kSearchForm,
+      feed);
 }
 
 struct Category {
@@ -57,6 +68,14 @@ std::string breadcrumb(const Category& c) {
   return "<p>" + bar + c.name + "</p>";
 }
 
+// A category's feed lies in its folder.
+std::string feed_of(const Category& c) {
+  std::string folder = "/";
+  for (const Category& parent : kCategories)
+    if (std::string(parent.id) == c.parent) folder += std::string(parent.path) + "/";
+  return folder + c.path + "/rss.xml";
+}
+
 // Top categories list placement 2, with their sub-categories' articles;
 // sub-categories list placement 3.
 std::string index_template(const Category& c) {
@@ -69,7 +88,10 @@ std::string index_template(const Category& c) {
           ",qx:newscount=10,qx:titlenum=60,qx:newstype=" + (top ? "cindex|udlNews" : "scindex") +
           "]" + kItem + "[/qx:loop]</ul>\n<h2>Most read (every article)</h2>\n<ul>[qx:loop " +
           "qx:categoryid=" + id + ",qx:newscount=5,qx:newstype=hotnews]" + kItem +
-          "[/qx:loop]</ul>\n<p><a href=\"[qx:more]\">Every article, page by page</a></p>");
+          "[/qx:loop]</ul>\n<p><a href=\"[qx:more]\">Every article, page by page</a> | <a "
+          "href=\"rss.xml\">RSS feed</a></p>\n" +
+          kSearchForm,
+      feed_of(c));
 }
 
 std::string sub_page_template(const Category& c) {
@@ -79,7 +101,8 @@ std::string sub_page_template(const Category& c) {
                   "qx:newscount=20,qx:newstype=udlNews]" +
                   kItem +
                   "[/qx:loop]</ul>\n<p><a href=\"[qx:ascendpage]\">Previous (newer)</a> | "
-                  "<a href=\"[qx:nextpage]\">Next (older)</a></p>");
+                  "<a href=\"[qx:nextpage]\">Next (older)</a></p>",
+              feed_of(c));
 }
 
 const std::string kReviewBody =
@@ -103,7 +126,9 @@ const std::string kIndexBody =
     "<li><a href=\"/sports/index.htm\">Sports</a></li>"
     "<li><a href=\"/sports/football/index.htm\">Football</a></li>"
     "<li><a href=\"/special/winter.htm\">Topic: Winter in the city</a></li></ul>\n"
-    "<p><small>Updated [qx:lastupdate]</small></p>";
+    "<p><small>Updated [qx:lastupdate]</small> | <a href=\"/rss.xml\">RSS feed</a> | <a "
+    "href=\"/sitemap.xml\">Sitemap</a></p>\n" +
+    kSearchForm;
 
 struct Article {
   const char* chain;
@@ -163,7 +188,7 @@ void insert_demo_site(store::Database& db) {
         "PageSize, "
         "NewsTemplet, CategoryIndexTemplet, CategorySubPageTemplet, UpParentCategory) "
         "VALUES (?, ?, ?, ?, 'htm', 10, ?, ?, ?, ?)",
-        {c.id, c.parent, c.path, c.name, article_template(c.name), index_template(c),
+        {c.id, c.parent, c.path, c.name, article_template(c.name, feed_of(c)), index_template(c),
          sub_page_template(c), c.up_parent});
   }
   db.execute(

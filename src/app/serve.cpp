@@ -13,8 +13,10 @@
 #include "console/console.h"
 #include "engine/component.h"
 #include "host/http_host.h"
+#include "reader/reader.h"
 #include "remote/address_range.h"
 #include "store/file_store.h"
+#include "store/schema.h"
 
 namespace orvo::app {
 
@@ -35,6 +37,24 @@ host::SitePages console_site(const InstancePaths& paths, const host::DeploymentS
   return console::console_pages(setup);
 }
 
+host::SitePages site_pages(const InstancePaths& paths, const host::DeploymentSettings& settings,
+                           const Clock* clock) {
+  host::SitePages site = console_site(paths, settings, clock);
+  reader::ReaderSetup setup;
+  setup.site_root = paths.site_root;
+  setup.db_file = paths.db;
+  setup.event_log = paths.events;
+  setup.clock = clock;
+  setup.settings = settings;
+  site.pages.merge(reader::reader_pages(setup));
+  return site;
+}
+
+void upgrade_database(const InstancePaths& paths) {
+  store::Database db = store::Database::open(paths.db);
+  store::create_schema(db);
+}
+
 int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   const InstancePaths paths(dir);
   if (!std::filesystem::exists(paths.db)) {
@@ -47,6 +67,13 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
     remote::parse_allow_list(options.fetch_allow);
   } catch (const std::exception& e) {
     std::cerr << "orvopro: --fetch-allow: " << e.what() << "\n";
+    return 1;
+  }
+  // An instance made by an older version gains what this one reads.
+  try {
+    upgrade_database(paths);
+  } catch (const std::exception& e) {
+    std::cerr << "orvopro: the database cannot be brought up to date: " << e.what() << "\n";
     return 1;
   }
   // No write is under way before the host starts: a temporary file is what
@@ -72,7 +99,7 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   host_options.settings.fetch_allow = options.fetch_allow;
   host_options.settings.jobs = options.jobs;
   host_options.https = {options.behind_https, options.trusted_proxies};
-  host_options.site = console_site(paths, host_options.settings);
+  host_options.site = site_pages(paths, host_options.settings);
   std::optional<host::HttpHost> http_host;
   int port = 0;
   try {

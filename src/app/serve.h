@@ -33,6 +33,16 @@ struct InstancePaths;
 host::SitePages console_site(const InstancePaths& paths, const host::DeploymentSettings& settings,
                              const Clock* clock = nullptr);
 
+// Everything of the site that `serve` plugs into the host: the console and
+// the public site's scripts.
+host::SitePages site_pages(const InstancePaths& paths, const host::DeploymentSettings& settings,
+                           const Clock* clock = nullptr);
+
+// Brings the instance's database up to this version's schema (new tables,
+// columns and the search index); nothing stored is changed. Throws when the
+// database cannot be opened or changed.
+void upgrade_database(const InstancePaths& paths);
+
 // Returns the process exit code.
 int serve(const std::filesystem::path& dir, const ServeOptions& options);
 

@@ -13,6 +13,14 @@ struct LocalTime {
 // "YYYY-MM-DD HH:MM:SS": the general date-and-time text, also the stored form of dates.
 std::string general_date(const LocalTime& t);
 
+// The date of mail and feeds (RFC 822 with a four-digit year), in the
+// server's time zone as it stood at `t`: "Sun, 06 May 2024 07:08:09 +0200".
+std::string rfc822_date(const LocalTime& t);
+
+// The wall time `seconds` later (earlier when negative), by the calendar
+// alone: a day has 86,400 seconds whatever the clocks of the zone do.
+LocalTime seconds_later(const LocalTime& t, long seconds);
+
 class Clock {
  public:
   virtual ~Clock() = default;

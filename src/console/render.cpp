@@ -88,33 +88,6 @@ std::string render(std::string_view name, const View& view, std::source_location
   return render_text(found->second, view, where);
 }
 
-std::string text_of_html(std::string_view html) {
-  std::string out;
-  bool in_tag = false;
-  for (const char c : html) {
-    if (c == '<') in_tag = true;
-    if (!in_tag) out += c;
-    if (c == '>') {
-      in_tag = false;
-      out += ' ';
-    }
-  }
-  for (const auto& [entity, character] : {std::pair{"&nbsp;", " "},
-                                          {"&lt;", "<"},
-                                          {"&gt;", ">"},
-                                          {"&quot;", "\""},
-                                          {"&#39;", "'"},
-                                          {"&amp;", "&"}})
-    out = text::replace_all(out, entity, character);
-  std::string collapsed;
-  for (const char c : out) {
-    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    if (blank && (collapsed.empty() || collapsed.back() == ' ')) continue;
-    collapsed += blank ? ' ' : c;
-  }
-  return std::string(text::trim(collapsed));
-}
-
 std::string safe_link(std::string_view address) {
   return text::link_address(address);
 }

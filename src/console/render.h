@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/html_text.h"
 #include "console/view.h"
 
 namespace orvo::console {
@@ -28,8 +29,7 @@ std::string render_text(std::string_view templ, const View& view,
 // An address for an href: a scheme that runs code ("javascript:") becomes "#".
 std::string safe_link(std::string_view address);
 
-// The text of an HTML fragment (a message the administration page wrote):
-// tags dropped, the common entities read, runs of white space made one space.
-std::string text_of_html(std::string_view html);
+// The text of a message the administration page wrote.
+using text::text_of_html;
 
 }  // namespace orvo::console

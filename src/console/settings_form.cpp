@@ -58,7 +58,9 @@ const std::vector<std::string>& settings_fields() {
                                                   "PhotoNews",
                                                   "IndexPath",
                                                   "IndexTemplet",
-                                                  "AtUp"};
+                                                  "AtUp",
+                                                  "SearchTemplet",
+                                                  "ClickOnce"};
   return fields;
 }
 
@@ -66,7 +68,7 @@ Settings stored_settings(store::Database& db, const fs::path& site_root) {
   Settings s;
   store::Cursor config = db.query(
       "SELECT Language, STimeOut, YourDomain, WordSize, ReviewCount, ReviewTemplet, "
-      "RemoteImageSavePath, PhotoNews FROM Config LIMIT 1");
+      "RemoteImageSavePath, PhotoNews, SearchTemplet, ClickOnce FROM Config LIMIT 1");
   if (!config.eof()) {
     s.language = config.field("Language").text();
     s.timeout = config.field("STimeOut").text();
@@ -76,6 +78,8 @@ Settings stored_settings(store::Database& db, const fs::path& site_root) {
     s.review_template = config.field("ReviewTemplet").text();
     s.image_folder = config.field("RemoteImageSavePath").text();
     s.photo_news = config.field("PhotoNews").text();
+    s.search_template = config.field("SearchTemplet").text();
+    s.click_once = config.field("ClickOnce").truth();
   }
   store::Cursor index = db.query("SELECT IndexPath, IndexTemplet, AtUp FROM IndexManage LIMIT 1");
   if (!index.eof()) {
@@ -99,6 +103,8 @@ Settings posted_settings(const host::Request& fields) {
   s.index_path = trimmed(fields, "IndexPath");
   s.index_template = fields.value("IndexTemplet");
   s.index_at_up = !fields.value("AtUp").empty();
+  s.search_template = fields.value("SearchTemplet");
+  s.click_once = !fields.value("ClickOnce").empty();
   return s;
 }
 
@@ -153,10 +159,11 @@ void save_settings(store::Database& db, const fs::path& site_root, const Setting
       db.execute("INSERT INTO Config (STimeOut) VALUES (20)");
     db.execute(
         "UPDATE Config SET Language = ?, STimeOut = ?, YourDomain = ?, WordSize = ?, "
-        "ReviewCount = ?, ReviewTemplet = ?, RemoteImageSavePath = ?, PhotoNews = ? "
-        "WHERE rowid = (SELECT rowid FROM Config LIMIT 1)",
+        "ReviewCount = ?, ReviewTemplet = ?, RemoteImageSavePath = ?, PhotoNews = ?, "
+        "SearchTemplet = ?, ClickOnce = ? WHERE rowid = (SELECT rowid FROM Config LIMIT 1)",
         {s.language, number(s.timeout), s.domain, number(s.word_size), number(s.review_count),
-         s.review_template, s.image_folder, s.photo_news});
+         s.review_template, s.image_folder, s.photo_news, s.search_template,
+         store::Value::yes_no(s.click_once)});
     if (db.query("SELECT 1 FROM IndexManage LIMIT 1").eof())
       db.execute("INSERT INTO IndexManage (IndexPath) VALUES ('')");
     db.execute(

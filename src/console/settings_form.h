@@ -18,8 +18,9 @@ namespace orvo::console {
 
 struct Settings {
   std::string language, timeout, domain, word_size, review_count, review_template, image_folder,
-      photo_news, index_path, index_template;
+      photo_news, index_path, index_template, search_template;
   bool index_at_up = true;
+  bool click_once = false;  // count one view per address and article a minute
 };
 
 // The form's field names, in the page's order (the column names).

@@ -29,6 +29,8 @@ constexpr FieldSpec kSpecs[] = {
     {"IndexPath", "SetIndexPath", Kind::kInput, "SetIndexPathHint"},
     {"IndexTemplet", "SetIndexTemplet", Kind::kText, ""},
     {"AtUp", "SetAtUp", Kind::kCheck, ""},
+    {"SearchTemplet", "SetSearchTemplet", Kind::kText, "SetSearchTempletHint"},
+    {"ClickOnce", "SetClickOnce", Kind::kCheck, ""},
 };
 
 std::string value_of(const Settings& s, std::string_view name) {
@@ -42,7 +44,12 @@ std::string value_of(const Settings& s, std::string_view name) {
   if (name == "PhotoNews") return s.photo_news;
   if (name == "IndexPath") return s.index_path;
   if (name == "IndexTemplet") return s.index_template;
+  if (name == "SearchTemplet") return s.search_template;
   return "";
+}
+
+bool checked(const Settings& s, std::string_view name) {
+  return name == "ClickOnce" ? s.click_once : s.index_at_up;
 }
 
 View options(const std::vector<std::string>& languages, const std::string& chosen) {
@@ -68,7 +75,7 @@ View field_items(const Texts& t, const Settings& s, const std::vector<std::strin
                   .set("select", spec.kind == Kind::kSelect)
                   .set("textarea", spec.kind == Kind::kText)
                   .set("check", spec.kind == Kind::kCheck)
-                  .set("checked", s.index_at_up)
+                  .set("checked", checked(s, spec.name))
                   .set("options",
                        spec.kind == Kind::kSelect ? options(languages, s.language) : View::list()));
   }

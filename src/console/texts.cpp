@@ -400,6 +400,16 @@ const std::vector<BuiltinText>& builtin_texts() {
        "相对于网站根目录，例如 index.htm；保存时创建其目录。"},
       {"SetIndexTemplet", "Site index template", "网站首页模板"},
       {"SetAtUp", "Write the site index when asked to", "允许生成网站首页"},
+      {"SetSearchTemplet", "Search page template", "搜索页模板"},
+      {"SetSearchTempletHint",
+       "Empty: the built-in page. Tags: [qx:keyword], [qx:message], [qx:searchcount], "
+       "[qx:pagelinks], and [qx:loop]...[/qx:loop] with [qx:title], [qx:newspath], [qx:snippet], "
+       "[qx:categoryname], [qx:categorypath], [qx:year] to [qx:second].",
+       "留空则用内置页面。标签：[qx:keyword]、[qx:message]、[qx:searchcount]、[qx:pagelinks]，"
+       "以及 [qx:loop]...[/qx:loop] 内的 [qx:title]、[qx:newspath]、[qx:snippet]、"
+       "[qx:categoryname]、[qx:categorypath]、[qx:year] 至 [qx:second]。"},
+      {"SetClickOnce", "Count one view per reader and article a minute",
+       "每位读者每分钟每篇文章只计一次点击"},
       {"BadLanguage", "Choose one of the language files of the site.",
        "请选择网站已有的语言文件。"},
       {"BadWholeNumber", "A whole number of at least 1.", "请填写不小于 1 的整数。"},

@@ -5,6 +5,7 @@
 #include "front/request_paths.h"
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
+#include "pages/feeds.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "template/expand.h"
@@ -55,6 +56,11 @@ void crcategoryindex(front::Context& ctx, const CategoryPage& p) {
     const std::string text =
         expand(ctx, p.templ, p.page, next, ascend, "", ctx.request().value("CategoryID"));
     write_category_page(ctx, category_page_file(ctx, p, p.page), text);
+    // The index page of a category carries its feed, and the sitemap lists it.
+    if (p.page == 0) {
+      write_category_feed(ctx, ctx.request().value("CategoryID"));
+      write_sitemap(ctx);
+    }
     upascendpage(ctx, p);
   });
 }
@@ -107,6 +113,8 @@ void recrcategoryindex(front::Context& ctx, const CategoryPage& p, const std::st
     text = text::replace_all(text, "[qx:more]", p.category_path + "_" + last_text + "." + p.ext);
     text = text::replace_all(text, "[qx:navigation]", crnavigation(ctx, chain));
     write_category_page(ctx, category_page_file(ctx, p, p.page), text);
+    // A regeneration run writes the sitemap once, after its last category.
+    if (p.page == 0) write_category_feed(ctx, chain);
   });
 }
 

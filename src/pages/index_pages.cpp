@@ -7,6 +7,7 @@
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
+#include "pages/feeds.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "template/expand.h"
@@ -63,14 +64,19 @@ void upparentcategory(front::Context& ctx) {
               ("Index." + site::checked(row.field("FileExt").text(), "FileExt")),
           site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")) +
               "\r\n" + page);
+      write_category_feed(ctx, own_chain);
     }
+    write_sitemap(ctx);
   });
 }
 
 void upindex(front::Context& ctx) {
   front::guarded(ctx, "upindex", [&] {
     const SiteIndex index = site_index(ctx);
-    if (index.at_up) crcategoryindex(ctx, {index.templ, index.path, "", "", "", -1});
+    if (!index.at_up) return;
+    crcategoryindex(ctx, {index.templ, index.path, "", "", "", -1});
+    write_site_feed(ctx);
+    write_sitemap(ctx);
   });
 }
 
@@ -78,6 +84,8 @@ void reupindex(front::Context& ctx) {
   front::guarded(ctx, "reupindex", [&] {
     const SiteIndex index = site_index(ctx);
     recrcategoryindex(ctx, {index.templ, index.path, "", "", "", -1}, "", std::nullopt);
+    // The run that writes this page writes the sitemap at its end.
+    write_site_feed(ctx);
   });
 }
 

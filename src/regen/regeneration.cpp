@@ -12,11 +12,13 @@
 #include "front/request_paths.h"
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
+#include "pages/feeds.h"
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
 #include "regen/article_pool.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/search_index.h"
 #include "template/normalise.h"
 
 namespace orvo::regen {
@@ -216,6 +218,7 @@ class Run {
                           front::lang(ctx_, "NewsSave_Ref_5") + "\";</script>");
     progress_.line("</FIELDSET>");
     if (wants('4')) pages::reupindex(ctx_);
+    pages::write_sitemap(ctx_);
     ctx_.response().write("<script>showpro.style.display = 'none';</script>");
   }
 
@@ -240,6 +243,10 @@ class Run {
     t.category.folder_path = front::make_category_folders(ctx_, t.ids);
     pages::reupdatepageno(ctx_, t.category.chain, t.page_size);
     if (wants('1') || wants('5')) articles(t);
+    // The article pages are the published text: the search index follows them.
+    if (wants('1'))
+      front::guarded(ctx_, "refpages",
+                     [&] { store::rebuild_search_index(ctx_.db(), t.category.chain); });
     progress_.script("txt2.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_3") + ";\"");
     pages::reupcategoryindex(ctx_, t.category);
   }

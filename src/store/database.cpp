@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "store/search_index.h"
 
 namespace orvo::store {
 
@@ -275,6 +276,7 @@ Database Database::open(const std::filesystem::path& file, Mode mode, std::sourc
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   sqlite3_limit(raw, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, static_cast<int>(kLikePatternLimit));
+  register_search_functions(raw);
   // Plans do not depend on bound values: otherwise every new pattern of a
   // "LIKE ?" makes its reused statement compile again. Our patterns begin
   // with "%", which no index can serve anyway.

@@ -1,5 +1,8 @@
 #include "store/schema.h"
 
+#include "base/text.h"
+#include "store/search_index.h"
+
 namespace orvo::store {
 
 namespace {
@@ -93,6 +96,8 @@ CREATE TABLE IF NOT EXISTS Review (
   ReviewContent TEXT DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS Review_News_Page ON Review (NewsID, PageNo, InputDate);
+-- The reviews of one address in the last minute, counted before each new one.
+CREATE INDEX IF NOT EXISTS Review_Address_Date ON Review (IP, InputDate);
 
 CREATE TABLE IF NOT EXISTS SpecialtyCategory (
   SpecialtyID   INTEGER PRIMARY KEY,
@@ -127,10 +132,38 @@ CREATE TABLE IF NOT EXISTS SourceManage (
 );
 )sql";
 
+// Columns that later versions added to a table: a database made before them
+// gains them, with their defaults, when the schema step runs again.
+struct AddedColumn {
+  const char* table;
+  const char* name;
+  const char* type;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    // One view per address and article a minute; off (0) by default.
+    {"Config", "ClickOnce", "INTEGER DEFAULT 0"},
+    // The look of the search page; "" for the built-in one.
+    {"Config", "SearchTemplet", "TEXT DEFAULT ''"},
+};
+
+bool has_column(Database& db, const char* table, const char* name) {
+  for (Cursor c = db.query(std::string("SELECT name FROM pragma_table_info('") + table + "')");
+       !c.eof(); c.next())
+    if (text::iequals(c.field(0).text(), name)) return true;
+  return false;
+}
+
 }  // namespace
 
 void create_schema(Database& db) {
-  db.transaction([&] { db.execute_script(kSchema); });
+  db.transaction([&] {
+    db.execute_script(kSchema);
+    // Table and column names are the constants above, never input.
+    for (const AddedColumn& c : kAddedColumns)
+      if (!has_column(db, c.table, c.name))
+        db.execute(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.name + " " + c.type);
+    create_search_index(db);
+  });
 }
 
 }  // namespace orvo::store

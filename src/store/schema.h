@@ -1,4 +1,5 @@
-// The ten tables of the site database and the indexes of the list queries.
+// The ten tables of the site database, the indexes of the list queries and
+// the search index of the public site (store/search_index.h).
 //
 // Yes/no columns hold -1 (true) and 0 (false); dates are texts
 // "YYYY-MM-DD HH:MM:SS", so that they order and compare as dates.
@@ -8,8 +9,10 @@
 
 namespace orvo::store {
 
-// Creates every table and index that is missing; leaves existing ones and
-// their rows alone, so it is safe on a database that already has the schema.
+// Creates every table, column, index and trigger that is missing (the search
+// index filled from the stored articles); leaves existing ones and their rows
+// alone, so it is safe on a database that already has the schema, and brings
+// a database of an older version up to this one.
 void create_schema(Database& db);
 
 }  // namespace orvo::store

@@ -46,7 +46,7 @@ ConsoleSite::ConsoleSite() : paths_(dir_.path() / "site") {
   options.log_requests = false;
   options.use_syslog = false;
   options.clock = &clock_;
-  options.site = app::console_site(paths_, options.settings, &clock_);
+  options.site = app::site_pages(paths_, options.settings, &clock_);
   host_ = std::make_unique<host::HttpHost>(options, app::run_component);
   port_ = host_->bind("127.0.0.1", 0);
   thread_ = std::thread([this] { host_->run(); });

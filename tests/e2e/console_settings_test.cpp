@@ -123,6 +123,24 @@ TEST_F(ConsoleSettingsTest, EachBadValueIsRefusedAtItsFieldAndNothingIsStored) {
   EXPECT_FALSE(std::filesystem::exists(site.paths().site_root / "pictures"));
 }
 
+TEST_F(ConsoleSettingsTest, ThePublicScriptsSettingsAreStoredAndAnUntickedBoxTurnsThemOff) {
+  auto saved = site.post(
+      "/admin/base/Config.asp",
+      with(with(good_form(), "SearchTemplet", "<h1>[qx:keyword]</h1>"), "ClickOnce", "1"));
+  ASSERT_EQ(saved->status, 200);
+  const auto read = [&] {
+    return store::Database::open(site.paths().db)
+        .query("SELECT SearchTemplet || '|' || ClickOnce FROM Config")
+        .field(0)
+        .text();
+  };
+  EXPECT_EQ(read(), "<h1>[qx:keyword]</h1>|-1");
+  EXPECT_EQ(field_value(site.get("/admin/base/Config.asp")->body, "SearchTemplet"),
+            "<h1>[qx:keyword]</h1>");
+  ASSERT_EQ(site.post("/admin/base/Config.asp", good_form())->status, 200);
+  EXPECT_EQ(read(), "|0");
+}
+
 TEST_F(ConsoleSettingsTest, AFormFromAnotherSiteChangesNothing) {
   const std::string before = stored();
   auto res = site.post("/admin/base/Config.asp", good_form(),

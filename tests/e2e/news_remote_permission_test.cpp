@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <optional>
 
 #include "e2e/http_fixture.h"
 #include "store/database.h"
+#include "support/serving_thread.h"
 
 namespace orvo::testing {
 namespace {
@@ -21,11 +22,7 @@ class ImageServer {
       res.set_content("PNG", "image/png");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~ImageServer() {
-    server_.stop();
-    thread_.join();
+    serving_.emplace(server_);
   }
   std::string address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/pic.png"; }
   int requests() const { return requests_; }
@@ -34,7 +31,7 @@ class ImageServer {
   httplib::Server server_;
   std::atomic<int> requests_{0};
   int port_ = 0;
-  std::thread thread_;
+  std::optional<ServingThread> serving_;  // last: stops before the counter goes
 };
 
 TEST(NewsRemoteImages, ARefusedUserFetchesAndSavesNothing) {

@@ -6,12 +6,13 @@
 
 #include <map>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 #include "app/serve.h"
 #include "e2e/http_fixture.h"
 #include "remote/fetch.h"
 #include "store/database.h"
+#include "support/serving_thread.h"
 #include "support/site_fixture.h"
 
 namespace orvo::testing {
@@ -32,11 +33,7 @@ class CountingServer {
       res.set_content("PNG of " + req.path, "image/png");
     });
     port_ = server_.bind_to_any_port(address_);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~CountingServer() {
-    server_.stop();
-    thread_.join();
+    serving_.emplace(server_);
   }
   int port() const { return port_; }
   std::string url(const std::string& host, const std::string& path) const {
@@ -52,9 +49,9 @@ class CountingServer {
   std::string address_;
   httplib::Server server_;
   int port_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
   int hits_ = 0;
+  std::optional<ServingThread> serving_;  // last: stops before the counter goes
 };
 
 // One request's context, with the installation's allow list.

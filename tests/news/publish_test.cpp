@@ -1,11 +1,14 @@
 // Publishing articles through whole requests of the administration page.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/instance.h"
 #include "e2e/http_fixture.h"
 #include "news/news_form.h"
 #include "store/database.h"
 #include "store/schema.h"
+#include "support/serving_thread.h"
 
 namespace orvo::testing {
 namespace {
@@ -262,13 +265,12 @@ TEST_F(PublishTest, RemoteImagesOfANewArticleAreStoredUnderTheSite) {
     res.set_content("PNG", "image/png");
   });
   const int port = images.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { images.listen_after_bind(); });
+  std::optional<ServingThread> serving(std::in_place, images);
   db.execute("UPDATE Config SET RemoteImageSavePath = 'upload'");
   fs::create_directory(site.paths().site_root / "upload");
   const std::string remote = "http://127.0.0.1:" + std::to_string(port) + "/pic.png";
   post("ed", article("ADD", "Pictured", "<img src=\"" + remote + "\" >"));
-  images.stop();
-  serving.join();
+  serving.reset();
 
   const std::string content = db.query("SELECT Content FROM News").field(0).text();
   EXPECT_EQ(content.find(remote), std::string::npos) << content;

@@ -52,8 +52,10 @@ TEST_F(CategoryPagesTest, TheNewestSubPageAndTheOneBeforeIt) {
     EXPECT_EQ(p.errors(), "");
     size_t written = 0;
     for (const auto& entry : fs::directory_iterator(folder())) {
-      ++written;
       const std::string name = entry.path().filename().string();
+      // The index page's feed is the feeds' test's concern.
+      if (c.n == 0 && name == "rss.xml") continue;
+      ++written;
       ASSERT_TRUE(c.files.count(name)) << "page " << c.n << " wrote " << name;
       EXPECT_EQ(read_file(entry.path()), kTrailer + c.files.at(name)) << name;
     }

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
-#include <thread>
 
 #include "remote/fetch.h"
+#include "support/serving_thread.h"
 #include "support/site_fixture.h"
 
 namespace orvo::remote {
@@ -17,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using orvo::testing::read_file;
+using orvo::testing::ServingThread;
 using orvo::testing::SiteFixture;
 
 // A loopback server with a few files; it counts how often each is fetched.
@@ -36,11 +38,7 @@ class ImageServer {
       res.set_content("bytes of " + req.path, "application/octet-stream");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~ImageServer() {
-    server_.stop();
-    thread_.join();
+    serving_.emplace(server_);
   }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
   int hits(const std::string& path) {
@@ -51,9 +49,9 @@ class ImageServer {
  private:
   httplib::Server server_;
   int port_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
   std::map<std::string, int> hits_;
+  std::optional<ServingThread> serving_;  // last: stops before the counters go
 };
 
 class LocaliseTest : public ::testing::Test {

@@ -1,0 +1,215 @@
+#include "pages/feeds.h"
+
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "base/date_text.h"
+#include "base/failure.h"
+#include "base/html_text.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "front/error_handler.h"
+#include "front/request_paths.h"
+#include "site/addresses.h"
+#include "site/plain_name.h"
+#include "site/site_paths.h"
+
+namespace orvo::pages {
+
+namespace {
+
+// Characters of an article's text in its feed item.
+constexpr size_t kDescriptionLength = 300;
+
+constexpr const char* kArticleColumns =
+    "SELECT NewsID, Title, CategoryID, InputDate, FileName, DatePath, Content FROM News ";
+
+struct Folder {
+  std::string path, ext;  // "news/sports/", "htm"
+};
+
+// A chain's folder below the site root and its extension; nullopt when a
+// name is not plain or a category of the chain is gone, so that one broken
+// article leaves the others listed.
+std::optional<Folder> category_folder(site::CategoryLookup& categories, const std::string& chain) {
+  Folder folder;
+  try {
+    for (const std::string& id : site::split_chain(chain)) {
+      const site::CategoryRow& row = categories.row(id);
+      if (!site::plain_name(row.path)) return std::nullopt;
+      folder.path += row.path + "/";
+      folder.ext = row.ext;
+    }
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+  if (!site::plain_name(folder.ext)) return std::nullopt;
+  return folder;
+}
+
+// An article's first page below the site root ("news/20240506/070809.htm");
+// nullopt when a name on the way is not plain.
+std::optional<std::string> article_page(site::CategoryLookup& categories, const std::string& chain,
+                                        const std::string& date_path,
+                                        const std::string& file_name) {
+  if (!site::plain_name(date_path) || !site::plain_name(file_name)) return std::nullopt;
+  const auto folder = category_folder(categories, chain);
+  if (!folder) return std::nullopt;
+  return folder->path + date_path + "/" + file_name + "." + folder->ext;
+}
+
+// The category's index page below the site root, as its writer names it.
+std::optional<std::string> category_page(site::CategoryLookup& categories,
+                                         const std::string& chain) {
+  const auto folder = category_folder(categories, chain);
+  if (!folder) return std::nullopt;
+  return folder->path + "Index." + folder->ext;
+}
+
+std::string xml_text(const pugi::xml_document& doc) {
+  std::ostringstream out;
+  doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  return out.str();
+}
+
+void add_text(pugi::xml_node parent, const char* name, const std::string& value) {
+  parent.append_child(name).text().set(value.c_str());
+}
+
+struct Channel {
+  std::string title, link, description;
+};
+
+// Writes the feed of the articles that `where` selects (SQL after "FROM News").
+void write_feed(front::Context& ctx, const std::filesystem::path& file, const Channel& channel,
+                const std::string& where, const store::Params& params) {
+  pugi::xml_document doc;
+  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "UTF-8";
+  pugi::xml_node rss = doc.append_child("rss");
+  rss.append_attribute("version") = "2.0";
+  pugi::xml_node c = rss.append_child("channel");
+  add_text(c, "title", channel.title);
+  add_text(c, "link", channel.link);
+  add_text(c, "description", channel.description);
+  add_text(c, "lastBuildDate", rfc822_date(ctx.clock().now()));
+  add_text(c, "generator", "OrvoPro");
+  const std::string root_url = front::allpath(ctx);
+  site::CategoryLookup categories(ctx.db());
+  store::Params with_count = params;
+  with_count.emplace_back(kFeedItems);
+  for (store::Cursor row = ctx.db().query(
+           std::string(kArticleColumns) + where + " ORDER BY InputDate DESC, NewsID DESC LIMIT ?",
+           with_count);
+       !row.eof(); row.next()) {
+    const std::string chain = row.field("CategoryID").text();
+    const auto page =
+        article_page(categories, chain, row.field("DatePath").text(), row.field("FileName").text());
+    if (!page) continue;
+    pugi::xml_node item = c.append_child("item");
+    const std::string link = root_url + *page;
+    add_text(item, "title", row.field("Title").text());
+    add_text(item, "link", link);
+    add_text(item, "description",
+             utf8::prefix(text::text_of_html(row.field("Content").text()), kDescriptionLength));
+    add_text(item, "category", categories.row(site::split_chain(chain).back()).name);
+    pugi::xml_node guid = item.append_child("guid");
+    guid.append_attribute("isPermaLink") = "true";
+    guid.text().set(link.c_str());
+    if (const auto date = parse_date_text(row.field("InputDate").text()))
+      add_text(item, "pubDate", rfc822_date(date->time));
+  }
+  ctx.files().write_text_file(file, xml_text(doc));
+}
+
+// "YYYY-MM-DD" of a file's last change; nullopt when it does not exist.
+std::optional<std::string> file_date(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto stamp = std::filesystem::last_write_time(file, error);
+  if (error) return std::nullopt;
+  const std::time_t t =
+      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(stamp));
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+  return buf;
+}
+
+}  // namespace
+
+void write_site_feed(front::Context& ctx) {
+  front::guarded(ctx, "rssfeed", [&] {
+    const std::string domain =
+        ctx.db().query("SELECT YourDomain FROM Config LIMIT 1").field("YourDomain").text();
+    write_feed(ctx, front::site_root_folder(ctx) / "rss.xml",
+               {domain, front::allpath(ctx), "The newest articles of " + domain},
+               "WHERE Auditing <> 0", {});
+  });
+}
+
+void write_category_feed(front::Context& ctx, const std::string& chain) {
+  front::guarded(ctx, "rssfeed", [&] {
+    const site::CategoryFolder folder = site::category_folder(ctx.db(), site::split_chain(chain));
+    const std::string root_url = front::allpath(ctx);
+    // The category's own articles and those of its sub-categories, whose
+    // chains begin with its chain and ",".
+    write_feed(ctx, front::site_root_folder(ctx) / folder.path / "rss.xml",
+               {folder.name, root_url + folder.url + "Index." + folder.ext,
+                "The newest articles of " + folder.name},
+               "WHERE Auditing <> 0 AND (CategoryID = ? OR substr(CategoryID, 1, ?) = ?)",
+               {chain, static_cast<std::int64_t>(chain.size() + 1), chain + ","});
+  });
+}
+
+void write_sitemap(front::Context& ctx) {
+  front::guarded(ctx, "sitemap", [&] {
+    const std::filesystem::path site_root = front::site_root_folder(ctx);
+    const std::string root_url = front::allpath(ctx);
+    pugi::xml_document doc;
+    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node set = doc.append_child("urlset");
+    set.append_attribute("xmlns") = "http://www.sitemaps.org/schemas/sitemap/0.9";
+    long count = 0;
+    const auto add = [&](const std::string& below_root) {
+      const auto date = file_date(site_root / below_root);
+      if (!date || count >= kMostSitemapAddresses) return;
+      pugi::xml_node url = set.append_child("url");
+      add_text(url, "loc", root_url + below_root);
+      add_text(url, "lastmod", *date);
+      ++count;
+    };
+    // The site index, when it lies below the site root.
+    store::Cursor index = ctx.db().query("SELECT IndexPath FROM IndexManage LIMIT 1");
+    if (!index.eof()) {
+      const std::filesystem::path file =
+          std::filesystem::path(std::string(text::trim(index.field(0).text()))).lexically_normal();
+      const std::filesystem::path below = file.lexically_relative(site_root);
+      if (!below.empty() && *below.begin() != "..") add(below.generic_string());
+    }
+    site::CategoryLookup categories(ctx.db());
+    for (store::Cursor c =
+             ctx.db().query("SELECT CategoryID, CategoryParent FROM Category ORDER BY CategoryID");
+         !c.eof(); c.next())
+      if (const auto page =
+              category_page(categories, site::category_chain(c.field(1).text(), c.field(0).text())))
+        add(*page);
+    for (store::Cursor row = ctx.db().query(
+             "SELECT CategoryID, DatePath, FileName FROM News WHERE Auditing <> 0 ORDER BY "
+             "InputDate DESC LIMIT ?",
+             {kMostSitemapAddresses});
+         !row.eof() && count < kMostSitemapAddresses; row.next())
+      if (const auto page = article_page(categories, row.field(0).text(), row.field(1).text(),
+                                         row.field(2).text()))
+        add(*page);
+    ctx.files().write_text_file(site_root / "sitemap.xml", xml_text(doc));
+  });
+}
+
+}  // namespace orvo::pages

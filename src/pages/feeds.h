@@ -1,0 +1,29 @@
+// The site's feeds and sitemap, written beside the index pages they belong
+// to, whenever those are written:
+//
+//   rss.xml in the site root       RSS 2.0, the 20 newest approved articles
+//   rss.xml in a category's folder the same for the category and its sub-categories
+//   sitemap.xml in the site root   the site index, every category index page
+//                                  and every approved article's first page, each
+//                                  with the date of its file (at most 50,000 addresses)
+//
+// Only approved articles appear, and only pages whose file exists and
+// whose names are plain. Files are replaced whole (the file store writes
+// them atomically). Failures are reported as every page writer reports them.
+#pragma once
+
+#include <string>
+
+#include "front/context.h"
+
+namespace orvo::pages {
+
+inline constexpr long kFeedItems = 20;
+inline constexpr long kMostSitemapAddresses = 50000;
+
+void write_site_feed(front::Context& ctx);
+// `chain`: the category's chain ("2,3").
+void write_category_feed(front::Context& ctx, const std::string& chain);
+void write_sitemap(front::Context& ctx);
+
+}  // namespace orvo::pages

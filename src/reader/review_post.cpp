@@ -1,0 +1,113 @@
+#include "reader/review_post.h"
+
+#include "base/text.h"
+#include "base/utf8.h"
+#include "pages/review_pages.h"
+#include "reader/notice_page.h"
+#include "site/plain_name.h"
+#include "site/site_paths.h"
+
+namespace orvo::reader {
+
+namespace {
+
+constexpr const char* kRefusedTitle = "Your review was not sent";
+
+struct Article {
+  std::string id, title, chain, date_path, file_name;
+};
+
+std::optional<Article> approved_article(store::Database& db, const std::string& news_id) {
+  const auto id = text::parse_integer(news_id);
+  if (!id || *id < 1) return std::nullopt;
+  store::Cursor row = db.query(
+      "SELECT NewsID, Title, CategoryID, DatePath, FileName FROM News WHERE NewsID = ? AND "
+      "Auditing <> 0",
+      {*id});
+  if (row.eof()) return std::nullopt;
+  return Article{row.field(0).text(), row.field(1).text(), row.field(2).text(), row.field(3).text(),
+                 row.field(4).text()};
+}
+
+long reviews_per_page(store::Database& db) {
+  store::Cursor config = db.query("SELECT ReviewCount FROM Config LIMIT 1");
+  const long count = config.eof() ? 0 : static_cast<long>(config.field(0).integer());
+  // A page size below one would put every review on a page of its own number 1.
+  return count < 1 ? 1 : count;
+}
+
+// The number of the review page the new review lands on; 0 when the address
+// has sent its share of reviews this minute. Runs inside the write lock, so
+// two reviews never count the same rows.
+long store_review(store::Database& db, const Article& a, const ReviewFields& f,
+                  const std::string& address, const LocalTime& now) {
+  const std::string since = general_date(seconds_later(now, -60));
+  const long recent = static_cast<long>(
+      db.query("SELECT count(*) FROM Review WHERE IP = ? AND InputDate > ?", {address, since})
+          .field(0)
+          .integer());
+  if (recent >= kReviewsPerMinute) return 0;
+  const long shown = static_cast<long>(
+      db.query("SELECT count(*) FROM Review WHERE NewsID = ?", {a.id}).field(0).integer());
+  const long page = shown / reviews_per_page(db) + 1;
+  db.execute(
+      "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate) VALUES (?, ?, "
+      "?, ?, ?, ?)",
+      {a.id, page, f.name, f.content, address, general_date(now)});
+  return page;
+}
+
+}  // namespace
+
+std::optional<std::string> review_fields_problem(const ReviewFields& f) {
+  if (text::trim(f.content).empty()) return "The review is empty.";
+  if (utf8::length(f.name) > kLongestReviewName)
+    return "The name is longer than " + std::to_string(kLongestReviewName) + " characters.";
+  if (utf8::length(f.content) > kLongestReview)
+    return "The review is longer than " + std::to_string(kLongestReview) + " characters.";
+  return std::nullopt;
+}
+
+host::SiteAnswer add_review(ScriptRun& run) {
+  if (run.request().method != "POST")
+    return notice_page(405, kRefusedTitle, "Reviews are sent with the form of an article page.",
+                       "");
+  const ReviewFields fields{run.fields().value("NewsID"), run.fields().value("ReviewName"),
+                            run.fields().value("ReviewContent")};
+  const std::optional<Article> article = approved_article(run.db(), fields.news_id);
+  if (!article) return notice_page(404, kRefusedTitle, "There is no such article.", "");
+  // Every name of the page's path is checked before anything is stored.
+  const site::CategoryFolder folder =
+      site::category_folder(run.db(), site::split_chain(article->chain));
+  const std::string article_folder =
+      run.site_url() + folder.url + site::checked(article->date_path, "DatePath") + "/";
+  const std::string article_page =
+      article_folder + site::checked(article->file_name, "FileName") + "." + folder.ext;
+  if (const auto problem = review_fields_problem(fields))
+    return notice_page(400, kRefusedTitle, *problem, article_page);
+
+  long page = 0;
+  run.db().transaction(
+      [&] { page = store_review(run.db(), *article, fields, run.address(), run.clock().now()); });
+  if (page == 0) {
+    host::SiteAnswer refused =
+        notice_page(429, kRefusedTitle,
+                    "More than " + std::to_string(kReviewsPerMinute) +
+                        " reviews a minute came from your address. Please wait a minute.",
+                    article_page);
+    refused.headers.emplace_back("Retry-After", "60");
+    return refused;
+  }
+  // Every page shows the review total, so each is written again.
+  front::Context& ctx = run.page_context();
+  for (long n = 1; n <= page; ++n)
+    pages::recreatereview(ctx, n, folder.path, folder.ext, article->date_path, article->file_name,
+                          article->title, article->id);
+  host::SiteAnswer answer;
+  answer.status = 303;
+  answer.location =
+      article_folder + "qx-" + article->file_name + "-" + std::to_string(page) + "." + folder.ext;
+  return answer;
+}
+
+}  // namespace orvo::reader

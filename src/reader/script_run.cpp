@@ -1,0 +1,37 @@
+#include "reader/script_run.h"
+
+#include "site/site_paths.h"
+
+namespace orvo::reader {
+
+namespace {
+
+// The page whose address names the site root, as the administration page sees it.
+constexpr const char* kEnginePage = "/admin/news/NewsSave.asp";
+
+}  // namespace
+
+ScriptRun::ScriptRun(const ReaderSetup& setup, const host::SiteRequest& request)
+    : setup_(setup),
+      request_(request),
+      db_(store::Database::open(setup.db_file)),
+      page_request_({}, {},
+                    {{"SERVER_NAME", request.fields->server_variable("SERVER_NAME")},
+                     {"PATH_INFO", kEnginePage}}),
+      server_(setup.site_root / "admin" / "news", setup.site_root),
+      log_(setup.event_log, false) {}
+
+std::string ScriptRun::site_url() const {
+  return site::site_root_url(fields().server_variable("SERVER_NAME"), kEnginePage);
+}
+
+front::Context& ScriptRun::page_context() {
+  if (!ctx_) {
+    ctx_.emplace(host::ObjectContext{&server_, &session_, &page_request_, &errors_, &log_, &clock(),
+                                     &setup_.settings});
+    ctx_->database = store::Database::open(setup_.db_file);
+  }
+  return *ctx_;
+}
+
+}  // namespace orvo::reader

@@ -1,0 +1,55 @@
+// What every public script works with for one request: the setup, the
+// request, a database connection, the clock, the reader's address, and a
+// context in which the page writers of the engine can write pages for it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "front/context.h"
+#include "host/local_server.h"
+#include "host/memory_host.h"
+#include "host/request_fields.h"
+#include "host/site_pages.h"
+#include "reader/reader.h"
+#include "store/database.h"
+#include "store/event_log.h"
+
+namespace orvo::reader {
+
+class ScriptRun {
+ public:
+  // Opens the database. Throws when it cannot be opened.
+  ScriptRun(const ReaderSetup& setup, const host::SiteRequest& request);
+  ScriptRun(const ScriptRun&) = delete;
+  ScriptRun& operator=(const ScriptRun&) = delete;
+
+  const host::SiteRequest& request() const { return request_; }
+  const host::Request& fields() const { return *request_.fields; }
+  store::Database& db() { return db_; }
+  const Clock& clock() const { return setup_.clock ? *setup_.clock : system_clock_; }
+  // The address the request came from.
+  std::string address() const { return fields().server_variable("REMOTE_ADDR"); }
+  // The site root address as the generated pages write it ("http://host/").
+  std::string site_url() const;
+
+  // A context for the page writers, as a run of the administration page
+  // under this request's host name has it; their failures go to the event
+  // log and to `page_errors`. Made at the first call.
+  front::Context& page_context();
+  std::string page_errors() const { return errors_.body(); }
+
+ private:
+  const ReaderSetup& setup_;
+  const host::SiteRequest& request_;
+  store::Database db_;
+  SystemClock system_clock_;
+  host::FieldRequest page_request_;
+  host::LocalServer server_;
+  host::MemorySession session_;
+  host::MemoryResponse errors_;
+  store::FileEventLog log_;
+  std::optional<front::Context> ctx_;
+};
+
+}  // namespace orvo::reader

@@ -1,0 +1,103 @@
+#include "reader/search_page.h"
+
+#include <algorithm>
+
+#include "base/date_text.h"
+#include "base/escape.h"
+#include "base/text.h"
+#include "reader/excerpt.h"
+#include "reader/notice_page.h"
+#include "reader/search_templet.h"
+#include "reader/search_terms.h"
+#include "site/addresses.h"
+#include "store/search_index.h"
+
+namespace orvo::reader {
+
+namespace {
+
+// Page links shown on each side of the current page.
+constexpr long kPageLinksAround = 5;
+
+std::string templet_of(store::Database& db) {
+  store::Cursor config = db.query("SELECT SearchTemplet FROM Config LIMIT 1");
+  const std::string templ = config.eof() ? "" : config.field(0).text();
+  return text::trim(templ).empty() ? kDefaultSearchTemplet : templ;
+}
+
+long page_of(const ScriptRun& run) {
+  const auto page = text::parse_integer(run.fields().value("page"));
+  return page && *page > 1 ? static_cast<long>(std::min<long long>(*page, 1'000'000)) : 1;
+}
+
+std::string page_links(const std::string& keyword, long page, long total) {
+  const long last = (total + kResultsPerPage - 1) / kResultsPerPage;
+  if (last <= 1) return "";
+  const std::string query = "?keyword=" + text::encode_url_component(keyword) + "&page=";
+  const auto link = [&](long n, const std::string& label) {
+    return "<a href=\"" + text::escape_html(query + std::to_string(n)) + "\">" + label + "</a> ";
+  };
+  std::string out;
+  if (page > 1) out += link(page - 1, "Previous");
+  for (long n = std::max(1L, page - kPageLinksAround); n <= std::min(last, page + kPageLinksAround);
+       ++n)
+    out += n == page ? "<b>" + std::to_string(n) + "</b> " : link(n, std::to_string(n));
+  if (page < last) out += link(page + 1, "Next");
+  return out;
+}
+
+std::string message_of(long total, long shown) {
+  if (total == 0) return "No article matches.";
+  if (shown == 0) return "There are no more results.";
+  return total == 1 ? "1 article matches." : std::to_string(total) + " articles match.";
+}
+
+TagValues item_of(site::CategoryLookup& categories, const std::string& root_url,
+                  const store::SearchHit& hit, const std::vector<std::string>& terms) {
+  TagValues item{{"title", marked_html(hit.title, terms)},
+                 {"snippet", excerpt_html(hit.text, terms)},
+                 {"newspath", text::escape_html(site::article_page_address(
+                                  categories, root_url, hit.chain, hit.date_path, hit.file_name))}};
+  const site::CategoryPage category = site::category_index_page(categories, root_url, hit.chain);
+  item["categoryname"] = text::escape_html(category.name);
+  item["categorypath"] = text::escape_html(category.address);
+  const auto date = parse_date_text(hit.input_date);
+  const LocalTime t = date ? date->time : LocalTime{};
+  for (const auto& [name, part] : {std::pair{"year", t.year},
+                                   {"month", t.month},
+                                   {"day", t.day},
+                                   {"hour", t.hour},
+                                   {"minute", t.minute},
+                                   {"second", t.second}})
+    item[name] = date ? std::to_string(part) : "";
+  return item;
+}
+
+}  // namespace
+
+host::SiteAnswer search_page(ScriptRun& run) {
+  const std::string keyword = run.fields().value("keyword");
+  const SearchTerms search = search_terms(keyword);
+  const long page = page_of(run);
+  TagValues values{{"keyword", text::escape_html(keyword)}, {"searchcount", "0"}};
+  std::vector<TagValues> items;
+  if (search.problem) {
+    values["message"] = text::escape_html(*search.problem);
+  } else {
+    const store::SearchResult found = store::search_articles(
+        run.db(), search.terms, (page - 1) * kResultsPerPage, kResultsPerPage);
+    site::CategoryLookup categories(run.db());
+    const std::string root_url = run.site_url();
+    for (const store::SearchHit& hit : found.hits)
+      items.push_back(item_of(categories, root_url, hit, search.terms));
+    values["searchcount"] = std::to_string(found.total);
+    values["message"] = message_of(found.total, static_cast<long>(found.hits.size()));
+    values["pagelinks"] = page_links(keyword, page, found.total);
+  }
+  host::SiteAnswer answer;
+  answer.body = fill_search_templet(templet_of(run.db()), values, items);
+  add_reader_headers(answer);
+  return answer;
+}
+
+}  // namespace orvo::reader

@@ -1,0 +1,55 @@
+#include "reader/search_terms.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "base/utf8.h"
+
+namespace orvo::reader {
+
+namespace {
+
+// ASCII blanks, "|", and the ideographic space that CJK keyboards type.
+constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+
+bool separator(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '|';
+}
+
+}  // namespace
+
+SearchTerms search_terms(std::string_view query) {
+  SearchTerms result;
+  const std::string spaced = text::replace_all(query, kIdeographicSpace, " ");
+  if (text::trim(spaced).empty()) {
+    result.problem = "Type a word to search for.";
+    return result;
+  }
+  if (utf8::length(spaced) > kLongestQuery) {
+    result.problem = "The search is longer than " + std::to_string(kLongestQuery) + " characters.";
+    return result;
+  }
+  std::string word;
+  const auto take = [&] {
+    if (!word.empty() &&
+        std::find(result.terms.begin(), result.terms.end(), word) == result.terms.end())
+      result.terms.push_back(word);
+    word.clear();
+  };
+  for (const char c : spaced) {
+    if (separator(c))
+      take();
+    else
+      word += c;
+  }
+  take();
+  if (result.terms.empty()) {
+    result.problem = "Type a word to search for.";
+  } else if (result.terms.size() > kMostTerms) {
+    result.problem = "The search has more than " + std::to_string(kMostTerms) + " words.";
+    result.terms.clear();
+  }
+  return result;
+}
+
+}  // namespace orvo::reader

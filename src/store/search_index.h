@@ -1,0 +1,58 @@
+// The full-text index of the articles that the public search page reads:
+// every `News` row's title, keywords and text (markup dropped), kept in step
+// with `News` by triggers and searched for parts of words in any script.
+//
+// All of the engine's own search SQL is here: the index table (SQLite FTS5
+// with the trigram tokenizer), the triggers, the SQL function `plain_text`
+// that they call, the rebuild and the query.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "store/database.h"
+
+namespace orvo::store {
+
+// Terms shorter than this (in characters) are found without the index: its
+// trigrams cannot hold them.
+inline constexpr size_t kShortestIndexedTerm = 3;
+
+// Adds `plain_text(html)` to a connection: the readable text of an article
+// body, as the index holds it. Every connection gets it when it opens, since
+// the triggers call it on every write of an article.
+void register_search_functions(sqlite3* db);
+
+// The index table and its triggers, where missing. A table made here is
+// filled from the articles already stored, so an older database gains a
+// complete index. Runs inside the caller's transaction.
+void create_search_index(Database& db,
+                         std::source_location where = std::source_location::current());
+
+// Indexes the articles of one category chain afresh.
+void rebuild_search_index(Database& db, const std::string& chain,
+                          std::source_location where = std::source_location::current());
+
+struct SearchHit {
+  std::int64_t news_id = 0;
+  std::string title, chain, input_date, file_name, date_path;
+  std::string text;  // the article's text as indexed
+};
+struct SearchResult {
+  long total = 0;  // every approved article that matches
+  std::vector<SearchHit> hits;
+};
+
+// The approved articles whose title, keywords or text contain every one of
+// `terms` (letter case aside), best match first, then newest; `count` of them
+// from `offset` on. The terms are taken literally: nothing in them is query
+// syntax. No terms find nothing.
+SearchResult search_articles(Database& db, const std::vector<std::string>& terms, long offset,
+                             long count,
+                             std::source_location where = std::source_location::current());
+
+}  // namespace orvo::store

@@ -1,0 +1,64 @@
+// The demo site made by `init --demo`, served as `orvopro serve` serves it
+// (console and public scripts) on 127.0.0.1 at a free port, with a clock
+// the test sets, and a client that reads and posts like a reader's browser.
+#pragma once
+
+#include <httplib.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/instance.h"
+#include "base/clock.h"
+#include "host/http_host.h"
+#include "store/database.h"
+#include "support/site_fixture.h"
+
+namespace orvo::testing {
+
+class ReaderSite {
+ public:
+  static constexpr const char* kPassword = "pw";
+
+  ReaderSite();
+  ~ReaderSite();
+
+  const app::InstancePaths& paths() const { return paths_; }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  FixedClock& clock() { return clock_; }
+  store::Database db() const { return store::Database::open(paths_.db); }
+
+  httplib::Result get(const std::string& target) const;
+  // A form of one of the site's pages, posted as the browser posts it.
+  httplib::Result post(const std::string& path, const httplib::Params& fields,
+                       const httplib::Headers& extra = {}) const;
+  // Logs in, then runs the administration page with these fields.
+  httplib::Result run_engine(const httplib::Params& fields);
+
+  // The first page of a demo article, below the site root ("news/20261201/091500.htm").
+  static constexpr const char* kLibraryPage = "/news/20261201/091500.htm";
+
+  // Adds an article row (its pages are not written) and returns its NewsID.
+  long long add_article(const std::string& chain, const std::string& title,
+                        const std::string& content, const std::string& date, bool approved,
+                        const std::string& keywords = "");
+
+ private:
+  httplib::Client client() const;
+
+  TempDir dir_;
+  app::InstancePaths paths_;
+  FixedClock clock_{LocalTime{2026, 12, 20, 10, 0, 0}};
+  std::unique_ptr<host::HttpHost> host_;
+  int port_ = 0;
+  std::thread thread_;
+  std::string cookie_;
+  int added_ = 0;
+};
+
+// The path and query of an address ("http://host:1/a?b" gives "/a?b").
+std::string path_of(const std::string& address);
+
+}  // namespace orvo::testing
