@@ -103,10 +103,11 @@ void remove_pages(front::Context& ctx, const std::string& folder_path, const Sel
   const auto folder =
       front::site_root_folder(ctx) / (folder_path + site::checked(a.date_path, "DatePath"));
   site::checked(a.file_name, "FileName");
+  // Page writers check the row and rename under the folder's shared lock
+  // (see pages/article_files.h): none is half-way while the files go. Taken
+  // before the write lock, so that waiting for it holds up no other writer.
+  const store::FolderLock lock = ctx.files().lock_folder(folder, true);
   ctx.db().transaction([&] {
-    // Page writers check the row and rename under the folder's shared lock
-    // (see pages/article_files.h): none is half-way while the files go.
-    const store::FolderLock lock = ctx.files().lock_folder(folder, true);
     if (ctx.files().file_exists(folder / (a.file_name + "." + front::fileext(ctx))))
       ctx.files().delete_files(folder, "*" + a.file_name + "*.*");
   });
