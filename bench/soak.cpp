@@ -24,6 +24,7 @@
 
 #include "app/instance.h"
 #include "child_process.h"
+#include "host/file_cache.h"
 #include "site/site_paths.h"
 #include "soak_figures.h"
 #include "store/database.h"
@@ -437,7 +438,11 @@ int run(Options& o) {
   figures.print(std::cout, seconds);
   bool clean = figures.errors() == 0;
   if (warm && last) {
-    const double rss_bound = warm->resident_mib * 1.5 + 64;
+    // The static host keeps up to its file cache's capacity of page bytes,
+    // which a long run fills with pages that come and go; beyond that the
+    // heap may grow by a little for its threads' arenas.
+    const double cache_mib = static_cast<double>(host::FileCache::kDefaultCapacity >> 20);
+    const double rss_bound = warm->resident_mib + cache_mib + 32;
     const int fd_bound = warm->open_files + 32;
     const bool held = last->resident_mib <= rss_bound && last->open_files <= fd_bound;
     std::cout << "server: RSS " << warm->resident_mib << " MiB after the warm-up, "

@@ -30,7 +30,7 @@ void write_article(front::Context& ctx, const store::Cursor& row) {
           .field("NewsTemplet")
           .text();
   pages::repagination(ctx, {ctx.article.body, folder.ext, folder.path, ctx.article.file_name,
-                            ctx.article.date_path, templet, chain});
+                            ctx.article.date_path, templet, chain, false, ctx.article.news_id});
   pages::recreatereview(ctx, 1, folder.path, folder.ext, ctx.article.date_path,
                         ctx.article.file_name, ctx.article.title, row.field("NewsID").text());
 }

@@ -56,6 +56,15 @@ void address_of(const sockaddr_storage& addr, socklen_t len, std::string& ip, in
   }
 }
 
+// Adds "Connection: close" to a response head that does not say it yet.
+void announce_close(std::string& head) {
+  const size_t status_end = head.find("\r\n");
+  if (status_end == std::string::npos ||
+      head.find("\r\nConnection: close\r\n") != std::string::npos)
+    return;
+  head.insert(status_end + 2, "Connection: close\r\n");
+}
+
 // A socket stream that knows where each request's headers end: it counts
 // the body bytes handed out after them, and fails every read once the
 // headers take longer than the deadline.
@@ -68,6 +77,13 @@ class DeadlineStream final : public httplib::Stream {
     header_deadline_ = header_deadline;
     blank_line_match_ = 0;
     body_bytes_ = 0;
+    chunked_ = false;
+    content_length_ = 0;
+  }
+  // What the request's headers say of its body.
+  void expect_body(bool chunked, size_t content_length) {
+    chunked_ = chunked;
+    content_length_ = content_length;
   }
   bool expired() const { return expired_; }
   bool buffered() const { return begin_ < end_; }
@@ -95,6 +111,10 @@ class DeadlineStream final : public httplib::Stream {
     if (hold_next_) {
       hold_next_ = false;
       held_.assign(ptr, size);
+      // The loop closes a connection whose request body it cannot account
+      // for. Said in the answer, a client does not send its next request on
+      // it, which would be lost unanswered.
+      if (chunked_ || body_bytes_ < content_length_) announce_close(held_);
       return static_cast<ssize_t>(size);
     }
     if (held_.empty()) return send_some(ptr, size);
@@ -226,6 +246,8 @@ class DeadlineStream final : public httplib::Stream {
   std::optional<SteadyClock::time_point> header_deadline_;
   int blank_line_match_ = 0;
   size_t body_bytes_ = 0;
+  bool chunked_ = false;
+  size_t content_length_ = 0;
   bool expired_ = false;
   bool hold_next_ = false;
   std::string held_;
@@ -303,6 +325,7 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
       seen.headers_read = true;
       seen.chunked = req.has_header("Transfer-Encoding");
       seen.content_length = req.get_header_value<uint64_t>("Content-Length");
+      stream.expect_body(seen.chunked, seen.content_length);
       // A client that waits for "100 Continue" must have it at once.
       if (!req.has_header("Expect")) stream.hold_next_write();
       if (setup_) setup_(req);

@@ -9,7 +9,8 @@
 //     library routes it or reads its body;
 //   - a connection whose request body was left unread (refused before
 //     reading) is closed after the response instead of being read as the
-//     next request; the client gets a moment to take the answer first;
+//     next request; the response says "Connection: close", and the client
+//     gets a moment to take it first;
 //   - idle keep-alive connections end as soon as the listener closes, and
 //     while other connections wait for a thread (one thread serves one
 //     connection at a time);

@@ -9,6 +9,7 @@
 #include "front/request_paths.h"
 #include "news/news_form.h"
 #include "news/news_store.h"
+#include "pages/article_files.h"
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "pages/review_pages.h"
@@ -102,6 +103,10 @@ void remove_pages(front::Context& ctx, const std::string& folder_path, const Sel
   const auto folder =
       front::site_root_folder(ctx) / (folder_path + site::checked(a.date_path, "DatePath"));
   site::checked(a.file_name, "FileName");
+  // Page writers check the row and rename under the folder's shared lock
+  // (see pages/article_files.h): none is half-way while the files go. Taken
+  // before the write lock, so that waiting for it holds up no other writer.
+  const store::FolderLock lock = ctx.files().lock_folder(folder, true);
   ctx.db().transaction([&] {
     if (ctx.files().file_exists(folder / (a.file_name + "." + front::fileext(ctx))))
       ctx.files().delete_files(folder, "*" + a.file_name + "*.*");
@@ -121,18 +126,16 @@ void refresh_source_pages(front::Context& ctx, const std::vector<std::string>& p
   pages::crcategoryindex(ctx, {t.index, folder, f.category_path, ext, "Index", 0});
 }
 
-void write_with_trailer(front::Context& ctx, const std::filesystem::path& file,
-                        const std::string& text) {
-  store::TextWriter out = ctx.files().create_text_file(file);
-  out.write_line(
-      site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")));
-  out.write_line(text);
-  out.close();
+void write_with_trailer(front::Context& ctx, const pages::ArticlePlace& place,
+                        const std::filesystem::path& file, const std::string& text) {
+  pages::write_article_file(
+      ctx, place, file,
+      site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")), text);
 }
 
 // Where moved articles go: read once, before the first article moves.
 struct MoveTarget {
-  std::string chain, templet, ext, review_templet;
+  std::string chain, folder, templet, ext, review_templet;
   std::vector<std::string> ids;
   long page_size = 0;
 };
@@ -145,6 +148,7 @@ MoveTarget move_target(front::Context& ctx, const std::string& id) {
   MoveTarget target;
   target.chain = site::category_chain(t.field("CategoryParent").text(), id);
   target.ids = site::split_chain(target.chain);
+  target.folder = site::category_folder(ctx.db(), target.ids).path;
   target.templet = t.field("NewsTemplet").text();
   target.ext = t.field("FileExt").text();
   target.review_templet =
@@ -158,15 +162,22 @@ MoveTarget move_target(front::Context& ctx, const std::string& id) {
 // neither a concurrent add or move nor the articles of this move overfill
 // the target's last page.
 // The target may hold an article of the same name (both added in the same
-// second): the moved one then takes the next free second, as an add does,
-// so that neither overwrites the other's pages. Returns the moved article.
+// second), or the pages of one whose delete or move has not yet removed
+// them: the moved one then takes the next free second, as an add does, so
+// that neither overwrites nor loses the other's pages. Returns the moved
+// article.
 Selected refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
   store::Database& db = ctx.db();
   Selected moved = a;
   db.transaction([&] {
     std::optional<long> highest;
     const long page = new_page_number(db, target.chain, target.page_size, highest);
-    if (const auto name = free_name(db, target.chain, a.date_path, a.file_name)) {
+    const auto pages_left = [&](const ArticleName& name) {
+      return ctx.files().file_exists(front::site_root_folder(ctx) /
+                                     (target.folder + name.date_path) /
+                                     (name.file_name + "." + target.ext));
+    };
+    if (const auto name = free_name(db, target.chain, a.date_path, a.file_name, pages_left)) {
       moved.date_path = name->date_path;
       moved.file_name = name->file_name;
     }
@@ -188,10 +199,11 @@ void publish_moved(front::Context& ctx, const Selected& a, const front::Context:
   ctx.article.chain = target.ids;
   ctx.article.folder_path = folder;
   ctx.article.templet = target.templet;
+  const pages::ArticlePlace place{a.id, folder, a.date_path, a.file_name};
   write_with_trailer(
-      ctx, date_folder / (a.file_name + "." + target.ext),
+      ctx, place, date_folder / (a.file_name + "." + target.ext),
       pages::crht(ctx, target.templet, stored.body, 1, 1, a.file_name, target.ids, target.ext));
-  write_with_trailer(ctx, date_folder / ("qx-" + a.file_name + "-1." + target.ext),
+  write_with_trailer(ctx, place, date_folder / ("qx-" + a.file_name + "-1." + target.ext),
                      pages::crreview(ctx, target.review_templet, stored.title, a.id, a.file_name));
 }
 

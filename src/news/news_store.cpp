@@ -116,10 +116,13 @@ constexpr int kSecondsToTry = 3600;
 }  // namespace
 
 std::optional<ArticleName> free_name(store::Database& db, const std::string& chain,
-                                     const std::string& date_path, const std::string& file_name) {
+                                     const std::string& date_path, const std::string& file_name,
+                                     const std::function<bool(const ArticleName&)>& pages_left) {
   std::optional<LocalTime> t = moment_of(date_path, file_name);
-  for (int tries = 0; t && tries < kSecondsToTry; ++tries, t = plus_one_second(*t))
-    if (!name_taken(db, chain, *t)) return ArticleName{site::date_path(*t), site::file_name(*t)};
+  for (int tries = 0; t && tries < kSecondsToTry; ++tries, t = plus_one_second(*t)) {
+    const ArticleName name{site::date_path(*t), site::file_name(*t)};
+    if (!name_taken(db, chain, *t) && !pages_left(name)) return name;
+  }
   return std::nullopt;
 }
 

@@ -3,6 +3,8 @@
 // article's old pages.
 #pragma once
 
+#include <functional>
+
 #include "front/context.h"
 
 namespace orvo::news {
@@ -19,11 +21,13 @@ struct ArticleName {
   std::string date_path, file_name;
 };
 // The first name at or after (`date_path`, `file_name`), a second later each
-// time, that no article of the category `chain` holds; none when the name is
-// not a second ("20050301", "093005") or the next hour is taken. Call it in
-// the transaction that stores the name.
+// time, that no article of the category `chain` holds and whose pages are
+// not still there (`pages_left`: a delete or move removes them after the
+// row); none when the name is not a second ("20050301", "093005") or the
+// next hour is taken. Call it in the transaction that stores the name.
 std::optional<ArticleName> free_name(store::Database& db, const std::string& chain,
-                                     const std::string& date_path, const std::string& file_name);
+                                     const std::string& date_path, const std::string& file_name,
+                                     const std::function<bool(const ArticleName&)>& pages_left);
 // The permission check of `modify`, on its own so that it can run before
 // anything else of the change: the own or the "he" modify key, by the
 // article's `InputUser`. A refusal ends the request.

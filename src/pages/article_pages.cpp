@@ -8,6 +8,7 @@
 #include "front/lang.h"
 #include "front/request_paths.h"
 #include "pages/article_extras.h"
+#include "pages/article_files.h"
 #include "pages/date_tags.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -95,12 +96,11 @@ std::string article_id(PageValues& v, const std::string& file_name, const std::s
   return row.field("NewsID").text();
 }
 
-void write_page(front::Context& ctx, const std::filesystem::path& file, const std::string& html) {
-  store::TextWriter out = ctx.files().create_text_file(file);
-  out.write_line(
-      site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")));
-  out.write_line(html);
-  out.close();
+void write_page(front::Context& ctx, const ArticlePlace& place, const std::filesystem::path& file,
+                const std::string& html) {
+  write_article_file(
+      ctx, place, file,
+      site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")), html);
 }
 
 void create_folder_if_missing(front::Context& ctx, const std::filesystem::path& folder) {
@@ -217,7 +217,8 @@ void create_page(PageValues& v, const std::string& page_text, long page_count, l
     create_folder_if_missing(ctx, folder);
     const std::string html = build_page(v, tmpl::crul(a.templet), urlname(v, page_text), page_count,
                                         page_number, a.file_name, a.chain, ext);
-    write_page(ctx, folder / page_file_name(a.file_name, page_number, ext), html);
+    write_page(ctx, {a.news_id, a.folder_path, a.date_path, a.file_name},
+               folder / page_file_name(a.file_name, page_number, ext), html);
   });
 }
 
@@ -230,7 +231,8 @@ void recreate_page(PageValues& v, const std::string& page_text, long page_count,
     const std::string html =
         build_page(v, a.templet_normalised ? a.templet : tmpl::crul(a.templet),
                    urlname(v, page_text), page_count, page_number, a.file_name, a.chain, a.ext);
-    write_page(ctx, folder / page_file_name(a.file_name, page_number, a.ext), html);
+    write_page(ctx, {a.news_id, a.folder_path, a.date_path, a.file_name},
+               folder / page_file_name(a.file_name, page_number, a.ext), html);
   });
 }
 

@@ -51,6 +51,7 @@ struct StoredArticle {
   std::string body, ext, folder_path, file_name, date_path, templet;
   std::vector<std::string> chain;
   bool templet_normalised = false;  // `templet` is in canonical form already
+  std::string news_id;              // its row (see `write_article_file`); "" when not known
 };
 void repagination(front::Context& ctx, const StoredArticle& article);
 // The same, reusing what earlier articles' pages looked up.

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "front/request_paths.h"
+#include "pages/article_files.h"
 #include "pages/article_pages.h"
 #include "pages/date_tags.h"
 #include "site/plain_name.h"
@@ -93,11 +94,10 @@ void createreview(front::Context& ctx, const std::string& file_name) {
                       {title, file_name})
                   .field("NewsID")
                   .text();
-    store::TextWriter out = ctx.files().create_text_file(file);
-    out.write_line(
-        site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")));
-    out.write_line(crreview(ctx, templ, title, id, file_name));
-    out.close();
+    write_article_file(
+        ctx, {id, a.folder_path, a.date_path, file_name}, file,
+        site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")),
+        crreview(ctx, templ, title, id, file_name));
   });
 }
 
@@ -166,12 +166,10 @@ void recreatereview(PageValues& values, long page, const std::string& folder_pat
     const auto file = values.site_root() / (folders + site::checked(date_path, "DatePath")) /
                       ("qx-" + site::checked(file_name, "FileName") + "-" + std::to_string(page) +
                        "." + site::checked(ext, "FileExt"));
-    store::TextWriter out = ctx.files().create_text_file(file);
-    out.write_line(review_trailer(ctx));
-    out.write_line(
+    write_article_file(
+        ctx, {news_id, folders, date_path, file_name}, file, review_trailer(ctx),
         recrreview(ctx, config.templet,
                    {address, title, config.per_page, news_id, page, root_url, ext, file_name}));
-    out.close();
   });
 }
 

@@ -69,7 +69,7 @@ void write_article(pages::PageValues& v, const Turn& t, const std::string& types
   if (types.find('1') != std::string::npos) {
     ctx.article = a;
     pages::repagination(v, {a.body, t.category.ext, t.category.folder_path, a.file_name,
-                            a.date_path, t.templet, t.ids, true});
+                            a.date_path, t.templet, t.ids, true, a.news_id});
     article_line(v, "NewsSave_Ref_2", a.title, job.counter, job.total);
   }
   if (types.find('5') != std::string::npos) {

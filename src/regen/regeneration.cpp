@@ -166,11 +166,13 @@ class Run {
 
   void articles(const Turn& t) {
     if (shared_) return shared_articles(t);
-    const bool one_thread = ctx_.jobs() == 1;
-    if (one_thread && !values_) values_.emplace(ctx_);
-    if (!one_thread && !pool_) pool_.emplace(ctx_, ctx_.jobs());
+    // Also a run of one job writes on a worker: the page writers read the
+    // row again before a page goes in (pages/article_files.h), which on this
+    // thread's connection, with the walk's read open, would see the rows as
+    // they were when the walk began.
+    if (!pool_) pool_.emplace(ctx_, std::max(ctx_.jobs(), 1));
     try {
-      walk(t, one_thread);
+      walk(t);
     } catch (...) {
       // The queued pieces refer to this turn: the workers stop before it goes.
       pool_.reset();
@@ -199,27 +201,23 @@ class Run {
       shared_.emplace(ctx_, settings->server_id);
   }
 
-  void walk(const Turn& t, bool one_thread) {
+  void walk(const Turn& t) {
     for (store::Cursor row =
              ctx_.db().query(std::string("SELECT ") + kArticleColumns +
                                  " FROM News WHERE CategoryID = ?" + period_.condition,
                              with({t.category.chain}, period_));
          !row.eof(); row.next(), ++counter_) {
       // A stopping server ends the run here rather than after every page.
-      if (one_thread ? ctx_.server().stopping() : pool_->stopping()) {
-        if (pool_) pool_->finish();
+      if (pool_->stopping()) {
+        pool_->finish();
         front::end_request();
       }
       Job job = job_of_row(row, t, counter_, total_);
-      if (one_thread) {
-        write_article(*values_, t, types_, job);
-      } else {
-        pool_->submit([&t, this, job = std::move(job)](pages::PageValues& worker) {
-          write_article(worker, t, types_, job);
-        });
-      }
+      pool_->submit([&t, this, job = std::move(job)](pages::PageValues& worker) {
+        write_article(worker, t, types_, job);
+      });
     }
-    if (pool_) pool_->finish();
+    pool_->finish();
   }
 
   front::Context& ctx_;
@@ -229,7 +227,6 @@ class Run {
   Period period_;
   long counter_ = 0;
   long total_ = 0;
-  std::optional<pages::PageValues> values_;  // of a run on this thread
   std::optional<ArticlePool> pool_;
   std::optional<SharedRun> shared_;  // when other servers help
 };

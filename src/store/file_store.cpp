@@ -1,6 +1,7 @@
 #include "store/file_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "base/failure.h"
 
@@ -22,9 +24,8 @@ Failure file_failure(std::string_view what, const path& p, std::source_location 
                  std::string(what) + " " + p.string() + ": " + std::strerror(err), where);
 }
 
-// Writes `bytes` to a fresh temporary file beside `target`, then renames it
-// over `target`: the rename is atomic, so the old or the new file is seen, never a mix.
-void replace_file(const path& target, std::string_view bytes, std::source_location where) {
+// Writes `bytes` to a fresh temporary file beside `target` and returns its name.
+path write_temp(const path& target, std::string_view bytes, std::source_location where) {
   std::random_device seed;
   const path temp = target.parent_path() / ("." + target.filename().string() +
                                             std::string(kTempMarker) + std::to_string(seed()));
@@ -45,11 +46,25 @@ void replace_file(const path& target, std::string_view bytes, std::source_locati
   // Starts the write-out now, so the request's closing sync finds little left
   // to write; it does not wait.
   ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  if (::close(fd) != 0 || std::rename(temp.c_str(), target.c_str()) != 0) {
+  if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
     throw file_failure("cannot write", target, where, err);
   }
+  return temp;
+}
+
+// The rename is atomic: the old or the new file is seen, never a mix.
+void rename_in(const path& temp, const path& target, std::source_location where) {
+  if (std::rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    throw file_failure("cannot write", target, where, err);
+  }
+}
+
+void replace_file(const path& target, std::string_view bytes, std::source_location where) {
+  rename_in(write_temp(target, bytes, where), target, where);
 }
 
 // Whether `name` is a temporary file of `replace_file`: "." + name + marker + digits.
@@ -163,6 +178,54 @@ void TextWriter::close(std::source_location where) {
   changes_->note(target_.parent_path());
 }
 
+// --- PendingFile ---
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::exchange(other.temp_, path())),
+      changes_(std::move(other.changes_)) {}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+  if (this == &other) return *this;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  target_ = std::move(other.target_);
+  temp_ = std::exchange(other.temp_, path());
+  changes_ = std::move(other.changes_);
+  return *this;
+}
+
+PendingFile::~PendingFile() {
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void PendingFile::commit(std::source_location where) {
+  if (temp_.empty()) return;
+  rename_in(std::exchange(temp_, path()), target_, where);
+  changes_->note(target_.parent_path());
+}
+
+// --- FolderLock ---
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+FolderLock FileStore::lock_folder(const path& folder, bool exclusive,
+                                  std::source_location where) const {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return FolderLock(-1);
+  if (fd < 0) throw file_failure("cannot lock", folder, where);
+  int done;
+  do done = ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
+  while (done != 0 && errno == EINTR);
+  if (done != 0) {
+    const int err = errno;
+    ::close(fd);
+    throw file_failure("cannot lock", folder, where, err);
+  }
+  return FolderLock(fd);
+}
+
 // --- TextReader ---
 
 bool TextReader::at_end() {
@@ -230,6 +293,11 @@ void FileStore::write_text_file(const path& file, std::string_view text,
                                 std::source_location where) const {
   replace_file(file, text, where);
   changes_->note(file.parent_path());
+}
+
+PendingFile FileStore::prepare_text_file(const path& file, std::string_view text,
+                                         std::source_location where) const {
+  return PendingFile(file, write_temp(file, text, where), changes_);
 }
 
 TextReader FileStore::open_text_file(const path& file, std::source_location where) const {

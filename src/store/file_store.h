@@ -23,6 +23,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orvo::store {
 
@@ -72,6 +73,45 @@ class TextReader {
   std::unique_ptr<std::ifstream> in_;
 };
 
+// A file written in full under a temporary name beside its target, for a
+// caller that renames it in only if a condition still holds then (checked
+// under a lock that those who change the condition take too). `commit`
+// renames it over the target; destroyed uncommitted, it is removed and the
+// target is left as it was.
+class PendingFile {
+ public:
+  PendingFile(PendingFile&&) noexcept;
+  PendingFile& operator=(PendingFile&&) noexcept;
+  ~PendingFile();
+
+  const path& target() const { return target_; }
+  void commit(std::source_location where = std::source_location::current());
+
+ private:
+  friend class FileStore;
+  PendingFile(path target, path temp, std::shared_ptr<StoreChanges> changes)
+      : target_(std::move(target)), temp_(std::move(temp)), changes_(std::move(changes)) {}
+
+  path target_, temp_;  // temp_ empty once committed or dropped
+  std::shared_ptr<StoreChanges> changes_;
+};
+
+// A lock on a folder, between threads and processes alike: shared by those
+// who put files in, held alone by one who takes files out, so that a check
+// made under it holds until the files are in or out. Released when destroyed.
+// A folder that is not there is not locked (there is nothing to take out).
+class FolderLock {
+ public:
+  FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FolderLock& operator=(FolderLock&&) = delete;
+  ~FolderLock();
+
+ private:
+  friend class FileStore;
+  explicit FolderLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+
 inline constexpr std::string_view kTempMarker = ".tmp";
 
 class FileStore {
@@ -98,10 +138,17 @@ class FileStore {
   // The whole text written at once, with the same replace-when-complete rule.
   void write_text_file(const path& file, std::string_view text,
                        std::source_location where = std::source_location::current()) const;
+  // The same text written, for a rename in later (see `PendingFile`).
+  PendingFile prepare_text_file(const path& file, std::string_view text,
+                                std::source_location where = std::source_location::current()) const;
   TextReader open_text_file(const path& file,
                             std::source_location where = std::source_location::current()) const;
   void save_bytes(const path& file, std::string_view bytes,
                   std::source_location where = std::source_location::current()) const;
+
+  // Waits for the lock on `folder`: `exclusive` to take files out, else shared.
+  FolderLock lock_folder(const path& folder, bool exclusive,
+                         std::source_location where = std::source_location::current()) const;
 
   // Makes every change made through this store or its copies since the last
   // `sync` durable: written files, their names, new folders and deletions.

@@ -112,6 +112,31 @@ TEST(HostConnection, EachRequestOfAKeptAliveConnectionHasItsOwnDeadline) {
   }
 }
 
+// A request refused before its body was read ends its connection: the
+// answer says so, or a client would send its next request into the close.
+TEST(HostConnection, AnAnswerThatLeavesTheBodyUnreadSaysTheConnectionCloses) {
+  struct Case {
+    const char* request;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"POST /index.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello", true},
+      {"POST /admin/login HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://elsewhere.example\r\n"
+       "Content-Length: 5\r\n\r\nhello",
+       true},
+      {"GET /admin/index.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", false},
+  };
+  ServingSite site;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    RawConnection connection(site.port());
+    ASSERT_TRUE(connection.send(c.request));
+    const std::string answer = read_response(connection);
+    const std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
+    EXPECT_EQ(head.find("\r\nConnection: close\r\n") != std::string::npos, c.closes) << head;
+  }
+}
+
 TEST(HostConnection, AcceptedConnectionsHaveNoNagleDelay) {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};

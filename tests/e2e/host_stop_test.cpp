@@ -63,9 +63,8 @@ host::PageRunner held_run(RunControl& control) {
   };
 }
 
-// A run on one thread stops before the article after the one it is at; one
-// that writes pages on several threads also finishes the articles that
-// its threads had taken up, at most a few per thread.
+// A run stops before the articles after the ones its threads had taken up,
+// at most a few per thread.
 class HostStopJobs : public ::testing::TestWithParam<int> {};
 
 TEST_P(HostStopJobs, AStopEndsARunningRegenerationAtTheNextArticle) {
@@ -92,10 +91,7 @@ TEST_P(HostStopJobs, AStopEndsARunningRegenerationAtTheNextArticle) {
   control.release.set_value();
   site.stop();  // returns once the run has ended
   EXPECT_EQ(control.ended.get_future().wait_for(0s), std::future_status::ready);
-  if (jobs == 1)
-    EXPECT_EQ(pages_written(site), 1);
-  else
-    EXPECT_LE(pages_written(site), 1 + 4 * jobs);
+  EXPECT_LE(pages_written(site), 1 + 4 * jobs);
   browser.wait();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "news/list_fixture.h"
+#include "site/site_paths.h"
 
 namespace orvo::testing {
 namespace {
@@ -229,6 +230,20 @@ TEST_F(ListActionsTest, AMoveToACategoryHoldingTheSameNameTakesTheNextFreeSecond
   EXPECT_EQ(count("SELECT count(*) FROM News WHERE NewsID = ? AND FileName = '093006' AND "
                   "CategoryID LIKE '%8'",
                   {moved}),
+            1);
+}
+
+// A delete under way has taken the row but not yet its pages: the name is
+// not free, or that delete would then remove the moved article's pages.
+TEST_F(ListActionsTest, AMoveSkipsANameWhosePagesAreStillThere) {
+  const site::CategoryFolder eight = site::category_folder(site.db(), {"8"});
+  testing::write_file(site.root() / eight.path / "20050301" / ("093005." + eight.ext), "page");
+  const std::string moved = site.publish({.title = "moving"});
+  const auto run = site.as(
+      "admin", ListSite::list_query(
+                   {{"result", "exe"}, {"exe", "move"}, {"DelID", moved}, {"NewCategory", "8"}}));
+  EXPECT_FALSE(has(run->response.body(), " Error ")) << run->response.body();
+  EXPECT_EQ(count("SELECT count(*) FROM News WHERE NewsID = ? AND FileName = '093006'", {moved}),
             1);
 }
 

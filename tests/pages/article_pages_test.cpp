@@ -125,8 +125,9 @@ TEST(ArticlePages, RegenerationSplitsOnTheNormalisedBody) {
   PageSite site;
   auto page = site.page();
   PageSite::set_article(*page.ctx, "", "");
-  StoredArticle stored{"one[QX:PAGE]two",     "shtml",    "news\\sports\\", "111111", "20050302",
-                       "<p>[qx:content]</p>", {"3", "17"}};
+  StoredArticle stored{"one[QX:PAGE]two", "shtml",    "news\\sports\\",
+                       "111111",          "20050302", "<p>[qx:content]</p>",
+                       {"3", "17"},       false,      ""};
   repagination(*page.ctx, stored);
   const auto folder = site.root() / "news" / "sports" / "20050302";
   EXPECT_NE(read_file(folder / "111111.shtml").find("<p><!--Content Start-->one<!--Content End-->"),

@@ -42,11 +42,15 @@ void PageSite::set_article(front::Context& ctx, const std::string& body, const s
 long PageSite::add_news(const std::string& title, const std::string& keyword,
                         const std::string& date, const std::string& chain, bool approved,
                         const std::string& file) {
+  // The date folder of the date ("2005-03-01 ..." gives "20050301").
+  std::string date_path;
+  for (char c : date.substr(0, 10))
+    if (c != '-') date_path += c;
   return static_cast<long>(
       db().query("INSERT INTO News (CategoryID, Title, Keyword, InputDate, FileName, DatePath, "
-                 "Auditing, sTitle) VALUES (?, ?, ?, ?, ?, '20050201', ?, 'sub') RETURNING NewsID",
-                 {chain, title, keyword, date, free_file_name(db(), chain, "20050201", file),
-                  store::Value::yes_no(approved)})
+                 "Auditing, sTitle) VALUES (?, ?, ?, ?, ?, ?, ?, 'sub') RETURNING NewsID",
+                 {chain, title, keyword, date, free_file_name(db(), chain, date_path, file),
+                  date_path, store::Value::yes_no(approved)})
           .field(0)
           .integer());
 }

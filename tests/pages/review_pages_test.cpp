@@ -10,6 +10,13 @@ namespace {
 using orvo::testing::PageSite;
 using orvo::testing::read_file;
 
+// The row of the article whose review pages the regeneration tests write.
+void add_article_7(PageSite& site) {
+  site.db().execute(
+      "INSERT INTO News (NewsID, CategoryID, Title, InputDate, FileName, DatePath) "
+      "VALUES (7, '3,17', 'Derby day', '2005-03-01 09:30:05', '093005', '20050301')");
+}
+
 TEST(ReviewPages, TheReviewPageOfANewArticle) {
   PageSite site;
   site.db().execute(
@@ -63,6 +70,7 @@ TEST(ReviewPages, ARegeneratedPageListsOnePageOfEscapedReviews) {
       "('7', 1, 'mid', '\"quoted\"', '10.0.0.3', '2005-03-03 10:00:00'), "
       "('7', 2, 'later page', 'x', '10.0.0.4', '2005-03-05 10:00:00'), "
       "('8', 1, 'other article', 'x', '10.0.0.5', '2005-03-05 10:00:00')");
+  add_article_7(site);
   std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
   auto page = site.page();
   recreatereview(*page.ctx, 1, "news\\sports\\", "htm", "20050301", "093005", "Derby day", "7");
@@ -81,6 +89,7 @@ TEST(ReviewPages, ANullReviewFieldLeavesOnlyTheTrailer) {
   site.db().execute(
       "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate) VALUES "
       "('7', 1, NULL, 'x', 'ip', '2005-03-02 08:00:00')");
+  add_article_7(site);
   std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
   auto page = site.page();
   recreatereview(*page.ctx, 1, "news/sports/", "htm", "20050301", "093005", "T", "7");
