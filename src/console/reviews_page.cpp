@@ -113,8 +113,9 @@ View review_rows(Frame& frame, const Shown& shown, long page) {
       "SELECT r.ReviewID, r.NewsID, r.ReviewName, r.ReviewContent, r.IP, r.InputDate, r.PageNo, "
       "r.Auditing, "
       "n.Title, n.CategoryID, n.DatePath, n.FileName FROM Review r "
-      "LEFT JOIN News n ON n.NewsID = r.NewsID " +
-          shown_where(shown) + " ORDER BY r.ReviewID DESC LIMIT ? OFFSET ?",
+      "LEFT JOIN News n ON n.NewsID = " +
+          frame.db().dialect().as_key("r.NewsID") + " " + shown_where(shown) +
+          " ORDER BY r.ReviewID DESC LIMIT ? OFFSET ?",
       with_shown(shown, {static_cast<std::int64_t>(kPerPage),
                          static_cast<std::int64_t>((page - 1) * kPerPage)}));
   for (; !c.eof(); c.next()) {

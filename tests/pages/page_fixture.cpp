@@ -42,13 +42,13 @@ void PageSite::set_article(front::Context& ctx, const std::string& body, const s
 long PageSite::add_news(const std::string& title, const std::string& keyword,
                         const std::string& date, const std::string& chain, bool approved,
                         const std::string& file) {
-  db().execute(
-      "INSERT INTO News (CategoryID, Title, Keyword, InputDate, FileName, DatePath, Auditing, "
-      "sTitle) "
-      "VALUES (?, ?, ?, ?, ?, '20050201', ?, 'sub')",
-      {chain, title, keyword, date, free_file_name(db(), chain, "20050201", file),
-       store::Value::yes_no(approved)});
-  return static_cast<long>(db().last_insert_id());
+  return static_cast<long>(
+      db().query("INSERT INTO News (CategoryID, Title, Keyword, InputDate, FileName, DatePath, "
+                 "Auditing, sTitle) VALUES (?, ?, ?, ?, ?, '20050201', ?, 'sub') RETURNING NewsID",
+                 {chain, title, keyword, date, free_file_name(db(), chain, "20050201", file),
+                  store::Value::yes_no(approved)})
+          .field(0)
+          .integer());
 }
 
 }  // namespace orvo::testing
