@@ -1,5 +1,6 @@
 // The reviews page, for administrators: the latest reviews of the site, or
-// those of one article (?NewsID=), a page at a time; deleting the selected
+// those of one article (?NewsID=), or only those waiting for approval
+// (?Show=waiting), a page at a time; deleting or approving the selected
 // ones, or one by its row's button, rewrites the articles' review pages.
 //
 // A row's buttons post `action` "<name>-<ReviewID>", the buttons below the
@@ -11,7 +12,7 @@
 #include "console/page_links.h"
 #include "console/pages.h"
 #include "console/record_id.h"
-#include "console/review_removal.h"
+#include "console/review_changes.h"
 
 namespace orvo::console {
 
@@ -28,22 +29,29 @@ struct Outcome {
 // What a row action does to the reviews it is given.
 using RowAction = Outcome (*)(Frame& frame, const std::vector<std::string>& ids);
 
-Outcome delete_action(Frame& frame, const std::vector<std::string>& ids) {
-  const ReviewRemoval removal = remove_reviews(frame, ids);
+Outcome outcome_of(Frame& frame, const ReviewChange& change, const char* notice) {
   Outcome out;
-  out.notice = frame.texts().format("ReviewDeleted", {std::to_string(removal.deleted)});
-  if (!removal.failures.empty()) {
-    out.problem = frame.texts().format("ReviewPagesFailed", {removal.failures});
+  out.notice = frame.texts().format(notice, {std::to_string(change.changed)});
+  if (!change.failures.empty()) {
+    out.problem = frame.texts().format("ReviewPagesFailed", {change.failures});
     out.status = 500;
   }
   return out;
+}
+
+Outcome delete_action(Frame& frame, const std::vector<std::string>& ids) {
+  return outcome_of(frame, remove_reviews(frame, ids), "ReviewDeleted");
+}
+
+Outcome approve_action(Frame& frame, const std::vector<std::string>& ids) {
+  return outcome_of(frame, approve_reviews(frame, ids), "ReviewApproved");
 }
 
 struct NamedAction {
   const char* name;
   RowAction run;
 };
-constexpr NamedAction kRowActions[] = {{"delete", delete_action}};
+constexpr NamedAction kRowActions[] = {{"delete", delete_action}, {"approve", approve_action}};
 
 // The action a posted `action` names and the reviews it acts on.
 std::optional<std::pair<RowAction, std::vector<std::string>>> posted_action(
@@ -62,38 +70,59 @@ std::optional<std::pair<RowAction, std::vector<std::string>>> posted_action(
   return std::nullopt;
 }
 
-std::string list_url(const std::string& news_id) {
-  const std::string url = reviews_url(news_id);
-  return url + (news_id.empty() ? "?" : "&");
+// Which reviews the page lists: of one article ("" for the whole site), and
+// only those waiting for approval or all.
+struct Shown {
+  std::string news_id;
+  bool waiting = false;
+};
+
+constexpr const char* kWaiting = "waiting";
+
+std::string shown_url(const Shown& shown) {
+  const std::string url = reviews_url(shown.news_id);
+  if (!shown.waiting) return url;
+  return url + (shown.news_id.empty() ? "?" : "&") + "Show=" + kWaiting;
 }
 
-// The condition of one article's reviews, none for the whole site; each
-// query then uses its own index.
-std::string of_article(const std::string& news_id, const char* table) {
-  return news_id.empty() ? "" : std::string("WHERE ") + table + "NewsID = ?";
+// The address a parameter is appended to.
+std::string list_url(const Shown& shown) {
+  const std::string url = shown_url(shown);
+  return url + (url.find('?') == std::string::npos ? "?" : "&");
 }
 
-store::Params with_article(const std::string& news_id, store::Params rest) {
-  if (!news_id.empty()) rest.insert(rest.begin(), news_id);
+// The condition of the shown reviews, none for the whole site; each query
+// then uses its own index.
+std::string shown_where(const Shown& shown) {
+  std::string where;
+  if (!shown.news_id.empty()) where = "r.NewsID = ?";
+  if (shown.waiting) where += where.empty() ? "r.Auditing = 0" : " AND r.Auditing = 0";
+  return where.empty() ? "" : "WHERE " + where;
+}
+
+store::Params with_shown(const Shown& shown, store::Params rest) {
+  if (!shown.news_id.empty()) rest.insert(rest.begin(), shown.news_id);
   return rest;
 }
 
-View review_rows(Frame& frame, const std::string& news_id, long page) {
+View review_rows(Frame& frame, const Shown& shown, long page) {
   const std::string site = frame.site_url();
   View rows = View::list();
   // The latest are the last posted: the highest ReviewID, found without a sort.
   store::Cursor c = frame.db().query(
       "SELECT r.ReviewID, r.NewsID, r.ReviewName, r.ReviewContent, r.IP, r.InputDate, r.PageNo, "
+      "r.Auditing, "
       "n.Title, n.CategoryID, n.DatePath, n.FileName FROM Review r "
       "LEFT JOIN News n ON n.NewsID = " +
-          frame.db().dialect().as_key("r.NewsID") + " " + of_article(news_id, "r.") +
+          frame.db().dialect().as_key("r.NewsID") + " " + shown_where(shown) +
           " ORDER BY r.ReviewID DESC LIMIT ? OFFSET ?",
-      with_article(news_id, {static_cast<std::int64_t>(kPerPage),
-                             static_cast<std::int64_t>((page - 1) * kPerPage)}));
+      with_shown(shown, {static_cast<std::int64_t>(kPerPage),
+                         static_cast<std::int64_t>((page - 1) * kPerPage)}));
   for (; !c.eof(); c.next()) {
     const std::string id = c.field("ReviewID").text();
     const std::string article = c.field("NewsID").text();
     const bool known = !c.field("Title").is_null();
+    const bool approved = c.field("Auditing").truth();
     const std::string page_file =
         "qx-" + c.field("FileName").text() + "-" + c.field("PageNo").text();
     rows.add(View()
@@ -104,27 +133,32 @@ View review_rows(Frame& frame, const std::string& news_id, long page) {
                  .set("date", c.field("InputDate").text())
                  .set("article", known ? c.field("Title").text() : article)
                  .set("article_url", reviews_url(article))
+                 .set("waiting", !approved)
+                 // A waiting review is on no page yet.
                  .set("page_url",
-                      known ? public_article_url(frame.db(), site, c.field("CategoryID").text(),
-                                                 c.field("DatePath").text(), page_file)
-                            : ""));
+                      known && approved
+                          ? public_article_url(frame.db(), site, c.field("CategoryID").text(),
+                                               c.field("DatePath").text(), page_file)
+                          : ""));
   }
   return rows;
 }
 
 host::SiteAnswer show(Frame& frame, FormTokens& tokens, const Outcome& outcome) {
   const Texts& t = frame.texts();
-  const std::string news_id(text::trim(frame.fields().value("NewsID")));
+  const Shown shown{std::string(text::trim(frame.fields().value("NewsID"))),
+                    frame.fields().value("Show") == kWaiting};
+  const std::string& news_id = shown.news_id;
   std::string heading = t("ReviewsLatest");
   if (!news_id.empty()) {
     store::Cursor a = frame.db().query("SELECT Title FROM News WHERE NewsID = ?", {news_id});
     heading = t.format("ReviewsOfArticle", {a.eof() ? news_id : a.field("Title").text()});
   }
-  const long long total = frame.db()
-                              .query("SELECT COUNT(*) FROM Review r " + of_article(news_id, "r."),
-                                     with_article(news_id, {}))
-                              .field(0)
-                              .integer();
+  const long long total =
+      frame.db()
+          .query("SELECT COUNT(*) FROM Review r " + shown_where(shown), with_shown(shown, {}))
+          .field(0)
+          .integer();
   const long pages = std::max<long>(1, static_cast<long>((total + kPerPage - 1) / kPerPage));
   const auto asked = text::parse_integer(frame.fields().value("Page"));
   const long page = static_cast<long>(std::clamp<long long>(asked.value_or(1), 1, pages));
@@ -133,14 +167,17 @@ host::SiteAnswer show(Frame& frame, FormTokens& tokens, const Outcome& outcome) 
       .set("problem", outcome.problem)
       .set("heading", heading)
       .set("news_id", news_id)
+      .set("show_waiting", shown.waiting)
+      .set("all_url", shown_url({news_id, false}))
+      .set("waiting_url", shown_url({news_id, true}))
       .set("page", page)
       .set("token", tokens.issue(frame.request().session_id))
       .set("summary", t.format("ReviewSummary", {std::to_string(total), std::to_string(page),
                                                  std::to_string(pages)}))
-      .set("reviews", review_rows(frame, news_id, page))
+      .set("reviews", review_rows(frame, shown, page))
       .set("has_reviews", total > 0)
       .set("has_pages", pages > 1)
-      .set("pages", page_links(page, pages, list_url(news_id) + "Page="));
+      .set("pages", page_links(page, pages, list_url(shown) + "Page="));
   return frame.page("reviews", view, outcome.status);
 }
 

@@ -60,7 +60,8 @@ const std::vector<std::string>& settings_fields() {
                                                   "IndexTemplet",
                                                   "AtUp",
                                                   "SearchTemplet",
-                                                  "ClickOnce"};
+                                                  "ClickOnce",
+                                                  "ReviewAudit"};
   return fields;
 }
 
@@ -68,7 +69,8 @@ Settings stored_settings(store::Database& db, const fs::path& site_root) {
   Settings s;
   store::Cursor config = db.query(
       "SELECT Language, STimeOut, YourDomain, WordSize, ReviewCount, ReviewTemplet, "
-      "RemoteImageSavePath, PhotoNews, SearchTemplet, ClickOnce FROM Config LIMIT 1");
+      "RemoteImageSavePath, PhotoNews, SearchTemplet, ClickOnce, ReviewAudit FROM Config "
+      "LIMIT 1");
   if (!config.eof()) {
     s.language = config.field("Language").text();
     s.timeout = config.field("STimeOut").text();
@@ -80,6 +82,7 @@ Settings stored_settings(store::Database& db, const fs::path& site_root) {
     s.photo_news = config.field("PhotoNews").text();
     s.search_template = config.field("SearchTemplet").text();
     s.click_once = config.field("ClickOnce").truth();
+    s.review_audit = config.field("ReviewAudit").truth();
   }
   store::Cursor index = db.query("SELECT IndexPath, IndexTemplet, AtUp FROM IndexManage LIMIT 1");
   if (!index.eof()) {
@@ -105,6 +108,7 @@ Settings posted_settings(const host::Request& fields) {
   s.index_at_up = !fields.value("AtUp").empty();
   s.search_template = fields.value("SearchTemplet");
   s.click_once = !fields.value("ClickOnce").empty();
+  s.review_audit = !fields.value("ReviewAudit").empty();
   return s;
 }
 
@@ -160,10 +164,11 @@ void save_settings(store::Database& db, const fs::path& site_root, const Setting
     db.execute(
         "UPDATE Config SET Language = ?, STimeOut = ?, YourDomain = ?, WordSize = ?, "
         "ReviewCount = ?, ReviewTemplet = ?, RemoteImageSavePath = ?, PhotoNews = ?, "
-        "SearchTemplet = ?, ClickOnce = ? WHERE rowid = (SELECT rowid FROM Config LIMIT 1)",
+        "SearchTemplet = ?, ClickOnce = ?, ReviewAudit = ? WHERE rowid = (SELECT rowid FROM Config "
+        "LIMIT 1)",
         {s.language, number(s.timeout), s.domain, number(s.word_size), number(s.review_count),
          s.review_template, s.image_folder, s.photo_news, s.search_template,
-         store::Value::yes_no(s.click_once)});
+         store::Value::yes_no(s.click_once), store::Value::yes_no(s.review_audit)});
     if (db.query("SELECT 1 FROM IndexManage LIMIT 1").eof())
       db.execute("INSERT INTO IndexManage (IndexPath) VALUES ('')");
     db.execute(

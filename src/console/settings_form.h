@@ -20,7 +20,8 @@ struct Settings {
   std::string language, timeout, domain, word_size, review_count, review_template, image_folder,
       photo_news, index_path, index_template, search_template;
   bool index_at_up = true;
-  bool click_once = false;  // count one view per address and article a minute
+  bool click_once = false;    // count one view per address and article a minute
+  bool review_audit = false;  // readers' reviews wait for approval
 };
 
 // The form's field names, in the page's order (the column names).

@@ -31,6 +31,7 @@ constexpr FieldSpec kSpecs[] = {
     {"AtUp", "SetAtUp", Kind::kCheck, ""},
     {"SearchTemplet", "SetSearchTemplet", Kind::kText, "SetSearchTempletHint"},
     {"ClickOnce", "SetClickOnce", Kind::kCheck, ""},
+    {"ReviewAudit", "SetReviewAudit", Kind::kCheck, ""},
 };
 
 std::string value_of(const Settings& s, std::string_view name) {
@@ -49,7 +50,9 @@ std::string value_of(const Settings& s, std::string_view name) {
 }
 
 bool checked(const Settings& s, std::string_view name) {
-  return name == "ClickOnce" ? s.click_once : s.index_at_up;
+  if (name == "ClickOnce") return s.click_once;
+  if (name == "ReviewAudit") return s.review_audit;
+  return s.index_at_up;
 }
 
 View options(const std::vector<std::string>& languages, const std::string& chosen) {

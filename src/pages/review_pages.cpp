@@ -108,11 +108,12 @@ std::string recrreview(front::Context& ctx, const std::string& templ, const Revi
     const Block loop = find_block(templ, "[QX:Loop", "[/QX:Loop]", true);
     store::Cursor reviews = ctx.db().query(
         "SELECT ReviewName, IP, ReviewContent, InputDate FROM Review WHERE PageNo = ? AND NewsID = "
-        "? "
-        "ORDER BY InputDate DESC",
+        "? AND Auditing <> 0 ORDER BY InputDate DESC",
         {Value(p.page), p.news_id});
     const size_t total =
-        ctx.db().query_counted("SELECT 1 FROM Review WHERE NewsID = ?", {p.news_id}).row_count();
+        ctx.db()
+            .query_counted("SELECT 1 FROM Review WHERE NewsID = ? AND Auditing <> 0", {p.news_id})
+            .row_count();
     std::string list;
     for (long n = 0; n < p.per_page && !reviews.eof(); ++n, reviews.next()) {
       const auto field = [&](const char* name) {

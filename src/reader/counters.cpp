@@ -60,7 +60,8 @@ host::SiteAnswer review_count(ScriptRun& run) {
   if (!id || run.db().query("SELECT 1 FROM News WHERE NewsID = ?", {*id}).eof())
     return script_of(std::nullopt);
   return script_of(run.db()
-                       .query("SELECT count(*) FROM Review WHERE NewsID = ?", {std::to_string(*id)})
+                       .query("SELECT count(*) FROM Review WHERE NewsID = ? AND Auditing <> 0",
+                              {std::to_string(*id)})
                        .field(0)
                        .integer());
 }

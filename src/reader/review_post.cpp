@@ -29,32 +29,50 @@ std::optional<Article> approved_article(store::Database& db, const std::string& 
                  row.field(4).text()};
 }
 
-long reviews_per_page(store::Database& db) {
-  store::Cursor config = db.query("SELECT ReviewCount FROM Config LIMIT 1");
-  const long count = config.eof() ? 0 : static_cast<long>(config.field(0).integer());
+struct ReviewSettings {
+  long per_page = 1;
+  bool held = false;  // new reviews wait for approval in the console
+};
+
+ReviewSettings review_settings(store::Database& db) {
+  store::Cursor config = db.query("SELECT ReviewCount, ReviewAudit FROM Config LIMIT 1");
+  if (config.eof()) return {};
+  const long count = static_cast<long>(config.field("ReviewCount").integer());
   // A page size below one would put every review on a page of its own number 1.
-  return count < 1 ? 1 : count;
+  return {count < 1 ? 1 : count, config.field("ReviewAudit").truth()};
 }
 
-// The number of the review page the new review lands on; 0 when the address
-// has sent its share of reviews this minute. Runs inside the write lock, so
-// two reviews never count the same rows.
-long store_review(store::Database& db, const Article& a, const ReviewFields& f,
-                  const std::string& address, const LocalTime& now) {
+struct Stored {
+  bool refused = false;  // the address has sent its share of reviews this minute
+  bool held = false;     // waits for approval, on no page yet
+  long page = 0;         // the review page it lands on
+};
+
+// Runs inside the write lock, so two reviews never count the same rows.
+Stored store_review(store::Database& db, const Article& a, const ReviewFields& f,
+                    const std::string& address, const LocalTime& now) {
   const std::string since = general_date(seconds_later(now, -60));
   const long recent = static_cast<long>(
       db.query("SELECT count(*) FROM Review WHERE IP = ? AND InputDate > ?", {address, since})
           .field(0)
           .integer());
-  if (recent >= kReviewsPerMinute) return 0;
-  const long shown = static_cast<long>(
-      db.query("SELECT count(*) FROM Review WHERE NewsID = ?", {a.id}).field(0).integer());
-  const long page = shown / reviews_per_page(db) + 1;
+  if (recent >= kReviewsPerMinute) return {.refused = true};
+  const ReviewSettings settings = review_settings(db);
+  Stored stored{.held = settings.held};
+  // A held review gets its page number when it is approved.
+  if (!settings.held) {
+    const long shown = static_cast<long>(
+        db.query("SELECT count(*) FROM Review WHERE NewsID = ? AND Auditing <> 0", {a.id})
+            .field(0)
+            .integer());
+    stored.page = shown / settings.per_page + 1;
+  }
   db.execute(
-      "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate) VALUES (?, ?, "
-      "?, ?, ?, ?)",
-      {a.id, page, f.name, f.content, address, general_date(now)});
-  return page;
+      "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate, Auditing) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {a.id, stored.page, f.name, f.content, address, general_date(now),
+       store::Value::yes_no(!settings.held)});
+  return stored;
 }
 
 }  // namespace
@@ -86,10 +104,10 @@ host::SiteAnswer add_review(ScriptRun& run) {
   if (const auto problem = review_fields_problem(fields))
     return notice_page(400, kRefusedTitle, *problem, article_page);
 
-  long page = 0;
+  Stored stored;
   run.db().transaction(
-      [&] { page = store_review(run.db(), *article, fields, run.address(), run.clock().now()); });
-  if (page == 0) {
+      [&] { stored = store_review(run.db(), *article, fields, run.address(), run.clock().now()); });
+  if (stored.refused) {
     host::SiteAnswer refused =
         notice_page(429, kRefusedTitle,
                     "More than " + std::to_string(kReviewsPerMinute) +
@@ -98,6 +116,10 @@ host::SiteAnswer add_review(ScriptRun& run) {
     refused.headers.emplace_back("Retry-After", "60");
     return refused;
   }
+  if (stored.held)
+    return notice_page(200, "Thank you for your review",
+                       "It will show on the site once it is approved.", article_page);
+  const long page = stored.page;
   // Every page shows the review total, so each is written again.
   front::Context& ctx = run.page_context();
   for (long n = 1; n <= page; ++n)

@@ -1,6 +1,8 @@
 // The target of every review form (`add-review.asp`): stores a reader's
 // review of an approved article, rewrites the article's review pages so it
 // shows at once, and sends the browser on to the page it landed on (303).
+// While `Config.ReviewAudit` is on, the review is stored unapproved and the
+// reader gets a short page saying it waits for approval; no page changes.
 //
 // A review is refused, with nothing stored, for an article that does not
 // exist or is not approved, an empty review, a name over 50 or a review over

@@ -232,6 +232,10 @@ constexpr AddedColumn kAddedColumns[] = {
     {"Config", "ClickOnce", "INTEGER DEFAULT 0"},
     // The look of the search page; "" for the built-in one.
     {"Config", "SearchTemplet", "TEXT DEFAULT ''"},
+    // Readers' reviews wait for approval in the console; off (0) by default.
+    {"Config", "ReviewAudit", "INTEGER DEFAULT 0"},
+    // Approved (-1) reviews show on the site; rows made before this column count as approved.
+    {"Review", "Auditing", "INTEGER DEFAULT -1"},
 };
 
 bool has_column(Database& db, const char* table, const char* name) {

@@ -332,6 +332,7 @@ const kArticle = 'Tram line opens in the old town';
 const kTopicTitle = 'City life';
 const kKeptReview = 'Keep this review, please.';
 const kBadReview = '<b>Spam</b> review to delete';
+const kHeldReview = 'Held until approved.';
 
 async function logInAs(t, name, password) {
   const { page } = t;
@@ -509,6 +510,30 @@ async function bareReviewDeleted(t) {
   check(!text.includes('Spam'), 'the review page still shows the deleted review');
 }
 
+// A review held for approval: marked on the reviews page, found with the
+// filter, approved by its row's button, and then on the review page.
+async function bareReviewApproved(t) {
+  const { page } = t;
+  const id = Number(t.state.bareId);
+  sql(`INSERT INTO Review (NewsID, PageNo, ReviewName, IP, InputDate, ReviewContent, Auditing) VALUES
+       ('${id}', 0, 'Bea', '127.0.0.1', '2024-05-01 12:00:00', '${kHeldReview}', 0)`);
+  await page.goto(bare('/admin/news/ReviewManage.asp'));
+  await Promise.all([page.waitForURL(/Show=waiting/), page.locator('#show-waiting').click()]);
+  const rows = page.locator('#review-list tbody tr');
+  check((await rows.count()) === 1, 'the filter lists more than the waiting review');
+  check((await rows.first().locator('.review-text').textContent()) === kHeldReview, 'the waiting review is not listed');
+  const reviewId = await rows.first().getAttribute('data-review-id');
+  check(await page.locator(`#waiting-${reviewId}`).isVisible(), 'the waiting review is not marked');
+  await Promise.all([page.waitForLoadState(), page.locator(`#approve-review-${reviewId}`).click()]);
+  await page.locator('#notice').waitFor();
+  check((await page.locator('#notice').textContent()).startsWith('Reviews approved: 1.'), 'no notice of the approval');
+  check((await page.locator('#no-reviews').count()) === 1, 'the approved review still waits');
+  await Promise.all([page.waitForURL((url) => !url.search.includes('Show=')), page.locator('#show-all').click()]);
+  const reviewPage = await page.locator(`#review-page-${reviewId}`).evaluate((a) => a.href);
+  const text = await (await page.request.get(reviewPage)).text();
+  check(text.includes(kHeldReview), `the review page ${reviewPage} lacks the approved review`);
+}
+
 const steps = [
   loginForm,
   logIn,
@@ -533,6 +558,7 @@ const steps = [
   bareEditorArticle,
   bareEditorRefusals,
   bareReviewDeleted,
+  bareReviewApproved,
 ];
 
 const [base, shots] = process.argv.slice(2);

@@ -126,19 +126,23 @@ TEST_F(ConsoleSettingsTest, EachBadValueIsRefusedAtItsFieldAndNothingIsStored) {
 TEST_F(ConsoleSettingsTest, ThePublicScriptsSettingsAreStoredAndAnUntickedBoxTurnsThemOff) {
   auto saved = site.post(
       "/admin/base/Config.asp",
-      with(with(good_form(), "SearchTemplet", "<h1>[qx:keyword]</h1>"), "ClickOnce", "1"));
+      with(with(with(good_form(), "SearchTemplet", "<h1>[qx:keyword]</h1>"), "ClickOnce", "1"),
+           "ReviewAudit", "1"));
   ASSERT_EQ(saved->status, 200);
   const auto read = [&] {
     return store::Database::open(site.paths().db)
-        .query("SELECT SearchTemplet || '|' || ClickOnce FROM Config")
+        .query("SELECT SearchTemplet || '|' || ClickOnce || '|' || ReviewAudit FROM Config")
         .field(0)
         .text();
   };
-  EXPECT_EQ(read(), "<h1>[qx:keyword]</h1>|-1");
+  EXPECT_EQ(read(), "<h1>[qx:keyword]</h1>|-1|-1");
+  EXPECT_NE(
+      site.get("/admin/base/Config.asp")->body.find("name=\"ReviewAudit\" value=\"1\" checked"),
+      std::string::npos);
   EXPECT_EQ(field_value(site.get("/admin/base/Config.asp")->body, "SearchTemplet"),
             "<h1>[qx:keyword]</h1>");
   ASSERT_EQ(site.post("/admin/base/Config.asp", good_form())->status, 200);
-  EXPECT_EQ(read(), "|0");
+  EXPECT_EQ(read(), "|0|0");
 }
 
 TEST_F(ConsoleSettingsTest, AFormFromAnotherSiteChangesNothing) {

@@ -47,14 +47,17 @@ httplib::Result ReaderSite::post(const std::string& path, const httplib::Params&
   return client().Post(path, h, fields);
 }
 
+void ReaderSite::log_in() {
+  if (!cookie_.empty()) return;
+  auto res = client().Post("/admin/login",
+                           httplib::Params{{"UserName", "admin"}, {"UserPassword", kPassword}});
+  if (!res || res->status != 302) throw std::runtime_error("log-in failed");
+  const std::string cookie = res->get_header_value("Set-Cookie");
+  cookie_ = cookie.substr(0, cookie.find(';'));
+}
+
 httplib::Result ReaderSite::run_engine(const httplib::Params& fields) {
-  if (cookie_.empty()) {
-    auto res = client().Post("/admin/login",
-                             httplib::Params{{"UserName", "admin"}, {"UserPassword", kPassword}});
-    if (!res || res->status != 302) throw std::runtime_error("log-in failed");
-    const std::string cookie = res->get_header_value("Set-Cookie");
-    cookie_ = cookie.substr(0, cookie.find(';'));
-  }
+  log_in();
   return post("/admin/news/NewsSave.asp", fields);
 }
 

@@ -34,6 +34,8 @@ class ReaderSite {
   // A form of one of the site's pages, posted as the browser posts it.
   httplib::Result post(const std::string& path, const httplib::Params& fields,
                        const httplib::Headers& extra = {}) const;
+  // Logs in as the administrator, once; later requests carry the session.
+  void log_in();
   // Logs in, then runs the administration page with these fields.
   httplib::Result run_engine(const httplib::Params& fields);
 

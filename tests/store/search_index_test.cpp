@@ -38,12 +38,17 @@ TEST_F(SearchIndexTest, AnOlderDatabaseGainsTheIndexOfItsArticlesAndTheNewColumn
   // As a database of the version before the index: no table, no triggers, no new columns.
   db.execute_script(
       "DROP TABLE NewsSearch; DROP TRIGGER NewsSearch_Insert; DROP TRIGGER NewsSearch_Delete; "
-      "DROP TRIGGER NewsSearch_Update; ALTER TABLE Config DROP COLUMN ClickOnce;");
+      "DROP TRIGGER NewsSearch_Update; ALTER TABLE Config DROP COLUMN ClickOnce; ALTER TABLE "
+      "Config DROP COLUMN ReviewAudit; "
+      "ALTER TABLE Review DROP COLUMN Auditing;");
+  db.execute("INSERT INTO Review (NewsID, ReviewContent) VALUES ('1', 'before approval')");
   db.execute("INSERT INTO Config (Language) VALUES ('en')");
   add("1", "Stored before", "<p>old <i>heron</i></p>");
   create_schema(db);
   EXPECT_EQ(found(db, {"heron"}), std::vector<std::string>{"Stored before"});
-  EXPECT_EQ(db.query("SELECT ClickOnce FROM Config").field(0).integer(), 0);
+  EXPECT_EQ(db.query("SELECT ClickOnce || ReviewAudit FROM Config").field(0).text(), "00");
+  EXPECT_EQ(db.query("SELECT Auditing FROM Review").field(0).integer(), -1)
+      << "reviews from before the setting count as approved";
   create_schema(db);
   EXPECT_EQ(found(db, {"heron"}).size(), 1u) << "a second run indexes nothing twice";
   add("1", "Stored after", "<p>heron</p>");

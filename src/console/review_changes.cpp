@@ -1,4 +1,4 @@
-#include "console/review_removal.h"
+#include "console/review_changes.h"
 
 #include <algorithm>
 
@@ -28,15 +28,19 @@ long reviews_per_page(store::Database& db) {
 
 long last_page(store::Database& db, const std::string& news_id) {
   const long long n =
-      db.query("SELECT MAX(PageNo) FROM Review WHERE NewsID = ?", {news_id}).field(0).integer();
+      db.query("SELECT MAX(PageNo) FROM Review WHERE NewsID = ? AND Auditing <> 0", {news_id})
+          .field(0)
+          .integer();
   return static_cast<long>(std::clamp<long long>(n, 1, 1000000));
 }
 
-// The k-th review of the article (oldest first, from 0) goes on page k / per_page + 1.
+// The k-th approved review of the article (oldest first, from 0) goes on page
+// k / per_page + 1.
 long renumber(store::Database& db, const std::string& news_id, long per_page) {
   long k = 0;
   for (store::Cursor c = db.query(
-           "SELECT ReviewID, PageNo FROM Review WHERE NewsID = ? ORDER BY InputDate, ReviewID",
+           "SELECT ReviewID, PageNo FROM Review WHERE NewsID = ? AND Auditing <> 0 ORDER BY "
+           "InputDate, ReviewID",
            {news_id});
        !c.eof(); c.next(), ++k) {
     const long page = k / per_page + 1;
@@ -77,10 +81,13 @@ void write_pages(pages::PageValues& values, const Touched& touched) {
   });
 }
 
-}  // namespace
-
-ReviewRemoval remove_reviews(Frame& frame, const std::vector<std::string>& review_ids) {
-  ReviewRemoval removal;
+// Runs `change` on each named review in one transaction, then numbers and
+// writes the review pages of the articles whose reviews it changed; `change`
+// answers whether it changed the row.
+template <typename Change>
+ReviewChange change_reviews(Frame& frame, const std::vector<std::string>& review_ids,
+                            Change change) {
+  ReviewChange result;
   std::vector<Touched> touched;
   store::Database& db = frame.db();
   db.transaction([&] {
@@ -91,20 +98,37 @@ ReviewRemoval remove_reviews(Frame& frame, const std::vector<std::string>& revie
           db.query("SELECT NewsID FROM Review WHERE ReviewID = ?", {std::stoll(id)});
       if (row.eof()) continue;  // deleted already, by another form
       const std::string news_id = row.field("NewsID").text();
+      const long before = last_page(db, news_id);
+      if (!change(db, std::stoll(id))) continue;
+      ++result.changed;
       if (std::none_of(touched.begin(), touched.end(),
                        [&](const Touched& t) { return t.news_id == news_id; }))
-        touched.push_back({news_id, last_page(db, news_id), 1});
-      removal.deleted += db.execute("DELETE FROM Review WHERE ReviewID = ?", {std::stoll(id)});
+        touched.push_back({news_id, before, 1});
     }
     for (Touched& t : touched) t.new_last = renumber(db, t.news_id, per_page);
   });
-  if (touched.empty()) return removal;
+  if (touched.empty()) return result;
   WriterContext writer(frame, {}, WriterContext::Log::kEventLog);
   pages::PageValues values(writer.ctx());
   for (const Touched& t : touched)
     if (whole_id(t.news_id)) write_pages(values, t);
-  removal.failures = writer.failures();
-  return removal;
+  result.failures = writer.failures();
+  return result;
+}
+
+}  // namespace
+
+ReviewChange remove_reviews(Frame& frame, const std::vector<std::string>& review_ids) {
+  return change_reviews(frame, review_ids, [](store::Database& db, long long id) {
+    return db.execute("DELETE FROM Review WHERE ReviewID = ?", {id}) > 0;
+  });
+}
+
+ReviewChange approve_reviews(Frame& frame, const std::vector<std::string>& review_ids) {
+  return change_reviews(frame, review_ids, [](store::Database& db, long long id) {
+    return db.execute("UPDATE Review SET Auditing = -1 WHERE ReviewID = ? AND Auditing = 0", {id}) >
+           0;
+  });
 }
 
 }  // namespace orvo::console
