@@ -77,9 +77,9 @@ int main(int argc, char** argv) {
   serve_cmd->add_flag("--shared-state", serve_options.shared_state,
                       "several servers share this database and site folder: keep sessions, the "
                       "login brake and form tokens in the database, and split regeneration runs "
-                      "among the servers");
+                      "among the servers (always on with a PostgreSQL database)");
   serve_cmd->add_flag("--no-shared-work", serve_options.no_shared_work,
-                      "with --shared-state: neither hand parts of a regeneration run to the other "
+                      "with shared state: neither hand parts of a regeneration run to the other "
                       "servers nor take theirs");
 
   std::string template_file;

@@ -102,8 +102,10 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   host_options.settings.fetch_allow = options.fetch_allow;
   host_options.settings.jobs = options.jobs;
   host_options.https = {options.behind_https, options.trusted_proxies};
-  host_options.shared_state = options.shared_state;
-  const bool shared_work = options.shared_state && !options.no_shared_work;
+  // A PostgreSQL database is there to be shared by several servers, so the
+  // state that must hold across them lives in it without being asked for.
+  host_options.shared_state = options.shared_state || store::is_postgres_address(paths.db);
+  const bool shared_work = host_options.shared_state && !options.no_shared_work;
   if (shared_work) host_options.settings.server_id = store::random_token(12);
   host_options.site = site_pages(paths, host_options.settings, nullptr, host_options.shared_state);
   std::optional<host::HttpHost> http_host;

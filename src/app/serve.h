@@ -21,7 +21,8 @@ struct ServeOptions {
   bool behind_https = false;                 // browsers reach the site over HTTPS only
   std::vector<std::string> trusted_proxies;  // addresses whose X-Forwarded-Proto counts
   int jobs = 0;                              // threads of a regeneration run; 0 for one per core
-  // Sessions, the login brake and form tokens in the database, for servers sharing it.
+  // Sessions, the login brake and form tokens in the database, for servers sharing it;
+  // always so on PostgreSQL.
   bool shared_state = false;
   bool no_shared_work = false;  // regeneration runs stay on the server that starts them
 };

@@ -17,10 +17,11 @@ constexpr std::int64_t kDeadRunMs = 10 * 60'000;
 // What a claim's SELECT adds so that servers claiming at once pass over each
 // other's rows instead of queueing on them. The one place where the engines
 // differ here: SQLite lets one writing transaction through at a time (BEGIN
-// IMMEDIATE), so its claims never meet and it needs nothing.
+// IMMEDIATE), so its claims never meet and it needs nothing. The take that
+// follows still checks the state, so a row freed and retaken between the
+// two statements is never taken twice.
 std::string skip_locked(const store::Database& db) {
-  (void)db;
-  return "";
+  return db.dialect().kind() == store::EngineKind::kPostgres ? " FOR UPDATE SKIP LOCKED" : "";
 }
 
 std::string ids_text(const std::vector<std::int64_t>& ids) {

@@ -11,6 +11,7 @@
 #include "e2e/server_process.h"
 #include "store/database.h"
 #include "support/site_fixture.h"
+#include "support/test_database.h"
 
 namespace orvo::testing {
 namespace {
@@ -26,7 +27,9 @@ class TwoServersTest : public ::testing::Test {
   TwoServersTest() {
     app::InitOptions init;
     init.admin_password = kPassword;
+    init.database = place.for_init();
     app::create_instance(paths.root, init);
+    paths = app::InstancePaths(paths.root);  // now naming the database init was given
     db.emplace(store::Database::open(paths.db));
     db->execute(
         "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
@@ -34,7 +37,9 @@ class TwoServersTest : public ::testing::Test {
         {kPageSize});
   }
 
-  static std::vector<std::string> shared(const std::string& jobs) {
+  // PostgreSQL shares the state without the flag: its servers go without it.
+  std::vector<std::string> shared(const std::string& jobs) const {
+    if (place.engine() == store::EngineKind::kPostgres) return {"--jobs", jobs};
     return {"--shared-state", "--jobs", jobs};
   }
 
@@ -51,6 +56,7 @@ class TwoServersTest : public ::testing::Test {
   long long count(const std::string& sql) { return db->query(sql).field(0).integer(); }
 
   TempDir dir;
+  TestDatabase place{suite_engine(), dir.path() / "site" / "data" / "news.db"};
   app::InstancePaths paths{dir.path() / "site"};
   std::optional<store::Database> db;
 };
