@@ -100,6 +100,11 @@ TEST_F(TwoServersTest, TheLoginBrakeHoldsAcrossServers) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 401);
   }
+  // Both servers' attempts are counted in one record...
+  EXPECT_EQ(count("SELECT Attempts FROM LoginBrake"), 4);
+  // ...and the wait it sets holds on either. The first wait is one second, less
+  // than a busy machine may take between two requests: it is made longer here.
+  db->execute("UPDATE LoginBrake SET NextTry = NextTry + 60000");
   auto braked = two.client().Post(
       "/admin/login", httplib::Params{{"UserName", "admin"}, {"UserPassword", kPassword}});
   ASSERT_TRUE(braked);
