@@ -108,6 +108,11 @@ class Progress {
   host::Response& out_;
 };
 
+// The order of a turn's articles, named so that a run shared between servers
+// and a run on one go the same way on either engine; it is the order of the
+// category's page index, so no sort is needed.
+constexpr const char* kWalkOrder = " ORDER BY PageNo, NewsID";
+
 // One run over the selected categories.
 class Run {
  public:
@@ -183,9 +188,9 @@ class Run {
   // The other servers of the database help: see shared_run.h.
   void shared_articles(const Turn& t) {
     std::vector<std::int64_t> ids;
-    for (store::Cursor row =
-             ctx_.db().query("SELECT NewsID FROM News WHERE CategoryID = ?" + period_.condition,
-                             with({t.category.chain}, period_));
+    for (store::Cursor row = ctx_.db().query(
+             "SELECT NewsID FROM News WHERE CategoryID = ?" + period_.condition + kWalkOrder,
+             with({t.category.chain}, period_));
          !row.eof(); row.next())
       ids.push_back(row.field(0).integer());
     shared_->articles(t, types_, ids, counter_, total_);
@@ -204,7 +209,7 @@ class Run {
   void walk(const Turn& t) {
     for (store::Cursor row =
              ctx_.db().query(std::string("SELECT ") + kArticleColumns +
-                                 " FROM News WHERE CategoryID = ?" + period_.condition,
+                                 " FROM News WHERE CategoryID = ?" + period_.condition + kWalkOrder,
                              with({t.category.chain}, period_));
          !row.eof(); row.next(), ++counter_) {
       // A stopping server ends the run here rather than after every page.
