@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 
@@ -34,21 +37,78 @@ std::string rows_of(store::Database& db, const std::string& sql) {
   return out;
 }
 
+// The address of database `name` on the server that `server` reaches.
+std::string on_server(const std::string& server, const std::string& name) {
+  const size_t host = server.find("://") + 3;
+  const size_t query = server.find('?', host);
+  const size_t host_end = std::min(server.find('/', host), query);
+  return server.substr(0, host_end) + "/" + name +
+         (query == std::string::npos ? "" : server.substr(query));
+}
+
+// A new empty database `name` on the server (a copy of `from` when given).
+std::string fresh_database(const std::string& server, const std::string& name,
+                           const std::string& from = "") {
+  store::Database admin = store::Database::open(server);
+  // Separate statements: neither may run inside a transaction.
+  admin.execute_script("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+  admin.execute_script("CREATE DATABASE " + name + (from.empty() ? "" : " TEMPLATE " + from));
+  return on_server(server, name);
+}
+
+bool database_exists(const std::string& server, const std::string& name) {
+  return !store::Database::open(server)
+              .query("SELECT 1 FROM pg_database WHERE datname = ?", {name})
+              .eof();
+}
+
+void drop_database(const std::string& server, const std::string& name) {
+  store::Database::open(server).execute_script("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+}
+
+std::string schema_text(store::Database& db) {
+  return db.dialect().kind() == store::EngineKind::kSqlite
+             ? rows_of(db, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name")
+             : rows_of(db,
+                       "SELECT table_name, column_name, data_type, column_default FROM "
+                       "information_schema.columns WHERE table_schema = current_schema() ORDER "
+                       "BY 1, 2") +
+                   rows_of(db,
+                           "SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                           "ORDER BY indexname");
+}
+
+// The database name of a cached site on PostgreSQL.
+std::string database_name(const fs::path& dir) {
+  std::string name = "orvo_bench_" + dir.filename().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+void point_at(const fs::path& instance, const std::string& address) {
+  std::ofstream(app::InstancePaths(instance).admin / "conn.asp", std::ios::binary)
+      << "<%\r\nDim QXData\r\nQXData=\"" << address << "\"\r\n%>\r\n";
+}
+
 // What a fresh demo instance of this engine holds, as a short text.
-std::string instance_fingerprint() {
+std::string instance_fingerprint(const std::string& server) {
   std::string scratch = (fs::temp_directory_path() / "orvo-bench-XXXXXX").string();
   if (!::mkdtemp(scratch.data())) throw std::runtime_error("cannot make a scratch folder");
   const app::InstancePaths paths(fs::path(scratch) / "site");
-  app::create_instance(paths.root, {.admin_password = kAdminPassword, .demo = true});
+  const std::string database =
+      server.empty() ? "" : fresh_database(server, "orvo_bench_fingerprint");
+  app::create_instance(paths.root,
+                       {.admin_password = kAdminPassword, .demo = true, .database = database});
   std::string text;
   {
-    store::Database db = store::Database::open(paths.db);
-    text = rows_of(db, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name") +
-           rows_of(db, "SELECT * FROM Category ORDER BY CategoryID") +
+    store::Database db = store::Database::open(app::InstancePaths(paths.root).db);
+    text = schema_text(db) + rows_of(db, "SELECT * FROM Category ORDER BY CategoryID") +
            rows_of(db, "SELECT IndexTemplet FROM IndexManage") +
            rows_of(db, "SELECT WordSize, ReviewTemplet FROM Config");
   }
   fs::remove_all(scratch);
+  if (!server.empty()) drop_database(server, "orvo_bench_fingerprint");
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(text)));
   return hex;
@@ -95,12 +155,11 @@ void insert_articles(store::Database& db, int n) {
   });
 }
 
-void build_site(const fs::path& dir, int articles, std::ostream& log) {
+void build_site(const fs::path& dir, int articles, std::ostream& log, const std::string& database) {
   const auto start = std::chrono::steady_clock::now();
-  const app::InstancePaths paths(dir);
-  app::create_instance(paths.root, {.admin_password = kAdminPassword, .demo = true});
+  app::create_instance(dir, {.admin_password = kAdminPassword, .demo = true, .database = database});
   {
-    store::Database db = store::Database::open(paths.db);
+    store::Database db = store::Database::open(app::InstancePaths(dir).db);
     insert_articles(db, articles);
   }
   const double seconds =
@@ -110,27 +169,38 @@ void build_site(const fs::path& dir, int articles, std::ostream& log) {
 
 }  // namespace
 
-fs::path cached_site(const fs::path& cache, int articles, std::ostream& log) {
-  const fs::path dir = cache / (std::to_string(articles) + "-g" +
-                                std::to_string(kGeneratorVersion) + "-" + instance_fingerprint());
-  if (fs::exists(dir)) return dir;
+fs::path cached_site(const fs::path& cache, int articles, std::ostream& log,
+                     const std::string& server) {
+  const fs::path dir =
+      cache / (std::to_string(articles) + "-g" + std::to_string(kGeneratorVersion) +
+               (server.empty() ? "" : "-pg") + "-" + instance_fingerprint(server));
+  const std::string name = database_name(dir);
+  if (fs::exists(dir) && (server.empty() || database_exists(server, name))) return dir;
   log << "  no cached site " << dir.filename().string() << "; building it\n";
   // Built aside and renamed, so an interrupted build leaves no half site.
   const fs::path partial = dir.string() + ".partial";
+  fs::remove_all(dir);
   fs::remove_all(partial);
   fs::create_directories(cache);
-  build_site(partial, articles, log);
+  build_site(partial, articles, log, server.empty() ? "" : fresh_database(server, name));
   fs::rename(partial, dir);
   return dir;
 }
 
-void copy_site(const fs::path& cached, const fs::path& work) {
+void copy_site(const fs::path& cached, const fs::path& work, const std::string& server) {
   fs::remove_all(work);
   fs::create_directories(work.parent_path());
   fs::copy(cached, work, fs::copy_options::recursive);
+  if (!server.empty())
+    point_at(work, fresh_database(server, database_name(work), database_name(cached)));
   const app::InstancePaths paths(work);
   store::Database db = store::Database::open(paths.db);
   db.execute("UPDATE IndexManage SET IndexPath = ?", {(paths.site_root / "index.htm").string()});
+}
+
+void remove_site(const fs::path& work, const std::string& server) {
+  fs::remove_all(work);
+  if (!server.empty()) drop_database(server, database_name(work));
 }
 
 }  // namespace orvo::bench

@@ -20,13 +20,21 @@ inline constexpr int kArticlesPerDay = 48;
 inline constexpr int kPageSize = 10;  // the demo categories'
 inline constexpr const char* kAdminPassword = "bench";
 
+// On PostgreSQL (`server` a postgresql:// address of the server, whose user
+// may make databases) each cached site has a database of its own beside its
+// folder, and a work copy is a database made from it as a template.
+
 // The instance folder of the cached site with `articles` articles, built
-// first when missing. Progress lines go to `log`.
+// first when missing. Progress lines go to `log`. `server` is "" for SQLite.
 std::filesystem::path cached_site(const std::filesystem::path& cache, int articles,
-                                  std::ostream& log);
+                                  std::ostream& log, const std::string& server = "");
 
 // Copies the cached instance to `work` (replacing what is there) and points
-// the copy's absolute paths at itself.
-void copy_site(const std::filesystem::path& cached, const std::filesystem::path& work);
+// the copy's absolute paths (and, on PostgreSQL, its database) at itself.
+void copy_site(const std::filesystem::path& cached, const std::filesystem::path& work,
+               const std::string& server = "");
+
+// Removes a work copy, its database included.
+void remove_site(const std::filesystem::path& work, const std::string& server = "");
 
 }  // namespace orvo::bench

@@ -2,8 +2,9 @@
 // a few thousand articles, through the component on the in-memory host.
 // Prints articles per second; run it on an otherwise quiet machine.
 //
-//   regen_bench [ARTICLES] [--jobs N] [--types DIGITS] [--keep DIR]
+//   regen_bench [ARTICLES] [--jobs N] [--types DIGITS] [--keep DIR] [--database ADDRESS]
 // --jobs: threads that write the pages (default one per core);
+// --database: a postgresql:// address of an empty database to grow the site in;
 // --types: the run's page kinds (default 12345: all; 15 article and review pages);
 // --keep: make the site in DIR and leave it there; a site made there before
 // is regenerated as it is (ARTICLES then counts for nothing).
@@ -30,12 +31,15 @@ int main(int argc, char** argv) {
   host::DeploymentSettings settings;
   std::string folder;
   std::string types = "12345";
+  std::string database;  // an empty PostgreSQL database; a SQLite file when absent
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--jobs" && i + 1 < argc)
       settings.jobs = std::atoi(argv[++i]);
     else if (arg == "--types" && i + 1 < argc)
       types = argv[++i];
+    else if (arg == "--database" && i + 1 < argc)
+      database = argv[++i];
     else if (arg == "--keep" && i + 1 < argc)
       folder = argv[++i];
     else
@@ -49,8 +53,10 @@ int main(int argc, char** argv) {
     folder = (fs::temp_directory_path() / "orvo-regen-XXXXXX").string();
     if (!::mkdtemp(folder.data())) return 1;
   }
+  if (!made)
+    app::create_instance(fs::path(folder) / "site",
+                         {.admin_password = "bench", .demo = true, .database = database});
   const app::InstancePaths paths(fs::path(folder) / "site");
-  if (!made) app::create_instance(paths.root, {.admin_password = "bench", .demo = true});
 
   store::Database db = store::Database::open(paths.db);
   db.transaction([&] {

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/instance.h"
 #include "bench_site.h"
 #include "child_process.h"
 #include "http_load.h"
@@ -40,6 +41,7 @@ struct Options {
   fs::path baseline;  // another orvopro whose static pages are loaded in the same turns
   fs::path cache = "build/bench-sites";
   bool keep_work = false;
+  std::string database;  // a PostgreSQL server's address; "" for SQLite files
 };
 
 bool wants(const Options& o, const std::string& part) {
@@ -63,6 +65,7 @@ struct Latencies {
 
 struct Regeneration {
   int threads = 0;
+  int servers = 1;
   long articles = 0;
   double seconds = 0, cpu_seconds = 0, peak_mib = 0;
   bool ok = false;
@@ -93,11 +96,12 @@ std::string error_line_of(const std::string& body) {
 
 class Serve {
  public:
-  Serve(const Options& o, const fs::path& instance, std::optional<int> jobs, const fs::path& log)
-      : Serve(o.orvopro, instance, jobs, log) {}
+  Serve(const Options& o, const fs::path& instance, std::optional<int> jobs, const fs::path& log,
+        const std::vector<std::string>& extra = {})
+      : Serve(o.orvopro, instance, jobs, log, extra) {}
   Serve(const fs::path& orvopro, const fs::path& instance, std::optional<int> jobs,
-        const fs::path& log)
-      : port_(free_port()), child_(argv(orvopro, instance, jobs, port_), log) {
+        const fs::path& log, const std::vector<std::string>& extra = {})
+      : port_(free_port()), child_(argv(orvopro, instance, jobs, port_, extra), log) {
     if (!wait_for_port(port_, std::chrono::seconds(60)))
       throw std::runtime_error("orvopro serve did not start; see " + log.string());
   }
@@ -123,10 +127,12 @@ class Serve {
 
  private:
   static std::vector<std::string> argv(const fs::path& orvopro, const fs::path& instance,
-                                       std::optional<int> jobs, int port) {
+                                       std::optional<int> jobs, int port,
+                                       const std::vector<std::string>& extra) {
     std::vector<std::string> a{orvopro.string(), "serve",  instance.string(),   "--host",
                                "127.0.0.1",      "--port", std::to_string(port)};
     if (jobs) a.insert(a.end(), {"--jobs", std::to_string(*jobs)});
+    a.insert(a.end(), extra.begin(), extra.end());
     return a;
   }
 
@@ -161,19 +167,32 @@ double timed_post(httplib::Client& client, const std::string& cookie, const http
 
 // ---- regeneration -------------------------------------------------------
 
-long articles_of(const fs::path& db_file) {
+long articles_of(const std::string& db_file) {
   store::Database db = store::Database::open(db_file);
   return db.query("SELECT count(*) FROM News WHERE CategoryID IN ('2', '2,3')").field(0).integer();
 }
 
 // `period`: regenerate only the articles of these days ("" for all).
+// `servers` 2: a second server of the instance (--shared-state) helps the first.
 Regeneration regenerate(const Options& o, const fs::path& work, int threads, bool jobs_supported,
-                        const std::string& period = "") {
+                        const std::string& period = "", int servers = 1) {
   Regeneration r;
   r.threads = threads;
-  r.articles = articles_of(work / "data" / "news.db");
+  r.servers = servers;
+  r.articles = articles_of(app::InstancePaths(work).db);
+  const std::vector<std::string> shared =
+      servers > 1 ? std::vector<std::string>{"--shared-state"} : std::vector<std::string>{};
+  std::optional<Serve> helper;
+  if (servers > 1) {
+    helper.emplace(o, work, threads, work / ("serve-helper-" + std::to_string(threads) + ".log"),
+                   shared);
+    // The starter shares its run once the helper's first beat is in.
+    store::Database db = store::Database::open(app::InstancePaths(work).db);
+    while (db.query("SELECT count(*) FROM RegenServer").field(0).integer() < 1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   Serve serve(o, work, jobs_supported ? std::optional<int>(threads) : std::nullopt,
-              work / ("serve-regen-" + std::to_string(threads) + ".log"));
+              work / ("serve-regen-" + std::to_string(threads) + ".log"), shared);
   const std::string cookie = serve.log_in();
   httplib::Client client = serve.client();
   const ProcessUse before = use_of(serve.pid());
@@ -214,7 +233,7 @@ struct Article {
 };
 
 // Articles of "Sports" in NewsID order, `count` of them from `offset`.
-std::vector<Article> sports_articles(const fs::path& db_file, long offset, int count) {
+std::vector<Article> sports_articles(const std::string& db_file, long offset, int count) {
   store::Database db = store::Database::open(db_file);
   std::vector<Article> out;
   for (store::Cursor c = db.query(
@@ -226,13 +245,13 @@ std::vector<Article> sports_articles(const fs::path& db_file, long offset, int c
   return out;
 }
 
-long sports_count(const fs::path& db_file) {
+long sports_count(const std::string& db_file) {
   store::Database db = store::Database::open(db_file);
   return db.query("SELECT count(*) FROM News WHERE CategoryID = '2'").field(0).integer();
 }
 
 void run_operations(const Options& o, const fs::path& work, SizeFigures& figures) {
-  const fs::path db_file = work / "data" / "news.db";
+  const std::string db_file = app::InstancePaths(work).db;
   Serve serve(o, work, std::nullopt, work / "serve-operations.log");
   const std::string cookie = serve.log_in();
   httplib::Client client = serve.client();
@@ -327,7 +346,7 @@ class Nginx {
 };
 
 // The newest generated article of "Sports", as its page's address.
-std::string article_page(const fs::path& db_file) {
+std::string article_page(const std::string& db_file) {
   store::Database db = store::Database::open(db_file);
   store::Cursor c = db.query(
       "SELECT DatePath, FileName FROM News WHERE CategoryID = '2' AND Title LIKE 'Generated%' "
@@ -360,7 +379,7 @@ LoadResult median_of(std::vector<LoadResult> runs) {
 void run_static(const Options& o, const fs::path& work, StaticFigures& figures) {
   // Pages newer than the host's settle time are read from disk each time.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  figures.page = article_page(work / "data" / "news.db");
+  figures.page = article_page(app::InstancePaths(work).db);
   Serve serve(o, work, std::nullopt, {});
   std::optional<Nginx> nginx;
   if (const auto program = find_program("nginx")) {
@@ -408,7 +427,7 @@ void run_static(const Options& o, const fs::path& work, StaticFigures& figures) 
 
 // The day of the newest generated article, as "YYYY-MM-DD".
 std::string last_day(const fs::path& instance) {
-  store::Database db = store::Database::open(instance / "data" / "news.db");
+  store::Database db = store::Database::open(app::InstancePaths(instance).db);
   return db.query("SELECT max(InputDate) FROM News WHERE Title LIKE 'Generated%'")
       .field(0)
       .text()
@@ -418,10 +437,10 @@ std::string last_day(const fs::path& instance) {
 void print_progress(const SizeFigures& f) {
   for (const Regeneration& r : f.regenerations)
     std::printf(
-        "  regeneration, %d thread(s): %ld articles in %.2f s = %.0f/s, %.2f CPU s, peak "
-        "%.0f MiB%s%s\n",
-        r.threads, r.articles, r.seconds, r.articles / r.seconds, r.cpu_seconds, r.peak_mib,
-        r.ok ? "" : "  FAILED: ", r.note.c_str());
+        "  regeneration, %d server(s), %d thread(s): %ld articles in %.2f s = %.0f/s, %.2f CPU s, "
+        "peak %.0f MiB%s%s\n",
+        r.servers, r.threads, r.articles, r.seconds, r.articles / r.seconds, r.cpu_seconds,
+        r.peak_mib, r.ok ? "" : "  FAILED: ", r.note.c_str());
   for (const auto& [name, l] : f.operations)
     std::printf("  %-10s p50 %8.1f ms  p99 %8.1f ms  (%zu samples, %ld errors%s%s)\n", name.c_str(),
                 l.at(0.5), l.at(0.99), l.ms.size(), l.errors, l.errors ? ": " : "",
@@ -444,13 +463,14 @@ SizeFigures run_size(const Options& o, int size, bool jobs_supported) {
   f.size = size;
   std::printf("== %d articles\n", size);
   std::fflush(stdout);
-  const fs::path cached = cached_site(o.cache, size, std::cout);
+  const fs::path cached = cached_site(o.cache, size, std::cout, o.database);
   const fs::path work = o.cache / ("work-" + std::to_string(size));
-  copy_site(cached, work);
+  copy_site(cached, work, o.database);
   if (wants(o, "regen")) {
     f.regenerations.push_back(regenerate(o, work, 1, jobs_supported));
     if (jobs_supported && o.jobs != 1)
       f.regenerations.push_back(regenerate(o, work, o.jobs, jobs_supported));
+    if (wants(o, "shared")) f.regenerations.push_back(regenerate(o, work, o.jobs, true, "", 2));
   } else if (wants(o, "static")) {
     // The pages the static part serves: the last day's articles (the
     // newest among them) and every category page, untimed.
@@ -460,7 +480,7 @@ SizeFigures run_size(const Options& o, int size, bool jobs_supported) {
   if (wants(o, "static")) run_static(o, work, f.statics);
   if (wants(o, "ops")) run_operations(o, work, f);
   print_progress(f);
-  if (!o.keep_work) fs::remove_all(work);
+  if (!o.keep_work) remove_site(work, o.database);
   return f;
 }
 
@@ -504,6 +524,16 @@ void print_table(const Options& o, const std::vector<SizeFigures>& all, bool job
                    : std::string("-");
         });
   }
+  if (wants(o, "shared"))
+    row("regeneration, two servers of one database (--shared-state) at " + std::to_string(o.jobs) +
+            " threads each: articles/s (speed-up over one)",
+        [&](const SizeFigures& f) {
+          const Regeneration* one = regen(f, 1);
+          const Regeneration* two = f.regenerations.empty() ? nullptr : &f.regenerations.back();
+          if (!two || two->servers != 2 || !one) return std::string("-");
+          return fixed(two->articles / two->seconds) + " (" +
+                 fixed(one->seconds / two->seconds, 2) + "x)" + (two->ok ? "" : " FAILED");
+        });
   if (wants(o, "ops")) {
     for (const auto& [key, name] : std::vector<std::pair<std::string, std::string>>{
              {"ADD", "ADD with a 3-page body, p50 / p99 ms"},
@@ -580,7 +610,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   cli.add_option("--rounds", o.rounds, "static load runs per server, taken in turns")
       ->capture_default_str();
-  cli.add_option("--parts", o.parts, "what to measure: regen, ops, static")
+  cli.add_option("--parts", o.parts, "what to measure: regen, ops, static, shared (with regen)")
       ->delimiter(',')
       ->capture_default_str();
   cli.add_option("--orvopro", o.orvopro, "the orvopro program to measure")->capture_default_str();
@@ -589,6 +619,9 @@ int main(int argc, char** argv) {
                  "another orvopro program (an older build) whose static pages are measured in the "
                  "same turns");
   cli.add_flag("--keep-work", o.keep_work, "keep each size's work copy of the site");
+  cli.add_option("--database", o.database,
+                 "postgresql://USER@HOST:PORT/DB of a server to keep the sites' databases on, "
+                 "one database per site (the user makes them); SQLite files when absent");
   CLI11_PARSE(cli, argc, argv);
   try {
     o.cache = std::filesystem::absolute(o.cache);

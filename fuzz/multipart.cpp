@@ -1,11 +1,10 @@
 // The multipart form reading of the host: an input is the body of a
 // multipart/form-data POST to the administration page, served by the HTTP
-// library's server from memory (no socket), its form read by the host's
-// `read_form`. A body is read whole or refused with a 4xx; a form read holds
-// one field per part and no more bytes than the body; a body over the limit
-// is refused. Read in small pieces, the same rules hold, but not the same
-// form: the library's parser drops a part or takes a boundary in as text
-// when a read ends inside a boundary (fuzz/known/multipart-read-in-pieces).
+// library's server from memory (no socket) with the host's hook on its
+// headers, its form read by the host's `read_form`. A body is read whole or
+// refused with a 4xx; a form read holds one field per part and no more bytes
+// than the body; a body over the limit is refused. Read in small pieces, as a
+// slow connection gives them, the body reads as it does whole.
 #include <httplib.h>
 
 #include <algorithm>
@@ -77,7 +76,7 @@ class FormServer final : public httplib::Server {
     outcome_ = {};
     MemoryStream stream(request, piece);
     bool closed = false;
-    process_request(stream, true, closed, [](httplib::Request&) {});
+    process_request(stream, true, closed, orvo::host::take_multipart_raw);
     return std::move(outcome_);
   }
 
@@ -107,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FormServer::Outcome outcome =
         piece == size_t{1} << 20 ? whole : server.serve(request, piece);
     expect(outcome.handled, "the page's handler is reached");
+    expect(outcome.read == whole.read && outcome.form == whole.form,
+           "a body read in pieces reads as it does whole");
     if (!outcome.read) {
       expect(outcome.status >= 400 && outcome.status < 500, "a form not read is refused with 4xx");
       expect(size <= kMaxBody || outcome.status != 200, "a body over the limit is refused");

@@ -1,10 +1,14 @@
 #include "app/instance.h"
 
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "app/admin_assets.h"
 #include "app/demo_pages.h"
 #include "app/demo_site.h"
+#include "base/failure.h"
+#include "engine/component.h"
 #include "site/site_address.h"
 #include "store/database.h"
 #include "store/file_store.h"
@@ -25,9 +29,50 @@ namespace {
 // Below the site root; the remote-image step saves into it and never creates it.
 constexpr const char* kRemoteImageFolder = "UploadFiles/remote";
 
-constexpr const char* kConnectionInclude =
-    "<%\r\n' The database of the administration page, relative to admin/news/.\r\n"
-    "Dim QXData\r\nQXData=\"../../../data/news.db\"\r\n%>\r\n";
+// The database of the administration page: a file relative to admin/news/,
+// or a PostgreSQL address.
+constexpr const char* kDefaultDatabase = "../../../data/news.db";
+
+std::string connection_include(const std::string& database) {
+  return "<%\r\n' The database of the administration page: a file relative to admin/news/, "
+         "or a postgresql:// address.\r\nDim QXData\r\nQXData=\"" +
+         database + "\"\r\n%>\r\n";
+}
+
+// The include's text holds the address between double quotes, on one line.
+void check_database(const std::string& database) {
+  if (!store::is_postgres_address(database))
+    throw std::runtime_error("--database takes a postgresql:// address");
+  if (database.find_first_of("\"\r\n") != std::string::npos)
+    throw std::runtime_error("the database address must not hold a double quote or a line break");
+}
+
+// The address the include names, when the instance has one.
+std::string included_database(const fs::path& admin, const fs::path& page_folder) {
+  std::ifstream in(admin / "conn.asp", std::ios::binary);
+  if (!in) return "";
+  std::string joined, line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    joined += line;
+  }
+  try {
+    const std::string named = engine::database_path_of(joined);
+    return store::is_postgres_address(named) ? named
+                                             : (page_folder / named).lexically_normal().string();
+  } catch (const Failure&) {
+    return "";
+  }
+}
+
+// A database that already holds settings belongs to another site.
+bool holds_a_site(store::Database& db) {
+  try {
+    return !db.query("SELECT 1 FROM Config LIMIT 1").eof();
+  } catch (const store::DbError&) {
+    return false;  // no Config table yet
+  }
+}
 
 constexpr const char* kPlaceholderIndex = R"html(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1"><title>News</title></head>
@@ -65,11 +110,13 @@ void insert_settings(store::Database& db, const InstancePaths& paths, const std:
 InstancePaths::InstancePaths(const fs::path& dir)
     : root(fs::absolute(dir).lexically_normal()),
       data(root / "data"),
-      db(data / "news.db"),
       events(data / "events.log"),
       site_root(root / "public"),
       admin(site_root / "admin"),
-      page_folder(admin / "news") {}
+      page_folder(admin / "news"),
+      db(included_database(admin, page_folder)) {
+  if (db.empty()) db = (data / "news.db").string();
+}
 
 InitResult create_instance(const fs::path& dir, const InitOptions& options) {
   const InstancePaths paths(dir);
@@ -79,6 +126,17 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
   if (options.admin_password && options.admin_password->empty())
     throw std::runtime_error("the admin password must not be empty");
   check_address(options.address);
+  const bool pg = !options.database.empty();
+  if (pg) check_database(options.database);
+  // Opened before anything is made, so that a database out of reach or in
+  // use by another site changes nothing.
+  std::optional<store::Database> pg_db;
+  if (pg) {
+    pg_db.emplace(store::Database::open(options.database));
+    if (holds_a_site(*pg_db))
+      throw std::runtime_error(store::shown_address(options.database) +
+                               " already holds a site; nothing was changed");
+  }
 
   fs::create_directories(paths.root);
   const store::FileStore files;
@@ -86,14 +144,16 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
     files.create_folder(folder);
   fs::create_directories(paths.site_root / kRemoteImageFolder);
   write_admin_assets(paths.admin);
-  files.write_text_file(paths.admin / "conn.asp", kConnectionInclude);
+  files.write_text_file(paths.admin / "conn.asp",
+                        connection_include(pg ? options.database : kDefaultDatabase));
   files.write_text_file(paths.site_root / "index.htm", kPlaceholderIndex);
 
   InitResult result;
   result.password_generated = !options.admin_password;
   result.admin_password = options.admin_password.value_or(store::random_password());
 
-  store::Database db = store::Database::open(paths.db, store::Database::Mode::kCreate);
+  store::Database db =
+      pg ? std::move(*pg_db) : store::Database::open(paths.db, store::Database::Mode::kCreate);
   store::create_schema(db);
   db.transaction([&] {
     insert_settings(db, paths, options.address);
@@ -103,7 +163,7 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
         {store::hash_password(result.admin_password), kAllPermissions});
     if (options.demo) insert_demo_site(db);
   });
-  if (options.demo) result.demo_errors = write_demo_pages(paths);
+  if (options.demo) result.demo_errors = write_demo_pages(InstancePaths(dir));
   return result;
 }
 

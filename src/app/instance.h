@@ -14,8 +14,13 @@
 namespace orvo::app {
 
 struct InstancePaths {
+  // Reads the database's address from the instance's connection include when
+  // there is one.
   explicit InstancePaths(const std::filesystem::path& dir);
-  std::filesystem::path root, data, db, events, site_root, admin, page_folder;
+  std::filesystem::path root, data, events, site_root, admin, page_folder;
+  // The database: a PostgreSQL address, or the path of the SQLite file
+  // (data/news.db unless the include names another).
+  std::string db;
 };
 
 struct InitOptions {
@@ -24,6 +29,9 @@ struct InitOptions {
   // HOST or HOST:PORT under which browsers reach the site: `Config.YourDomain`,
   // and the host name in the links of the demo's pages.
   std::string address = "localhost:8080";
+  // A "postgresql://" address of an existing database to make the schema in;
+  // empty for a SQLite file in DIR/data.
+  std::string database;
 };
 
 struct InitResult {
@@ -33,8 +41,9 @@ struct InitResult {
 };
 
 // Makes a new instance in `dir` (which may exist, but must hold no instance).
-// Throws, changing nothing, when `dir` already holds one or when the address
-// is not a host name or address with an optional port.
+// Throws, changing nothing, when `dir` already holds one, when the address
+// is not a host name or address with an optional port, or when the database
+// is not a PostgreSQL address, cannot be reached or already holds a site.
 InitResult create_instance(const std::filesystem::path& dir, const InitOptions& options);
 
 struct UserOptions {

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
   init_cmd->add_option("--admin-password", admin_password,
                        "password of the user admin (default: a random one)");
   init_cmd->add_flag("--demo", init.demo, "add a small demo site");
+  init_cmd->add_option("--database", init.database,
+                       "a postgresql://USER@HOST:PORT/DATABASE address of an existing database "
+                       "to make the site's tables in, instead of a SQLite file in DIR/data (a "
+                       "password left out comes from PGPASSWORD or ~/.pgpass)");
   init_cmd
       ->add_option("--address", init.address,
                    "HOST:PORT under which browsers reach the site, written into its settings "
@@ -70,6 +74,13 @@ int main(int argc, char** argv) {
                    "threads that a regeneration run writes article and review pages on "
                    "(default: one per core)")
       ->check(CLI::PositiveNumber);
+  serve_cmd->add_flag("--shared-state", serve_options.shared_state,
+                      "several servers share this database and site folder: keep sessions, the "
+                      "login brake and form tokens in the database, and split regeneration runs "
+                      "among the servers");
+  serve_cmd->add_flag("--no-shared-work", serve_options.no_shared_work,
+                      "with --shared-state: neither hand parts of a regeneration run to the other "
+                      "servers nor take theirs");
 
   std::string template_file;
   RenderOptions render_options;

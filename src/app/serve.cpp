@@ -14,8 +14,10 @@
 #include "engine/component.h"
 #include "host/http_host.h"
 #include "reader/reader.h"
+#include "regen/slice_helper.h"
 #include "remote/address_range.h"
 #include "store/file_store.h"
+#include "store/password.h"
 #include "store/schema.h"
 
 namespace orvo::app {
@@ -27,19 +29,20 @@ void run_component(const host::ObjectContext& objects) {
 }
 
 host::SitePages console_site(const InstancePaths& paths, const host::DeploymentSettings& settings,
-                             const Clock* clock) {
+                             const Clock* clock, bool shared_state) {
   console::ConsoleSetup setup;
   setup.site_root = paths.site_root;
   setup.db_file = paths.db;
   setup.event_log = paths.events;
   setup.clock = clock;
   setup.settings = settings;
+  setup.shared_state = shared_state;
   return console::console_pages(setup);
 }
 
 host::SitePages site_pages(const InstancePaths& paths, const host::DeploymentSettings& settings,
-                           const Clock* clock) {
-  host::SitePages site = console_site(paths, settings, clock);
+                           const Clock* clock, bool shared_state) {
+  host::SitePages site = console_site(paths, settings, clock, shared_state);
   reader::ReaderSetup setup;
   setup.site_root = paths.site_root;
   setup.db_file = paths.db;
@@ -57,7 +60,7 @@ void upgrade_database(const InstancePaths& paths) {
 
 int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   const InstancePaths paths(dir);
-  if (!std::filesystem::exists(paths.db)) {
+  if (!store::is_postgres_address(paths.db) && !std::filesystem::exists(paths.db)) {
     std::cerr << "orvopro: " << paths.root.string()
               << " holds no instance (run orvopro init first)\n";
     return 1;
@@ -99,7 +102,10 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   host_options.settings.fetch_allow = options.fetch_allow;
   host_options.settings.jobs = options.jobs;
   host_options.https = {options.behind_https, options.trusted_proxies};
-  host_options.site = site_pages(paths, host_options.settings);
+  host_options.shared_state = options.shared_state;
+  const bool shared_work = options.shared_state && !options.no_shared_work;
+  if (shared_work) host_options.settings.server_id = store::random_token(12);
+  host_options.site = site_pages(paths, host_options.settings, nullptr, host_options.shared_state);
   std::optional<host::HttpHost> http_host;
   int port = 0;
   try {
@@ -110,6 +116,14 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
     return 1;
   }
   host::HttpHost& http = *http_host;
+  // The shared tables came with the schema step above.
+  std::optional<store::FileEventLog> helper_log;
+  std::optional<regen::SliceHelper> helper;
+  if (shared_work) {
+    helper_log.emplace(paths.events);
+    helper.emplace(regen::HelperSetup{paths.db, paths.site_root, host_options.settings.server_id,
+                                      host_options.settings, &*helper_log});
+  }
   std::atomic<bool> serving{true};
   std::thread stopper([&] {
     const timespec tick{0, 200'000'000};

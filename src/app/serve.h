@@ -21,6 +21,9 @@ struct ServeOptions {
   bool behind_https = false;                 // browsers reach the site over HTTPS only
   std::vector<std::string> trusted_proxies;  // addresses whose X-Forwarded-Proto counts
   int jobs = 0;                              // threads of a regeneration run; 0 for one per core
+  // Sessions, the login brake and form tokens in the database, for servers sharing it.
+  bool shared_state = false;
+  bool no_shared_work = false;  // regeneration runs stay on the server that starts them
 };
 
 // One request of the administration page: the component, start to end.
@@ -31,12 +34,12 @@ struct InstancePaths;
 // The administration console of the instance, as `serve` plugs it into the
 // host; `clock` null for the system clock.
 host::SitePages console_site(const InstancePaths& paths, const host::DeploymentSettings& settings,
-                             const Clock* clock = nullptr);
+                             const Clock* clock = nullptr, bool shared_state = false);
 
 // Everything of the site that `serve` plugs into the host: the console and
-// the public site's scripts.
+// the public site's scripts; `shared_state` as for `console_site`.
 host::SitePages site_pages(const InstancePaths& paths, const host::DeploymentSettings& settings,
-                           const Clock* clock = nullptr);
+                           const Clock* clock = nullptr, bool shared_state = false);
 
 // Brings the instance's database up to this version's schema (new tables,
 // columns and the search index); nothing stored is changed. Throws when the

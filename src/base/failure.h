@@ -35,6 +35,7 @@ class Failure : public std::runtime_error {
 // Failure numbers for conditions that have no number of their own elsewhere.
 namespace failure_number {
 inline constexpr long kInvalidArgument = 5;   // a value the operation cannot use
+inline constexpr long kOutOfMemory = 7;       // a result larger than the operation may build
 inline constexpr long kTypeMismatch = 13;     // a text that is not the expected number or date
 inline constexpr long kObjectRequired = 424;  // a host object the request was not given
 inline constexpr long kNoCurrentRow = 3021;   // a field read past the end of a result

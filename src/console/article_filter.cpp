@@ -63,8 +63,9 @@ ArticleFilter filter_of(const host::Request& fields) {
   return f;
 }
 
-ArticleQuery article_query(const ArticleFilter& f) {
+ArticleQuery article_query(const ArticleFilter& f, const store::Dialect& dialect) {
   Conditions where;
+  const std::string like(dialect.like());
   if (!f.chain.empty()) {
     // Sub-category chains begin with the chain and a ","; they sort between
     // "c," and "c-" ("-" follows ","), a range an index can seek.
@@ -78,9 +79,11 @@ ArticleQuery article_query(const ArticleFilter& f) {
   if (f.state == ArticleFilter::State::kPending) where.add("(Auditing = 0 OR Auditing IS NULL)");
   for (const std::string& word : words_of(f.search)) {
     const std::string pattern = store::like_containing(word);
-    where.add("(Title LIKE ? ESCAPE '\\' OR Keyword LIKE ? ESCAPE '\\')", {pattern, pattern});
+    where.add("(Title " + like + " ? ESCAPE '\\' OR Keyword " + like + " ? ESCAPE '\\')",
+              {pattern, pattern});
   }
-  if (!f.author.empty()) where.add("Author LIKE ? ESCAPE '\\'", {store::like_containing(f.author)});
+  if (!f.author.empty())
+    where.add("Author " + like + " ? ESCAPE '\\'", {store::like_containing(f.author)});
   bool bad_dates = false;
   const auto add_bound = [&](const std::string& typed, bool end, const char* sql) {
     if (typed.empty()) return;
@@ -95,7 +98,7 @@ ArticleQuery article_query(const ArticleFilter& f) {
 }
 
 ArticlePage list_articles(store::Database& db, const ArticleFilter& filter, long per_page) {
-  const ArticleQuery q = article_query(filter);
+  const ArticleQuery q = article_query(filter, db.dialect());
   ArticlePage page;
   page.bad_dates = q.bad_dates;
   page.total = static_cast<long>(

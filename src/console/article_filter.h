@@ -36,7 +36,8 @@ struct ArticleQuery {
   store::Params params;
   bool bad_dates = false;
 };
-ArticleQuery article_query(const ArticleFilter& filter);
+// Text matches without regard to ASCII case, in the dialect of the database.
+ArticleQuery article_query(const ArticleFilter& filter, const store::Dialect& dialect);
 
 struct ArticleRow {
   std::string news_id, chain, title, date, author, date_path, file_name;

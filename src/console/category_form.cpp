@@ -55,7 +55,7 @@ bool folder_taken(store::Database& db, const CategoryForm& form, const std::stri
   store::Cursor c = db.query(
       "SELECT CategoryID FROM Category WHERE CategoryPath = ? AND "
       "(CategoryParent = ? OR (? = '0' AND (CategoryParent IS NULL OR CategoryParent = ''))) "
-      "AND CategoryID IS NOT ?",
+      "AND CategoryID IS DISTINCT FROM ?",
       {form.path, parent_chain, parent_chain,
        form.id.empty() ? store::Value() : store::Value(std::stoll(form.id))});
   return !c.eof();
@@ -165,12 +165,13 @@ std::string save_category(store::Database& db, const CategoryForm& form,
         form.index_templet,
         form.subpage_templet};
     if (id.empty()) {
-      db.execute(
-          "INSERT INTO Category (CategoryParent, CategoryPath, CategoryName, FileExt, PageSize, "
-          "UpParentCategory, NewsTemplet, CategoryIndexTemplet, CategorySubPageTemplet) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-          values);
-      id = std::to_string(db.last_insert_id());
+      id = db.query(
+                 "INSERT INTO Category (CategoryParent, CategoryPath, CategoryName, FileExt, "
+                 "PageSize, UpParentCategory, NewsTemplet, CategoryIndexTemplet, "
+                 "CategorySubPageTemplet) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING CategoryID",
+                 values)
+               .field(0)
+               .text();
     } else {
       store::Params with_id = values;
       with_id.emplace_back(std::stoll(id));

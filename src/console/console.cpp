@@ -5,6 +5,7 @@
 #include "console/embedded_files.h"
 #include "console/guard_chain.h"
 #include "console/pages.h"
+#include "console/shared_form_tokens.h"
 #include "console/topic_guard.h"
 
 namespace orvo::console {
@@ -27,7 +28,10 @@ host::SitePage asset(std::string_view file, const char* type) {
 
 host::SitePages console_pages(const ConsoleSetup& setup) {
   const auto shared = std::make_shared<const ConsoleSetup>(setup);
-  const auto tokens = std::make_shared<FormTokens>();
+  const std::shared_ptr<FormTokens> tokens =
+      setup.shared_state
+          ? std::shared_ptr<FormTokens>(std::make_shared<SharedFormTokens>(setup.db_file))
+          : std::make_shared<MemoryFormTokens>();
   host::SitePages site;
   const auto page = [&](const char* path, ConsolePage handler, bool for_script = false) {
     site.pages[text::to_lower(path)] = with_user(shared, std::move(handler), for_script);

@@ -7,16 +7,7 @@
 
 namespace orvo::console {
 
-namespace {
-
-constexpr std::chrono::hours kLifetime{24};
-// A run that holds its token longer than this is taken to have been lost
-// (its end never reported); the waiting claim then sees an unknown token.
-constexpr std::chrono::minutes kLongestRun{30};
-
-}  // namespace
-
-std::string FormTokens::issue(const std::string& session_id) {
+std::string MemoryFormTokens::issue(const std::string& session_id) {
   std::string token = store::random_token(16);
   std::lock_guard lock(mutex_);
   const Clock::time_point t = now();
@@ -25,7 +16,8 @@ std::string FormTokens::issue(const std::string& session_id) {
   return token;
 }
 
-FormTokens::Claimed FormTokens::claim(const std::string& session_id, const std::string& token) {
+FormTokens::Claimed MemoryFormTokens::claim(const std::string& session_id,
+                                            const std::string& token) {
   std::unique_lock lock(mutex_);
   const Key key{session_id, token};
   // A run that holds the token decides what this claim gets.
@@ -41,8 +33,8 @@ FormTokens::Claimed FormTokens::claim(const std::string& session_id, const std::
   return {Claim::kRun, ""};
 }
 
-void FormTokens::settle(const std::string& session_id, const std::string& token,
-                        std::string news_id) {
+void MemoryFormTokens::settle(const std::string& session_id, const std::string& token,
+                              std::string news_id) {
   {
     std::lock_guard lock(mutex_);
     const auto found = entries_.find({session_id, token});
@@ -53,7 +45,7 @@ void FormTokens::settle(const std::string& session_id, const std::string& token,
   settled_.notify_all();
 }
 
-void FormTokens::release(const std::string& session_id, const std::string& token) {
+void MemoryFormTokens::release(const std::string& session_id, const std::string& token) {
   {
     std::lock_guard lock(mutex_);
     const auto found = entries_.find({session_id, token});
@@ -65,7 +57,7 @@ void FormTokens::release(const std::string& session_id, const std::string& token
 
 // Expired tokens go everywhere; a session over its share loses its oldest
 // tokens that no run holds.
-void FormTokens::forget_old(const std::string& session_id, Clock::time_point t) {
+void MemoryFormTokens::forget_old(const std::string& session_id, Clock::time_point t) {
   std::vector<std::map<Key, Entry>::iterator> own;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.state != State::kRunning && t - it->second.issued > kLifetime) {

@@ -7,8 +7,9 @@
 // when nothing was stored (the corrected form may then be sent again). A
 // claim while another run holds the token waits for that run to end (half
 // an hour at most).
-// Tokens live in memory, for a day at most, and at most `kPerSession` per
-// session. Thread-safe.
+// Tokens live for a day at most, and at most `kPerSession` per session, in
+// one server's memory or (SharedFormTokens) in the database that several
+// servers share. Thread-safe.
 #pragma once
 
 #include <chrono>
@@ -24,11 +25,15 @@ namespace orvo::console {
 
 class FormTokens {
  public:
-  using Clock = std::chrono::steady_clock;
   static constexpr size_t kPerSession = 200;
+  static constexpr std::chrono::hours kLifetime{24};
+  // A run that holds its token longer than this is taken to have been lost
+  // (its end never reported); the waiting claim then sees an unknown token.
+  static constexpr std::chrono::minutes kLongestRun{30};
+  virtual ~FormTokens() = default;
 
   // A fresh token for a form shown to the session.
-  std::string issue(const std::string& session_id);
+  virtual std::string issue(const std::string& session_id) = 0;
 
   enum class Claim {
     kRun,      // the caller runs the form and must `settle` or `release` the token
@@ -39,12 +44,25 @@ class FormTokens {
     Claim claim;
     std::string news_id;
   };
-  Claimed claim(const std::string& session_id, const std::string& token);
+  virtual Claimed claim(const std::string& session_id, const std::string& token) = 0;
 
   // The run stored `news_id`: later claims see kDone.
-  void settle(const std::string& session_id, const std::string& token, std::string news_id);
+  virtual void settle(const std::string& session_id, const std::string& token,
+                      std::string news_id) = 0;
   // The run stored nothing: the next claim runs again.
-  void release(const std::string& session_id, const std::string& token);
+  virtual void release(const std::string& session_id, const std::string& token) = 0;
+};
+
+// The tokens of one server, in its memory.
+class MemoryFormTokens final : public FormTokens {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  std::string issue(const std::string& session_id) override;
+  Claimed claim(const std::string& session_id, const std::string& token) override;
+  void settle(const std::string& session_id, const std::string& token,
+              std::string news_id) override;
+  void release(const std::string& session_id, const std::string& token) override;
 
   // For tests: the moment "now" is; the steady clock when unset.
   void set_now_for_testing(std::optional<Clock::time_point> now) { now_ = now; }

@@ -30,6 +30,8 @@ struct ConsoleSetup {
   const Clock* clock = nullptr;         // the system clock when null
   std::size_t upload_limit = 5u << 20;  // bytes of one uploaded image
   host::DeploymentSettings settings;    // as the administration page has them
+  // Form tokens in the database, for servers that share it.
+  bool shared_state = false;
 };
 
 // The administrator of a session, as the administration page finds him: a

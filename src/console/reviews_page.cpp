@@ -85,8 +85,9 @@ View review_rows(Frame& frame, const std::string& news_id, long page) {
   store::Cursor c = frame.db().query(
       "SELECT r.ReviewID, r.NewsID, r.ReviewName, r.ReviewContent, r.IP, r.InputDate, r.PageNo, "
       "n.Title, n.CategoryID, n.DatePath, n.FileName FROM Review r "
-      "LEFT JOIN News n ON n.NewsID = r.NewsID " +
-          of_article(news_id, "r.") + " ORDER BY r.ReviewID DESC LIMIT ? OFFSET ?",
+      "LEFT JOIN News n ON n.NewsID = " +
+          frame.db().dialect().as_key("r.NewsID") + " " + of_article(news_id, "r.") +
+          " ORDER BY r.ReviewID DESC LIMIT ? OFFSET ?",
       with_article(news_id, {static_cast<std::int64_t>(kPerPage),
                              static_cast<std::int64_t>((page - 1) * kPerPage)}));
   for (; !c.eof(); c.next()) {

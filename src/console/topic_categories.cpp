@@ -23,7 +23,7 @@ store::Value id_value(const std::string& id) {
 // pages: a category's index, the console's own files.
 bool folder_taken(store::Database& db, const TopicCategory& form) {
   if (text::iequals(form.path, "admin")) return true;
-  if (!db.query("SELECT 1 FROM SpecialtyCategory WHERE SpecialtyPath = ? AND SpecialtyID IS NOT ?",
+  if (!db.query("SELECT 1 FROM SpecialtyCategory WHERE SpecialtyPath = ? AND SpecialtyID IS DISTINCT FROM ?",
                 {form.path, id_value(form.id)})
            .eof())
     return true;
@@ -72,9 +72,12 @@ std::string save_topic_category(store::Database& db, const TopicCategory& form,
   std::string id = form.id;
   db.transaction([&] {
     if (id.empty()) {
-      db.execute("INSERT INTO SpecialtyCategory (SpecialtyPath, FileExt) VALUES (?, ?)",
-                 {form.path, form.ext});
-      id = std::to_string(db.last_insert_id());
+      id = db.query(
+                 "INSERT INTO SpecialtyCategory (SpecialtyPath, FileExt) VALUES (?, ?) "
+                 "RETURNING SpecialtyID",
+                 {form.path, form.ext})
+               .field(0)
+               .text();
     } else if (db.execute("UPDATE SpecialtyCategory SET SpecialtyPath = ?, FileExt = ? WHERE "
                           "SpecialtyID = ?",
                           {form.path, form.ext, std::stoll(id)}) != 1) {

@@ -58,7 +58,7 @@ Outcome save_user(Frame& frame, const UserForm& form) {
   const std::string hash = form.password.empty() ? "" : store::hash_password(form.password);
   db.transaction([&] {
     // Checked and written under the one write lock, so two forms cannot both pass.
-    if (!db.query("SELECT 1 FROM UserManage WHERE UserName = ? AND UserID IS NOT ?",
+    if (!db.query("SELECT 1 FROM UserManage WHERE UserName = ? AND UserID IS DISTINCT FROM ?",
                   {form.name, form.user_id.empty() ? store::Value() : store::Value(form.user_id)})
              .eof()) {
       out.problems["UserName"] = "UserNameTaken";

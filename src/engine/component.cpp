@@ -43,12 +43,13 @@ void OrvoPronewssave::OnEndPage() {
   guarded(ctx_, "OnEndPage", [&] { ctx_.files().sync(); });
 }
 
-std::filesystem::path OrvoPronewssave::database_path() {
+std::string OrvoPronewssave::database_address() {
   const auto include = ctx_.server().map_path("..") / "conn.asp";
   store::TextReader reader = ctx_.files().open_text_file(include);
   std::string joined;
   while (!reader.at_end()) joined += reader.read_line();
-  return ctx_.server().map_path(database_path_of(joined));
+  const std::string named = database_path_of(joined);
+  return store::is_postgres_address(named) ? named : ctx_.server().map_path(named).string();
 }
 
 void OrvoPronewssave::write_page_head() {
@@ -93,7 +94,7 @@ void OrvoPronewssave::check_session() {
 void OrvoPronewssave::start_up() {
   ctx_.remote_image_extensions = kRemoteImageExtensions;
   ctx_.server().set_script_timeout(kScriptTimeoutSeconds);
-  ctx_.database = store::Database::open(database_path());
+  ctx_.database = store::Database::open(database_address());
 
   {
     store::Cursor config = ctx_.db().query("SELECT STimeOut, Language FROM Config LIMIT 1");

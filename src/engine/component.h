@@ -29,7 +29,8 @@ class OrvoPronewssave {
 
  private:
   void start_up();
-  std::filesystem::path database_path();
+  // A PostgreSQL address as it stands, a file path mapped like any virtual path.
+  std::string database_address();
   void write_page_head();
   void check_session();
 

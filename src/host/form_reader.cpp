@@ -1,14 +1,22 @@
 #include "host/form_reader.h"
 
 #include <optional>
+#include <stdexcept>
 
 #include "base/text.h"
+#include "host/multipart_reader.h"
 
 namespace orvo::host {
 
 namespace {
 
 constexpr size_t kLargeValue = 64u << 10;
+constexpr std::string_view kMultipart = "multipart/form-data";
+
+// Media types are compared without regard to case.
+bool is_multipart(std::string_view content_type) {
+  return text::iequals(content_type.substr(0, kMultipart.size()), kMultipart);
+}
 
 std::optional<unsigned> hex_value(std::string_view s, size_t at, size_t digits) {
   if (at + digits > s.size()) return std::nullopt;
@@ -114,27 +122,38 @@ FieldList parse_urlencoded(std::string_view text) {
   return reader.finish();
 }
 
+void take_multipart_raw(httplib::Request& req) {
+  // The library parses a body as multipart only when its type is written in
+  // lower case; the same type in other letter case is the same type here.
+  if (!req.is_multipart_form_data()) return;
+  const auto type = req.headers.find("Content-Type");
+  type->second[0] = 'M';
+}
+
 bool read_form(const httplib::Request& req, httplib::Response& res,
                const httplib::ContentReader& body, size_t max_bytes, FieldList& form) {
+  if (req.is_multipart_form_data())
+    throw std::logic_error("read_form: a multipart body the library would parse itself");
   // The library limits a body by its Content-Length; this also limits one
   // sent in chunks, which has none.
   const size_t length = req.get_header_value<uint64_t>("Content-Length");
+  const std::string type = req.get_header_value("Content-Type");
   size_t total = 0;
   const auto within_limit = [&](size_t n) { return (total += n) <= max_bytes; };
   bool read = false;
-  if (req.is_multipart_form_data()) {
-    read = body(
-        [&](const httplib::MultipartFormData& part) {
-          form.emplace_back(part.name, "");
-          return true;
-        },
-        [&](const char* data, size_t n) {
-          append_to_value(form.back().second, std::string_view(data, n),
-                          length > total ? length - total : 0);
-          return within_limit(n);
-        });
-  } else if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) ==
-             0) {
+  if (is_multipart(type)) {
+    const std::string boundary = multipart_boundary(type);
+    if (boundary.empty()) {
+      res.status = 400;
+      return false;
+    }
+    MultipartReader reader(boundary, length);
+    read = body([&](const char* data, size_t n) {
+      return within_limit(n) && reader.feed(std::string_view(data, n));
+    });
+    read = read && reader.complete();
+    form = reader.finish();
+  } else if (type.rfind("application/x-www-form-urlencoded", 0) == 0) {
     UrlencodedReader reader(length);
     read = body([&](const char* data, size_t n) {
       reader.feed(std::string_view(data, n));

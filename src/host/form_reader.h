@@ -41,9 +41,15 @@ void append_to_value(std::string& value, std::string_view more, size_t body_left
 
 FieldList parse_urlencoded(std::string_view text);
 
-// The posted form of a POST; a body of another type is read and dropped.
-// False when the body could not be read whole (more than `max_bytes`, cut
-// off, bad multipart); `res.status` then says why.
+// Called on a request before the library reads its body. The library's own
+// multipart parser drops a field or changes a value when a read of the
+// connection ends inside a boundary; this hands a multipart body to
+// `read_form` raw instead, to be parsed there.
+void take_multipart_raw(httplib::Request& req);
+
+// The posted form of a POST (after `take_multipart_raw`); a body of another type is read and
+// dropped. False when the body could not be read whole (more than `max_bytes`, cut off, bad
+// multipart); `res.status` then says why.
 bool read_form(const httplib::Request& req, httplib::Response& res,
                const httplib::ContentReader& body, size_t max_bytes, FieldList& form);
 

@@ -16,6 +16,8 @@
 #include "host/form_reader.h"
 #include "host/local_server.h"
 #include "host/request_fields.h"
+#include "host/shared_login_throttle.h"
+#include "host/shared_session_store.h"
 #include "host/static_files.h"
 #include "host/streaming_response.h"
 
@@ -138,6 +140,13 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
       run_page_(std::move(run_page)),
       static_site_(options_.site_root, options_.static_cache_bytes),
       event_log_(options_.event_log, options_.use_syslog) {
+  if (options_.shared_state) {
+    sessions_ = std::make_unique<SharedSessionStore>(options_.db_file);
+    throttle_ = std::make_unique<SharedLoginThrottle>(options_.db_file);
+  } else {
+    sessions_ = std::make_unique<MemorySessionStore>();
+    throttle_ = std::make_unique<MemoryLoginThrottle>();
+  }
   for (const std::string& proxy : options_.https.trusted_proxies)
     if (!is_ip_address(proxy))
       throw std::invalid_argument("the trusted proxy " + proxy + " is not an IP address");
@@ -147,8 +156,22 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
         // The library compresses a streamed response whole before it sends any
         // of it, so a page that flushes would reach the browser only at its end.
         if (text::iequals(req.path, kPagePath)) req.headers.erase("Accept-Encoding");
+        take_multipart_raw(req);
       },
       options_.worker_threads);
+  // What escapes a handler (the shared session table out of reach, say) is
+  // logged, so a 500 says why somewhere.
+  server_->set_exception_handler(
+      [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr failure) {
+        try {
+          std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+          event_log_.write_entry("OrvoPro request " + req.path + " failed: " + e.what());
+        } catch (...) {
+          event_log_.write_entry("OrvoPro request " + req.path + " failed");
+        }
+        refuse(res, 500, "The request failed; see the event log.");
+      });
   server_->set_payload_max_length(kMaxBody);
   server_->set_tcp_nodelay(true);
   server_->set_socket_options(listen_exclusively);
@@ -231,7 +254,7 @@ bool HttpHost::refuse_before_body(const httplib::Request& req, httplib::Response
     return true;
   }
   const std::string id = cookie_value(req, kCookie);
-  if ((page || site) && !id.empty() && sessions_.find(id)) return false;
+  if ((page || site) && !id.empty() && sessions_->find(id)) return false;
   // Without a session the page would only send the browser to the log-in.
   if (page)
     redirect_to(res, kPageLoginRedirect);
@@ -275,18 +298,18 @@ std::string HttpHost::session_cookie(const httplib::Request& req, const std::str
 void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res, FieldList form) {
   std::string session_id = cookie_value(req, kCookie);
   std::optional<SessionValues> values =
-      session_id.empty() ? std::nullopt : sessions_.find(session_id);
+      session_id.empty() ? std::nullopt : sessions_->find(session_id);
   if (!values) session_id.clear();
   auto job = std::make_shared<PageJob>(
       query_fields(req), std::move(form),
       std::map<std::string, std::string>{{"SERVER_NAME", server_name_of(req)},
                                          {"PATH_INFO", kPagePath},
                                          {"REMOTE_ADDR", req.remote_addr}},
-      options_, stopping_, sessions_, session_id, values.value_or(SessionValues{}));
+      options_, stopping_, *sessions_, session_id, values.value_or(SessionValues{}));
   const std::shared_ptr<PageGuard> guard = options_.site.guard;
   if (guard) {
     job->guarded =
-        SiteRequest{req.method, req.target, &job->request, values, session_id, &sessions_};
+        SiteRequest{req.method, req.target, &job->request, values, session_id, sessions_.get()};
     if (const auto answer = guard->before_run(*job->guarded)) {
       res.set_header("Cache-Control", "no-store");
       return send_answer(res, *answer);
@@ -347,7 +370,7 @@ void HttpHost::serve_site_page(const SitePage& page, const httplib::Request& req
                                httplib::Response& res, FieldList form) {
   std::string session_id = cookie_value(req, kCookie);
   std::optional<SessionValues> values =
-      session_id.empty() ? std::nullopt : sessions_.find(session_id);
+      session_id.empty() ? std::nullopt : sessions_->find(session_id);
   if (!values) session_id.clear();
   const FieldRequest fields(query_fields(req), std::move(form),
                             {{"SERVER_NAME", server_name_of(req)},
@@ -355,8 +378,8 @@ void HttpHost::serve_site_page(const SitePage& page, const httplib::Request& req
                              {"REMOTE_ADDR", req.remote_addr}});
   res.set_header("Cache-Control", "no-store");
   try {
-    send_answer(res,
-                page(SiteRequest{req.method, req.target, &fields, values, session_id, &sessions_}));
+    send_answer(res, page(SiteRequest{req.method, req.target, &fields, values, session_id,
+                                      sessions_.get()}));
   } catch (const std::exception& e) {
     event_log_.write_entry(std::string("OrvoPro console page ") + req.path +
                            " failed: " + e.what());
@@ -374,7 +397,7 @@ void HttpHost::show_login(httplib::Response& res, LoginState state) {
 
 void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const FieldList& form) {
   const std::string return_to = field_of(form, "return");
-  if (const long wait = throttle_.begin_attempt(req.remote_addr); wait > 0) {
+  if (const long wait = throttle_->begin_attempt(req.remote_addr); wait > 0) {
     show_login(res, {LoginState::Notice::kTooMany, wait, return_to});
     res.status = 429;
     res.set_header("Retry-After", std::to_string(wait));
@@ -396,22 +419,23 @@ void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const
     res.status = 401;
     return;
   }
-  throttle_.succeeded(req.remote_addr);
+  throttle_->succeeded(req.remote_addr);
   // A fresh id at every log-in, so an id known before it is worth nothing after.
-  if (const std::string old = cookie_value(req, kCookie); !old.empty()) sessions_.erase(old);
+  if (const std::string old = cookie_value(req, kCookie); !old.empty()) sessions_->erase(old);
   long timeout = effective_timeout_minutes(0);
   try {
     timeout = session_timeout_minutes(options_.db_file);
   } catch (const std::exception&) {
   }
-  const std::string id = sessions_.create({{"UserName", name}, {"UserPassword", *stored}}, timeout);
+  const std::string id =
+      sessions_->create({{"UserName", name}, {"UserPassword", *stored}}, timeout);
   res.set_header("Set-Cookie", session_cookie(req, id));
   // Only a path of this site: a login must not send the browser elsewhere.
   redirect_to(res, local_return_path(return_to).value_or(options_.site.home));
 }
 
 void HttpHost::log_out(const httplib::Request& req, httplib::Response& res) {
-  if (const std::string id = cookie_value(req, kCookie); !id.empty()) sessions_.erase(id);
+  if (const std::string id = cookie_value(req, kCookie); !id.empty()) sessions_->erase(id);
   res.set_header("Set-Cookie", session_cookie(req, ""));
   redirect_to(res, kLoginFormPath);
 }

@@ -60,6 +60,9 @@ struct HttpHostOptions {
   size_t worker_threads = 0;
   // Memory for static files kept between requests.
   size_t static_cache_bytes = FileCache::kDefaultCapacity;
+  // Sessions and the login brake in the database instead of this server's
+  // memory, so that the servers sharing the database share them.
+  bool shared_state = false;
 };
 
 // Runs the administration page for one request's host objects.
@@ -81,7 +84,7 @@ class HttpHost {
   // their next step (`Server::stopping`); `run` returns once they have.
   void stop();
 
-  SessionStore& sessions() { return sessions_; }
+  SessionStore& sessions() { return *sessions_; }
 
  private:
   bool refuse_before_body(const httplib::Request& req, httplib::Response& res);
@@ -103,8 +106,8 @@ class HttpHost {
   std::atomic<bool> stopping_{false};
   std::unique_ptr<ConnectionServer> server_;
   StaticSite static_site_;
-  SessionStore sessions_;
-  LoginThrottle throttle_;
+  std::unique_ptr<SessionStore> sessions_;
+  std::unique_ptr<LoginThrottle> throttle_;
   store::FileEventLog event_log_;
   SystemClock clock_;
 };

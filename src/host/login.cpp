@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kFreeAttempts = 3;
 constexpr long kLongestWaitSeconds = 300;
-// An address that tried nothing for this long starts afresh.
-constexpr std::chrono::hours kForgetAfter{1};
 // The table is searched for forgotten addresses only once it holds this many.
 constexpr size_t kForgetCheckAbove = 1024;
 
@@ -53,18 +51,12 @@ long session_timeout_minutes(const std::filesystem::path& db_file) {
       config.eof() ? 0 : static_cast<long>(config.field("STimeOut").integer()));
 }
 
-long LoginThrottle::begin_attempt(const std::string& address) {
-  std::lock_guard lock(mutex_);
-  const Clock::time_point t = now();
-  if (records_.size() > kForgetCheckAbove) forget_old(t);
-  Record& r = records_[address];
-  if (t - r.last_attempt > kForgetAfter) r = Record{};
+long brake_attempt(BrakeRecord& r, std::chrono::milliseconds t) {
+  if (t - r.last_attempt > kBrakeForgetAfter) r = BrakeRecord{};
   if (r.next_try > t) {
     const auto left = std::chrono::ceil<std::chrono::seconds>(r.next_try - t);
     return std::max<long>(1, static_cast<long>(left.count()));
   }
-  // Counted now, under the lock, so that attempts made at once cannot all
-  // pass before the first of them has failed.
   ++r.attempts;
   r.last_attempt = t;
   if (r.attempts > kFreeAttempts) {
@@ -74,20 +66,37 @@ long LoginThrottle::begin_attempt(const std::string& address) {
   return 0;
 }
 
-void LoginThrottle::succeeded(const std::string& address) {
+bool brake_forgotten(const BrakeRecord& r, std::chrono::milliseconds t) {
+  return t - r.last_attempt > kBrakeForgetAfter && r.next_try <= t;
+}
+
+std::chrono::milliseconds MemoryLoginThrottle::now() const {
+  return now_ ? *now_
+              : std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch());
+}
+
+long MemoryLoginThrottle::begin_attempt(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  const auto t = now();
+  if (records_.size() > kForgetCheckAbove) forget_old(t);
+  // Counted now, under the lock, so that attempts made at once cannot all
+  // pass before the first of them has failed.
+  return brake_attempt(records_[address], t);
+}
+
+void MemoryLoginThrottle::succeeded(const std::string& address) {
   std::lock_guard lock(mutex_);
   records_.erase(address);
 }
 
-size_t LoginThrottle::size() {
+size_t MemoryLoginThrottle::size() {
   std::lock_guard lock(mutex_);
   return records_.size();
 }
 
-void LoginThrottle::forget_old(Clock::time_point t) {
-  std::erase_if(records_, [&](const auto& entry) {
-    return t - entry.second.last_attempt > kForgetAfter && entry.second.next_try <= t;
-  });
+void MemoryLoginThrottle::forget_old(std::chrono::milliseconds t) {
+  std::erase_if(records_, [&](const auto& entry) { return brake_forgotten(entry.second, t); });
 }
 
 }  // namespace orvo::host

@@ -31,30 +31,48 @@ long session_timeout_minutes(const std::filesystem::path& db_file);
 // after an hour without attempts. Thread-safe.
 class LoginThrottle {
  public:
-  using Clock = std::chrono::steady_clock;
+  virtual ~LoginThrottle() = default;
 
   // Counts an attempt from the address and returns 0, or, when the address
   // must still wait, counts nothing and returns the seconds left.
-  long begin_attempt(const std::string& address);
-  void succeeded(const std::string& address);
+  virtual long begin_attempt(const std::string& address) = 0;
+  virtual void succeeded(const std::string& address) = 0;
+};
+
+// An address that tried nothing for this long starts afresh.
+inline constexpr std::chrono::hours kBrakeForgetAfter{1};
+
+// What the brake knows of one address; times from any fixed start.
+struct BrakeRecord {
+  int attempts = 0;
+  std::chrono::milliseconds last_attempt{};
+  std::chrono::milliseconds next_try{};
+};
+
+// The brake's rule, for both stores: counts an attempt at `now` in `r` and
+// returns 0, or leaves `r` and returns the seconds still to wait.
+long brake_attempt(BrakeRecord& r, std::chrono::milliseconds now);
+// Whether the record may be dropped at `now`: it would start afresh anyway.
+bool brake_forgotten(const BrakeRecord& r, std::chrono::milliseconds now);
+
+// The brake of one server, in its memory.
+class MemoryLoginThrottle final : public LoginThrottle {
+ public:
+  long begin_attempt(const std::string& address) override;
+  void succeeded(const std::string& address) override;
 
   // For tests: the moment "now" is; the steady clock when unset.
-  void set_now_for_testing(std::optional<Clock::time_point> now) { now_ = now; }
+  void set_now_for_testing(std::optional<std::chrono::milliseconds> now) { now_ = now; }
   // For tests: the addresses the table holds.
   size_t size();
 
  private:
-  struct Record {
-    int attempts = 0;
-    Clock::time_point last_attempt{};
-    Clock::time_point next_try{};
-  };
-  Clock::time_point now() const { return now_ ? *now_ : Clock::now(); }
-  void forget_old(Clock::time_point now);
+  std::chrono::milliseconds now() const;
+  void forget_old(std::chrono::milliseconds now);
 
   std::mutex mutex_;
-  std::map<std::string, Record> records_;
-  std::optional<Clock::time_point> now_;
+  std::map<std::string, BrakeRecord> records_;
+  std::optional<std::chrono::milliseconds> now_;
 };
 
 }  // namespace orvo::host

@@ -23,6 +23,12 @@ struct DeploymentSettings {
   // Threads that a regeneration run writes article and review pages on; 0
   // for one per core.
   int jobs = 0;
+  // This server among the servers sharing the database, which may split a
+  // regeneration run among them; "" keeps every run on its own server.
+  std::string server_id;
+  // Articles in one slice of such a run: enough to be worth a trip to the
+  // database, few enough that the last slices of a category spread out.
+  int shared_slice_articles = 32;
 };
 
 struct ObjectContext {

@@ -20,7 +20,7 @@ long effective_timeout_minutes(long stored) {
   return std::min(stored, kLongestTimeoutMinutes);
 }
 
-std::string SessionStore::create(SessionValues values, long timeout_minutes) {
+std::string MemorySessionStore::create(SessionValues values, long timeout_minutes) {
   std::string id = store::random_token(32);
   std::lock_guard lock(mutex_);
   const TimePoint t = now();
@@ -29,7 +29,7 @@ std::string SessionStore::create(SessionValues values, long timeout_minutes) {
   return id;
 }
 
-std::optional<SessionValues> SessionStore::find(const std::string& id) {
+std::optional<SessionValues> MemorySessionStore::find(const std::string& id) {
   std::lock_guard lock(mutex_);
   const auto it = sessions_.find(id);
   if (it == sessions_.end()) return std::nullopt;
@@ -42,18 +42,18 @@ std::optional<SessionValues> SessionStore::find(const std::string& id) {
   return it->second.values;
 }
 
-void SessionStore::set_timeout(const std::string& id, long minutes) {
+void MemorySessionStore::set_timeout(const std::string& id, long minutes) {
   std::lock_guard lock(mutex_);
   if (const auto it = sessions_.find(id); it != sessions_.end())
     it->second.timeout = std::chrono::minutes(minutes);
 }
 
-void SessionStore::erase(const std::string& id) {
+void MemorySessionStore::erase(const std::string& id) {
   std::lock_guard lock(mutex_);
   sessions_.erase(id);
 }
 
-void SessionStore::erase_user(const std::string& name, const std::string& except_id) {
+void MemorySessionStore::erase_user(const std::string& name, const std::string& except_id) {
   std::lock_guard lock(mutex_);
   std::erase_if(sessions_, [&](const auto& session) {
     const auto found = session.second.values.find("UserName");
@@ -62,13 +62,13 @@ void SessionStore::erase_user(const std::string& name, const std::string& except
   });
 }
 
-void SessionStore::set_value(const std::string& id, const std::string& name,
-                             const std::string& value) {
+void MemorySessionStore::set_value(const std::string& id, const std::string& name,
+                                   const std::string& value) {
   std::lock_guard lock(mutex_);
   if (const auto it = sessions_.find(id); it != sessions_.end()) it->second.values[name] = value;
 }
 
-void SessionStore::drop_expired(TimePoint t) {
+void MemorySessionStore::drop_expired(TimePoint t) {
   for (auto it = sessions_.begin(); it != sessions_.end();)
     it = t - it->second.last_use > it->second.timeout ? sessions_.erase(it) : std::next(it);
 }

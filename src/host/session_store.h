@@ -21,21 +21,37 @@ using SessionValues = std::map<std::string, std::string>;
 // the page both apply this one rule.
 long effective_timeout_minutes(long stored);
 
+// Where the sessions of a server live. Each operation is atomic; all are
+// thread-safe, since every request thread of the server shares one store.
 class SessionStore {
+ public:
+  virtual ~SessionStore() = default;
+
+  // A new session with its values; returns its id.
+  virtual std::string create(SessionValues values, long timeout_minutes) = 0;
+  // The values of a live session, which counts as a use of it; nullopt for an
+  // unknown or timed-out id (a timed-out session is removed).
+  virtual std::optional<SessionValues> find(const std::string& id) = 0;
+  virtual void set_timeout(const std::string& id, long minutes) = 0;
+  virtual void erase(const std::string& id) = 0;
+  // Ends every session of the user `name` but `except_id` (after a password change).
+  virtual void erase_user(const std::string& name, const std::string& except_id) = 0;
+  // Sets one value of a live session (its stored password after a change).
+  virtual void set_value(const std::string& id, const std::string& name,
+                         const std::string& value) = 0;
+};
+
+// The sessions of one server, in its memory: gone when it stops.
+class MemorySessionStore final : public SessionStore {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
 
-  // A new session with its values; returns its id.
-  std::string create(SessionValues values, long timeout_minutes);
-  // The values of a live session, which counts as a use of it; nullopt for an
-  // unknown or timed-out id (a timed-out session is removed).
-  std::optional<SessionValues> find(const std::string& id);
-  void set_timeout(const std::string& id, long minutes);
-  void erase(const std::string& id);
-  // Ends every session of the user `name` but `except_id` (after a password change).
-  void erase_user(const std::string& name, const std::string& except_id);
-  // Sets one value of a live session (its stored password after a change).
-  void set_value(const std::string& id, const std::string& name, const std::string& value);
+  std::string create(SessionValues values, long timeout_minutes) override;
+  std::optional<SessionValues> find(const std::string& id) override;
+  void set_timeout(const std::string& id, long minutes) override;
+  void erase(const std::string& id) override;
+  void erase_user(const std::string& name, const std::string& except_id) override;
+  void set_value(const std::string& id, const std::string& name, const std::string& value) override;
 
   // For tests: the moment "now" is; the steady clock when unset.
   void set_now_for_testing(std::optional<TimePoint> now) { now_ = now; }

@@ -99,11 +99,11 @@ bool name_taken(store::Database& db, const std::string& chain, const LocalTime& 
 
 // Inserts the row under the second `t`; false when the unique index finds
 // that name already held in the category.
-bool inserted(store::WritableResult& row, const LocalTime& t) {
+bool inserted(store::Database& db, store::WritableResult& row, const LocalTime& t) {
   row.set("FileName", site::file_name(t));
   row.set("DatePath", site::date_path(t));
   try {
-    row.update();
+    db.attempt([&] { row.update(); });
     return true;
   } catch (const store::DbError& e) {
     if (!e.unique_conflict()) throw;
@@ -154,7 +154,7 @@ bool add(front::Context& ctx) {
                                        (f.folder_path + site::date_path(at)) /
                                        (site::file_name(at) + "." + front::fileext(ctx)));
       };
-      for (int tries = 0; name_taken(db, f.chain, t) || pages_left(t) || !inserted(row, t);
+      for (int tries = 0; name_taken(db, f.chain, t) || pages_left(t) || !inserted(db, row, t);
            ++tries, t = plus_one_second(t))
         if (tries == kSecondsToTry)
           throw Failure(failure_number::kInvalidArgument,

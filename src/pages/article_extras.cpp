@@ -85,8 +85,9 @@ RelatedArticles related_articles(PageValues& values, const std::string& text,
       "SELECT FileName, Title, DatePath, InputDate, CategoryID, sTitle FROM News WHERE Auditing <> "
       "0";
   store::Params params;
+  const std::string like(ctx.db().dialect().like());
   for (const std::string& k : text::split(keywords, '|')) {
-    sql += " AND (Title LIKE ? ESCAPE '\\' OR Keyword LIKE ? ESCAPE '\\')";
+    sql += " AND (Title " + like + " ? ESCAPE '\\' OR Keyword " + like + " ? ESCAPE '\\')";
     params.push_back(Value(store::like_containing(k)));
     params.push_back(Value(store::like_containing(k)));
   }

@@ -29,7 +29,10 @@ std::vector<std::string> split_by_size(const std::string& body, long word_size) 
   const size_t passes = (utf8::length(body) + w - 1) / w;
   std::vector<std::string> pages;
   std::string_view rest = body;
-  for (size_t pass = 0; pass < passes && utf8::length(rest) > w; ++pass) {
+  // Counted once and then page by page: counting the rest on every pass
+  // would read a long body once per page.
+  size_t rest_length = utf8::length(body);
+  for (size_t pass = 0; pass < passes && rest_length > w; ++pass) {
     const size_t first_w = utf8::offset_of(rest, w);
     size_t cut;
     if (rest.substr(0, first_w).ends_with(kBreak)) {
@@ -40,6 +43,7 @@ std::vector<std::string> split_by_size(const std::string& body, long word_size) 
       cut = found + kBreak.size();
     }
     pages.emplace_back(rest.substr(0, cut));
+    rest_length -= utf8::length(pages.back());
     rest.remove_prefix(cut);
   }
   pages.emplace_back(rest);

@@ -37,9 +37,9 @@ ArticlePool::ArticlePool(front::Context& run, int workers)
     : run_(run),
       host_(run.request(), run.server(), run.clock()),
       most_waiting_(kWaitingPerWorker * static_cast<size_t>(std::max(workers, 1))) {
-  const std::filesystem::path file = run.db().file();
+  const std::string address = run.db().address();
   for (int i = 0; i < std::max(workers, 1); ++i)
-    workers_.push_back(std::make_unique<Worker>(*this, run, store::Database::open(file)));
+    workers_.push_back(std::make_unique<Worker>(*this, run, store::Database::open(address)));
   for (auto& worker : workers_) threads_.emplace_back([this, w = worker.get()] { serve(*w); });
 }
 
@@ -78,10 +78,12 @@ void ArticlePool::serve(Worker& worker) {
   }
 }
 
-void ArticlePool::submit(Work work) {
+void ArticlePool::submit(Work work, Recording* into) {
   while (order_.size() >= most_waiting_) replay_oldest();
   auto piece = std::make_shared<Piece>();
   piece->work = std::move(work);
+  piece->into = into;
+  ++submitted_;
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(piece);
@@ -94,6 +96,34 @@ void ArticlePool::finish() {
   while (!order_.empty()) replay_oldest();
 }
 
+void ArticlePool::finish_abruptly() {
+  std::unique_lock lock(mutex_);
+  // What no worker took never runs; what they took is waited for.
+  for (const auto& piece : queue_) piece->done = true;
+  queue_.clear();
+  for (const auto& piece : order_) piece_done_.wait(lock, [&] { return piece->done; });
+  order_.clear();
+}
+
+size_t ArticlePool::waiting() {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+void ArticlePool::replay_done() {
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (order_.empty() || !order_.front()->done) return;
+    }
+    replay_oldest();
+  }
+}
+
+void ArticlePool::replay_next() {
+  if (!order_.empty()) replay_oldest();
+}
+
 void ArticlePool::replay_oldest() {
   std::shared_ptr<Piece> piece;
   {
@@ -102,7 +132,11 @@ void ArticlePool::replay_oldest() {
     piece = std::move(order_.front());
     order_.pop_front();
   }
-  piece->output.replay(run_.response(), run_.event_log());
+  ++replayed_;
+  if (piece->into)
+    piece->output.replay(*piece->into, piece->into);
+  else
+    piece->output.replay(run_.response(), run_.event_log());
   // The pieces after a failure are dropped with the pool, their output unseen.
   if (piece->failure) std::rethrow_exception(piece->failure);
 }

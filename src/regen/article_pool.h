@@ -43,16 +43,33 @@ class ArticlePool {
 
   // Queues `work`. When many pieces wait, replays the oldest ones first, so
   // that memory stays bounded; a failure that escaped a piece is thrown here,
-  // as a one-thread run would throw it, after the output before it.
-  void submit(Work work);
+  // as a one-thread run would throw it, after the output before it. The
+  // piece's output is replayed into `into` when given, else to the run's
+  // page and log.
+  void submit(Work work, Recording* into = nullptr);
   // Waits for every queued piece and replays them all, in order.
   void finish();
+  // Replays the pieces at the head of the queue that are done; waits for none.
+  void replay_done();
+  // Waits for the oldest piece and replays it; nothing when none is queued.
+  void replay_next();
+  // Drops the queued pieces and waits for the running ones; their output
+  // is not replayed. For a run that ends with a failure.
+  void finish_abruptly();
+  // Pieces that no worker has begun yet; pieces not yet replayed; workers.
+  size_t waiting();
+  size_t unreplayed() const { return order_.size(); }
+  size_t workers() const { return workers_.size(); }
+  // Pieces submitted, and replayed, since the pool began.
+  size_t submitted() const { return submitted_; }
+  size_t replayed() const { return replayed_; }
   // The host's stop flag, read under the workers' lock.
   bool stopping() const { return host_.stopping(); }
 
  private:
   struct Piece {
     Work work;
+    Recording* into = nullptr;
     Recording output;
     std::exception_ptr failure;
     bool done = false;
@@ -68,6 +85,7 @@ class ArticlePool {
   SharedHost::Server server_{host_};
   SharedHost::Clock clock_{host_};
   const size_t most_waiting_;
+  size_t submitted_ = 0, replayed_ = 0;
 
   std::mutex mutex_;
   std::condition_variable work_ready_, piece_done_;

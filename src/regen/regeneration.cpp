@@ -16,6 +16,9 @@
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
 #include "regen/article_pool.h"
+#include "regen/article_work.h"
+#include "regen/shared_run.h"
+#include "regen/work_table.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/search_index.h"
@@ -80,18 +83,6 @@ store::Params with(store::Params params, const Period& period) {
   return params;
 }
 
-std::string fixed(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  return buf;
-}
-
-std::string without_quotes(std::string s) {
-  std::erase(s, '\'');
-  std::erase(s, '"');
-  return s;
-}
-
 // The output of a run: the progress box and the script lines that move it.
 class Progress {
  public:
@@ -117,85 +108,6 @@ class Progress {
   host::Response& out_;
 };
 
-// A stored name shown by the progress script: text of the innerHTML it
-// sets, inside a string literal of a script element. Raw, a "</script>" in a
-// title would end the script and run what follows.
-std::string shown_in_script(const std::string& name) {
-  return text::escape_js_string(text::escape_html(name));
-}
-
-// One article done: the bar, then the article's line with `key`.
-void article_line(pages::PageValues& v, const char* key, const std::string& title, long counter,
-                  long total) {
-  host::Response& out = v.ctx().response();
-  const auto line = [&](const std::string& s) { out.write(s + "\r\n"); };
-  out.flush();
-  line("<script>img2.width=" + fixed(400.0 * counter / total, 5) + ";");
-  line("txt2.innerHTML=\"" + v.text("NewsSave_Ref_1") + std::to_string(total) + "<br>" +
-       v.text(key) + shown_in_script(without_quotes(title)) + "<br>" +
-       v.text("NewsSave_Specialty_CurrentTotal") + " " + fixed(100.0 * counter / total, 4) +
-       "\" ;");
-  line("</script>");
-  out.flush();
-}
-
-struct Turn {
-  pages::CategoryTurn category;
-  std::vector<std::string> ids;
-  std::string name, templet;  // the article template, normalised
-  long page_size = 0;
-};
-
-Turn read_turn(front::Context& ctx, const std::string& id) {
-  store::Cursor row = ctx.db().query("SELECT * FROM Category WHERE CategoryID = ? LIMIT 1", {id});
-  Turn t;
-  t.category.chain = site::category_chain(row.field("CategoryParent").text(), id);
-  t.ids = site::split_chain(t.category.chain);
-  t.category.ext = row.field("FileExt").text();
-  t.page_size = static_cast<long>(row.field("PageSize").integer());
-  t.name = row.field("CategoryName").text();
-  t.category.index_templet = row.field("CategoryIndexTemplet").text();
-  t.category.sub_templet = row.field("CategorySubPageTemplet").text();
-  t.category.category_path = row.field("CategoryPath").text();
-  t.templet = tmpl::crul(row.field("NewsTemplet").text());
-  return t;
-}
-
-// One article of a turn, as the run's thread read it.
-struct Job {
-  front::Context::Article article;
-  long counter = 0, total = 0;
-};
-
-// The columns of an article that its pages and review page show.
-constexpr const char* kArticleColumns =
-    "NewsID, Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, "
-    "Content";
-
-// Writes one article's pages ("1" in `types`) and review page ("5") on `ctx`,
-// with its progress lines. Each article counts once, also when both are written.
-void write_article(pages::PageValues& v, const Turn& t, const std::string& types, const Job& job) {
-  front::Context& ctx = v.ctx();
-  const front::Context::Article& a = job.article;
-  if (types.find('1') != std::string::npos) {
-    ctx.article = a;
-    pages::repagination(v, {a.body, t.category.ext, t.category.folder_path, a.file_name,
-                            a.date_path, t.templet, t.ids, true, a.news_id});
-    article_line(v, "NewsSave_Ref_2", a.title, job.counter, job.total);
-  }
-  if (types.find('5') != std::string::npos) {
-    ctx.article.title = a.title;
-    // A stored date folder that is not a plain name is reported, and no folder made for it.
-    if (!front::guarded(ctx, "recreatereview", [&] { site::checked(a.date_path, "DatePath"); }))
-      return;
-    const auto folder = v.site_root() / (t.category.folder_path + a.date_path);
-    if (!ctx.files().folder_exists(folder)) ctx.files().create_folder(folder);
-    pages::recreatereview(v, 1, t.category.folder_path, t.category.ext, a.date_path, a.file_name,
-                          a.title, a.news_id);
-    article_line(v, "NewsSave_Ref_7", a.title, job.counter, job.total);
-  }
-}
-
 // One run over the selected categories.
 class Run {
  public:
@@ -211,6 +123,7 @@ class Run {
     const auto ix = text::parse_number(request_.value("ix"));
     counter_ =
         ix && *ix > 1 ? text::clamp_to_long(*ix, 0, std::numeric_limits<long>::max() - total_) : 0;
+    share_when_helped();
     for (int i = 1; i <= selected; ++i) category(read_turn(ctx_, request_.item("CategoryID", i)));
     ctx_.response().write("<script>img2.width=400;txt2.innerHTML=\"" +
                           front::lang(ctx_, "NewsSave_Ref_1") + std::to_string(total_) + "<br>" +
@@ -252,6 +165,7 @@ class Run {
   }
 
   void articles(const Turn& t) {
+    if (shared_) return shared_articles(t);
     // Also a run of one job writes on a worker: the page writers read the
     // row again before a page goes in (pages/article_files.h), which on this
     // thread's connection, with the walk's read open, would see the rows as
@@ -266,6 +180,27 @@ class Run {
     }
   }
 
+  // The other servers of the database help: see shared_run.h.
+  void shared_articles(const Turn& t) {
+    std::vector<std::int64_t> ids;
+    for (store::Cursor row =
+             ctx_.db().query("SELECT NewsID FROM News WHERE CategoryID = ?" + period_.condition,
+                             with({t.category.chain}, period_));
+         !row.eof(); row.next())
+      ids.push_back(row.field(0).integer());
+    shared_->articles(t, types_, ids, counter_, total_);
+    counter_ += static_cast<long>(ids.size());
+  }
+
+  // Whether other servers of the database take part: only when some are
+  // there to help, so a run on one server never waits on the work table.
+  void share_when_helped() {
+    const host::DeploymentSettings* settings = ctx_.settings();
+    if (!settings || settings->server_id.empty() || !(wants('1') || wants('5'))) return;
+    if (other_servers_active(ctx_.db(), settings->server_id, now_ms()))
+      shared_.emplace(ctx_, settings->server_id);
+  }
+
   void walk(const Turn& t) {
     for (store::Cursor row =
              ctx_.db().query(std::string("SELECT ") + kArticleColumns +
@@ -277,10 +212,7 @@ class Run {
         pool_->finish();
         front::end_request();
       }
-      Job job{pages::article_of_row(row), counter_, total_};
-      job.article.chain = t.ids;
-      job.article.folder_path = t.category.folder_path;
-      job.article.templet = t.templet;
+      Job job = job_of_row(row, t, counter_, total_);
       pool_->submit([&t, this, job = std::move(job)](pages::PageValues& worker) {
         write_article(worker, t, types_, job);
       });
@@ -296,6 +228,7 @@ class Run {
   long counter_ = 0;
   long total_ = 0;
   std::optional<ArticlePool> pool_;
+  std::optional<SharedRun> shared_;  // when other servers help
 };
 
 // Every selected category's folder names and extension become the paths of

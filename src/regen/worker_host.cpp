@@ -1,6 +1,8 @@
 #include "regen/worker_host.h"
 
 #include "base/failure.h"
+#include "base/packed_text.h"
+#include "base/text.h"
 
 namespace orvo::regen {
 
@@ -67,6 +69,28 @@ void Recording::replay(host::Response& out, store::EventLog* log) {
   body_.clear();
   flushes_.clear();
   entries_.clear();
+}
+
+std::string Recording::packed() const {
+  std::vector<std::string> flushes;
+  for (const size_t at : flushes_) flushes.push_back(std::to_string(at));
+  return text::pack({body_, text::pack(flushes), text::pack(entries_)});
+}
+
+Recording Recording::unpacked(std::string_view text) {
+  const std::vector<std::string> parts = text::unpack(text);
+  if (parts.size() != 3)
+    throw Failure(failure_number::kInvalidArgument, "a recorded output is damaged");
+  Recording r;
+  r.body_ = parts[0];
+  for (const std::string& at : text::unpack(parts[1])) {
+    const auto n = text::parse_integer(at);
+    if (!n || *n < 0 || static_cast<size_t>(*n) > r.body_.size())
+      throw Failure(failure_number::kInvalidArgument, "a recorded output is damaged");
+    r.flushes_.push_back(static_cast<size_t>(*n));
+  }
+  r.entries_ = text::unpack(parts[2]);
+  return r;
 }
 
 }  // namespace orvo::regen

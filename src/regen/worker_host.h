@@ -85,6 +85,11 @@ class Recording final : public host::Response, public store::EventLog {
   // work flushed, and empties the recording.
   void replay(host::Response& out, store::EventLog* log);
 
+  // The recording as one text, for another server to replay; and back.
+  // `unpacked` throws `Failure` on a text that `packed` did not make.
+  std::string packed() const;
+  static Recording unpacked(std::string_view text);
+
  private:
   std::string body_;
   std::vector<size_t> flushes_;

@@ -1,69 +1,28 @@
 #include "store/database.h"
 
 #include <cctype>
-#include <unordered_map>
 
 #include "base/text.h"
-#include "base/utf8.h"
-#include "store/search_index.h"
+#include "store/engine.h"
+#include "store/pg_engine.h"
+#include "store/sqlite_engine.h"
 
 namespace orvo::store {
 
 namespace {
-
-constexpr int kBusyTimeoutMs = 10000;
-
-DbError error_of(sqlite3* db, int code, std::source_location where) {
-  const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  return DbError(code, message ? message : sqlite3_errstr(code), where);
-}
-
-void bind(sqlite3* db, sqlite3_stmt* stmt, int slot, const Value& v, std::source_location where) {
-  int rc;
-  if (v.is_null()) {
-    rc = sqlite3_bind_null(stmt, slot);
-  } else if (v.is_integer()) {
-    rc = sqlite3_bind_int64(stmt, slot, v.integer());
-  } else if (v.is_real()) {
-    rc = sqlite3_bind_double(stmt, slot, v.real());
-  } else {
-    const std::string s = v.text();
-    rc = sqlite3_bind_text(stmt, slot, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-  }
-  if (rc != SQLITE_OK) throw error_of(db, rc, where);
-}
-
-Value column_value(sqlite3_stmt* stmt, int i) {
-  switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_NULL:
-      return Value();
-    case SQLITE_INTEGER:
-      return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT:
-      return Value(sqlite3_column_double(stmt, i));
-    default: {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-      return Value(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
-    }
-  }
-}
-
-Columns columns_of(sqlite3_stmt* stmt) {
-  std::vector<std::string> names;
-  for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i)
-    names.emplace_back(sqlite3_column_name(stmt, i));
-  return Columns(std::move(names));
-}
 
 // Table and column names cannot be bound, so those that reach SQL text must be
 // plain identifiers; callers pass the program's own constants.
 void require_identifier(std::string_view name, std::source_location where) {
   bool ok = !name.empty();
   for (char c : name) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
-  if (!ok) throw DbError(SQLITE_MISUSE, "not a table or column name: " + std::string(name), where);
+  if (!ok)
+    throw DbError(failure_number::kInvalidArgument,
+                  "not a table or column name: " + std::string(name), where);
 }
 
-std::string sql_name(std::string_view name) {
+// A column name as the engine gave it, quoted so that it keeps its case.
+std::string quoted_name(std::string_view name) {
   return "\"" + std::string(name) + "\"";
 }
 
@@ -72,76 +31,14 @@ DbError no_current_row(std::source_location where) {
                  "Either BOF or EOF is True, or the current record has been deleted", where);
 }
 
-}  // namespace
-
-// The idle prepared statements of one connection, by their SQL text. A
-// statement in use is not here, so a query that runs while another of the
-// same text is still open gets a statement of its own.
-class StatementCache {
- public:
-  // Enough for every fixed statement of a request; texts built per call (a
-  // list query with its keywords) push out older ones instead of growing it.
-  static constexpr size_t kMost = 128;
-
-  StatementCache() = default;
-  StatementCache(const StatementCache&) = delete;
-  StatementCache& operator=(const StatementCache&) = delete;
-  ~StatementCache() {
-    for (auto& [sql, stmt] : idle_) sqlite3_finalize(stmt);
-  }
-
-  // An idle statement of this text, or null.
-  sqlite3_stmt* take(std::string_view sql) {
-    const auto found = idle_.find(sql);
-    if (found == idle_.end()) return nullptr;
-    sqlite3_stmt* stmt = found->second;
-    idle_.erase(found);
-    return stmt;
-  }
-
-  void give_back(sqlite3_stmt* stmt) {
-    // A reset ends the statement's read of the database, so an idle statement holds no lock.
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    const std::string_view sql = sqlite3_sql(stmt);
-    if (idle_.contains(sql)) {
-      sqlite3_finalize(stmt);
-      return;
-    }
-    if (idle_.size() >= kMost) {
-      sqlite3_finalize(idle_.begin()->second);
-      idle_.erase(idle_.begin());
-    }
-    idle_.emplace(std::string(sql), stmt);
-  }
-
- private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, sqlite3_stmt*, Hash, std::equal_to<>> idle_;
-};
-
-void StatementReturn::operator()(sqlite3_stmt* s) const {
-  if (const std::shared_ptr<StatementCache> owner = cache.lock())
-    owner->give_back(s);
-  else
-    sqlite3_finalize(s);
+DbError no_field_number(int index, std::source_location where) {
+  return DbError(failure_number::kNoSuchField, "no field number " + std::to_string(index), where);
 }
 
-std::string like_containing(std::string_view word, size_t max_bytes) {
-  const size_t room = max_bytes > 2 ? max_bytes - 2 : 0;  // less the two "%"
-  std::string out = "%";
-  for (size_t at = 0; at < word.size();) {
-    const std::string_view c = word.substr(at, utf8::offset_of(word.substr(at), 1));
-    const bool escaped = c == "%" || c == "_" || c == "\\";
-    if (out.size() - 1 + c.size() + (escaped ? 1 : 0) > room) break;
-    if (escaped) out += '\\';
-    out += c;
-    at += c.size();
-  }
-  return out + "%";
+}  // namespace
+
+bool is_postgres_address(std::string_view address) {
+  return address.starts_with("postgresql://") || address.starts_with("postgres://");
 }
 
 int Columns::index(std::string_view name, std::source_location where) const {
@@ -155,22 +52,22 @@ int Columns::index(std::string_view name, std::source_location where) const {
 
 // --- Cursor ---
 
-Cursor::Cursor(StatementPtr stmt, sqlite3* db, std::source_location where)
-    : stmt_(std::move(stmt)), db_(db) {
+Cursor::Cursor(std::unique_ptr<Rows> rows, std::source_location where) : rows_(std::move(rows)) {
   next(where);
-  // After the first step: a reused statement compiles again there when its
-  // tables changed, and "*" may then name other columns.
-  columns_ = columns_of(stmt_.get());
+  columns_ = Columns(rows_->names());
 }
+
+Cursor::Cursor(Cursor&&) noexcept = default;
+Cursor& Cursor::operator=(Cursor&&) noexcept = default;
+Cursor::~Cursor() = default;
 
 void Cursor::next(std::source_location where) {
   if (eof_) throw no_current_row(where);
-  const int rc = sqlite3_step(stmt_.get());
-  if (rc == SQLITE_DONE) {
+  try {
+    eof_ = !rows_->step(where);
+  } catch (...) {
     eof_ = true;
-  } else if (rc != SQLITE_ROW) {
-    eof_ = true;
-    throw error_of(db_, rc, where);
+    throw;
   }
 }
 
@@ -180,9 +77,8 @@ Value Cursor::field(std::string_view name, std::source_location where) const {
 
 Value Cursor::field(int index, std::source_location where) const {
   if (eof_) throw no_current_row(where);
-  if (index < 0 || index >= columns_.size())
-    throw DbError(failure_number::kNoSuchField, "no field number " + std::to_string(index), where);
-  return column_value(stmt_.get(), index);
+  if (index < 0 || index >= columns_.size()) throw no_field_number(index, where);
+  return rows_->value(index);
 }
 
 // --- CountedResult ---
@@ -193,8 +89,7 @@ Value CountedResult::field(std::string_view name, std::source_location where) co
 
 Value CountedResult::field(int index, std::source_location where) const {
   if (eof()) throw no_current_row(where);
-  if (index < 0 || index >= columns_.size())
-    throw DbError(failure_number::kNoSuchField, "no field number " + std::to_string(index), where);
+  if (index < 0 || index >= columns_.size()) throw no_field_number(index, where);
   return rows_[pos_][static_cast<size_t>(index)];
 }
 
@@ -216,7 +111,7 @@ Value WritableResult::field(std::string_view name, std::source_location where) c
 
 void WritableResult::add_new() {
   const auto n = static_cast<size_t>(columns_.size());
-  rows_.push_back(Row{0, std::vector<Value>(n), std::vector<bool>(n, false)});
+  rows_.push_back(Row{Value(), std::vector<Value>(n), std::vector<bool>(n, false)});
   pos_ = rows_.size() - 1;
 }
 
@@ -233,25 +128,25 @@ void WritableResult::update(std::source_location where) {
   Params params;
   for (int i = 0; i < columns_.size(); ++i) {
     if (!row.assigned[static_cast<size_t>(i)]) continue;
-    const std::string col = sql_name(columns_.name(i));
+    const std::string col = quoted_name(columns_.name(i));
     names += (names.empty() ? "" : ", ") + col;
     slots += slots.empty() ? "?" : ", ?";
     sets += (sets.empty() ? "" : ", ") + col + " = ?";
     params.push_back(row.values[static_cast<size_t>(i)]);
   }
-  if (row.rowid == 0) {
-    const std::string sql = names.empty() ? "INSERT INTO " + sql_name(table_) + " DEFAULT VALUES"
-                                          : "INSERT INTO " + sql_name(table_) + " (" + names +
-                                                ") VALUES (" + slots + ")";
-    db_->execute(sql, params, where);
-    row.rowid = db_->last_insert_id();
+  if (row.key.is_null()) {
+    const std::string sql =
+        "INSERT INTO " + table_ +
+        (names.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + slots + ")") +
+        " RETURNING " + key_;
+    row.key = db_->query(sql, params, where).field(0, where);
   } else if (!sets.empty()) {
-    params.push_back(Value(row.rowid));
-    db_->execute("UPDATE " + sql_name(table_) + " SET " + sets + " WHERE rowid = ?", params, where);
+    params.push_back(row.key);
+    db_->execute("UPDATE " + table_ + " SET " + sets + " WHERE " + key_ + " = ?", params, where);
   }
   // Read the row back so that keys and defaults the database filled in show.
-  Cursor stored = db_->query("SELECT * FROM " + sql_name(table_) + " WHERE rowid = ?",
-                             {Value(row.rowid)}, where);
+  Cursor stored =
+      db_->query("SELECT * FROM " + table_ + " WHERE " + key_ + " = ?", {row.key}, where);
   if (stored.eof()) throw no_current_row(where);
   for (int i = 0; i < columns_.size(); ++i)
     row.values[static_cast<size_t>(i)] = stored.field(i, where);
@@ -260,94 +155,28 @@ void WritableResult::update(std::source_location where) {
 
 // --- Database ---
 
-Database::Database(sqlite3* db) : db_(db), statements_(std::make_shared<StatementCache>()) {}
+Database::Database(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::~Database() = default;
 
-Database Database::open(const std::filesystem::path& file, Mode mode, std::source_location where) {
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
-                    (mode == Mode::kCreate ? SQLITE_OPEN_CREATE : 0);
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
-  Database db(raw);
-  if (rc != SQLITE_OK) {
-    throw DbError(
-        rc, std::string(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)) + ": " + file.string(),
-        where);
-  }
-  sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  sqlite3_limit(raw, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, static_cast<int>(kLikePatternLimit));
-  register_search_functions(raw);
-  // Plans do not depend on bound values: otherwise every new pattern of a
-  // "LIKE ?" makes its reused statement compile again. Our patterns begin
-  // with "%", which no index can serve anyway.
-  sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
-  // WAL lets readers go on while one request writes. A large page cache
-  // spares the list queries most of their reads. No memory-mapped reads: a
-  // run that reads every article would map the whole file into the process
-  // (its pages count as the process's memory), and they are no faster here.
-  // synchronous = FULL: each commit is flushed before it returns. NORMAL in
-  // WAL mode survives a crash of the program but may lose the last commits
-  // to a power loss, while the pages they wrote (synced before the request
-  // answers) stay: an article the editor was told is added would be gone,
-  // its pages orphaned. A commit costs one flush of the log.
-  db.execute_script(
-      "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -32768; "
-      "PRAGMA temp_store = MEMORY;",
-      where);
-  return db;
-}
-
-[[noreturn]] void Database::fail(int code, std::source_location where) const {
-  throw error_of(db_.get(), code, where);
-}
-
-StatementPtr Database::prepare(std::string_view sql, const Params& params,
-                               std::source_location where) {
-  if (observer_) observer_(sql, params);
-  StatementPtr stmt(statements_->take(sql), StatementReturn{statements_});
-  if (!stmt) {
-    sqlite3_stmt* raw = nullptr;
-    const int rc =
-        sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-    // Only a statement whose own text is the whole of `sql` can be found again by it.
-    const bool reusable = raw && std::string_view(sqlite3_sql(raw)) == sql;
-    stmt = StatementPtr(raw, StatementReturn{reusable ? statements_ : nullptr});
-    if (rc != SQLITE_OK) fail(rc, where);
-    if (!stmt) throw DbError(SQLITE_MISUSE, "empty statement", where);
-  }
-  sqlite3_stmt* raw = stmt.get();
-  if (sqlite3_bind_parameter_count(raw) != static_cast<int>(params.size()))
-    throw DbError(SQLITE_RANGE,
-                  "statement takes " + std::to_string(sqlite3_bind_parameter_count(raw)) +
-                      " parameters, " + std::to_string(params.size()) + " given",
-                  where);
-  for (size_t i = 0; i < params.size(); ++i)
-    bind(db_.get(), raw, static_cast<int>(i + 1), params[i], where);
-  return stmt;
+Database Database::open(const std::string& address, Mode mode, std::source_location where) {
+  if (is_postgres_address(address)) return Database(open_postgres(address, where));
+  return Database(open_sqlite(address, mode == Mode::kCreate, where));
 }
 
 int Database::execute(std::string_view sql, const Params& params, std::source_location where) {
-  StatementPtr stmt = prepare(sql, params, where);
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-  }
-  if (rc != SQLITE_DONE) fail(rc, where);
-  return sqlite3_changes(db_.get());
+  if (observer_) observer_(sql, params);
+  return engine_->execute(sql, params, where);
 }
 
 void Database::execute_script(std::string_view sql, std::source_location where) {
-  char* message = nullptr;
-  const std::string copy(sql);
-  const int rc = sqlite3_exec(db_.get(), copy.c_str(), nullptr, nullptr, &message);
-  if (rc != SQLITE_OK) {
-    const std::string text = message ? message : sqlite3_errstr(rc);
-    sqlite3_free(message);
-    throw DbError(rc, text, where);
-  }
+  engine_->execute_script(sql, where);
 }
 
 Cursor Database::query(std::string_view sql, const Params& params, std::source_location where) {
-  return Cursor(prepare(sql, params, where), db_.get(), where);
+  if (observer_) observer_(sql, params);
+  return Cursor(engine_->query(sql, params, where), where);
 }
 
 CountedResult Database::query_counted(std::string_view sql, const Params& params,
@@ -367,7 +196,8 @@ WritableResult Database::open_writable(std::string_view table, std::string_view 
                                        const Params& params, std::string_view order,
                                        std::source_location where) {
   require_identifier(table, where);
-  std::string sql = "SELECT rowid, * FROM " + sql_name(table);
+  const std::string key = engine_->row_key(table, where);
+  std::string sql = "SELECT " + key + ", * FROM " + std::string(table);
   if (!condition.empty()) sql += " WHERE " + std::string(condition);
   if (!order.empty()) sql += " ORDER BY " + std::string(order);
   Cursor cursor = query(sql, params, where);
@@ -376,21 +206,49 @@ WritableResult Database::open_writable(std::string_view table, std::string_view 
   const size_t n = names.size();
   std::vector<WritableResult::Row> rows;
   for (; !cursor.eof(); cursor.next(where)) {
-    WritableResult::Row row{cursor.field(0, where).integer(where), {}, std::vector<bool>(n, false)};
+    WritableResult::Row row{cursor.field(0, where), {}, std::vector<bool>(n, false)};
     for (size_t i = 0; i < n; ++i)
       row.values.push_back(cursor.field(static_cast<int>(i + 1), where));
     rows.push_back(std::move(row));
   }
-  return WritableResult(*this, std::string(table), Columns(std::move(names)), std::move(rows));
+  return WritableResult(*this, std::string(table), key, Columns(std::move(names)), std::move(rows));
 }
 
-std::int64_t Database::last_insert_id() const {
-  return sqlite3_last_insert_rowid(db_.get());
+std::string Database::address() const {
+  return engine_->address();
 }
 
-std::filesystem::path Database::file() const {
-  const char* name = sqlite3_db_filename(db_.get(), "main");
-  return name ? name : "";
+const Dialect& Database::dialect() const {
+  return engine_->dialect();
+}
+
+void Database::begin_write(std::source_location where) {
+  engine_->begin_write(where);
+  in_transaction_ = true;
+}
+
+void Database::commit(std::source_location where) {
+  engine_->commit(where);
+  in_transaction_ = false;
+}
+
+void Database::rollback() noexcept {
+  engine_->rollback();
+  in_transaction_ = false;
+}
+
+bool Database::begin_attempt(std::source_location where) {
+  if (!in_transaction_) return false;
+  engine_->begin_attempt(where);
+  return true;
+}
+
+void Database::end_attempt(std::source_location where) {
+  engine_->end_attempt(where);
+}
+
+void Database::undo_attempt() noexcept {
+  engine_->undo_attempt();
 }
 
 }  // namespace orvo::store

@@ -1,9 +1,10 @@
-// The article database: one SQLite connection, reached only through prepared
-// statements with bound parameters.
+// The article database: one connection, to SQLite or to PostgreSQL, reached
+// only through prepared statements with bound parameters.
 //
 // No value is ever spliced into SQL text: every query takes its values as a
 // parameter list bound to "?" placeholders, so the text of a statement is
-// always one of the program's own constants.
+// always one of the program's own constants. The few pieces of SQL that
+// differ between the engines come from `dialect()`.
 //
 // Results come in three shapes, as the operations need them:
 //   Cursor         forward-only, positioned on the first row when opened;
@@ -14,19 +15,16 @@
 // Null stays null (Value::is_null), apart from the empty text.
 //
 // Each connection keeps its prepared statements by SQL text and reuses them
-// (reset, bindings cleared) when the same text comes again, so a statement
-// run once per article is compiled once per run.
+// when the same text comes again, so a statement run once per article is
+// compiled once per run.
 //
-// Every failure throws `DbError`, carrying SQLite's result code and message,
-// and the source line of the caller. A `Database` is used by one thread at a
-// time; several connections (one per request) may share one file, and WAL mode
-// with a busy time-out lets their writes wait for each other instead of failing.
+// Every failure throws `DbError`, carrying the engine's code and message, and
+// the source line of the caller. A `Database` is used by one thread at a
+// time; several connections (one per request) may share one database, and
+// their writes wait for each other instead of failing.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <source_location>
@@ -34,29 +32,23 @@
 #include <string_view>
 #include <vector>
 
-#include "base/failure.h"
+#include "store/db_error.h"
+#include "store/dialect.h"
+#include "store/like_pattern.h"
 #include "store/value.h"
 
 namespace orvo::store {
 
-using Params = std::vector<Value>;
+class Engine;
+class Rows;
 
-// The longest LIKE pattern a connection takes, in bytes (SQLite's default,
-// set on every connection); a longer one fails the whole statement.
-inline constexpr size_t kLikePatternLimit = 50000;
+// Whether `address` names a PostgreSQL database ("postgresql://..." or
+// "postgres://...") rather than a SQLite file.
+bool is_postgres_address(std::string_view address);
 
-// A LIKE pattern (for "LIKE ? ESCAPE '\\'") that matches any text containing
-// `word`, its own "%" and "_" taken literally. A word too long for `max_bytes`
-// is cut after its last whole character that fits, so the query still runs and
-// matches the texts that contain that beginning.
-std::string like_containing(std::string_view word, size_t max_bytes = kLikePatternLimit);
-
-class DbError : public Failure {
- public:
-  using Failure::Failure;
-  // The row would repeat the key of a unique index.
-  bool unique_conflict() const { return number() == SQLITE_CONSTRAINT_UNIQUE; }
-};
+// `address` as a message may show it: a PostgreSQL address without its
+// password and options, a file path as it stands.
+std::string shown_address(const std::string& address);
 
 // The column names of a result, found without regard to ASCII letter case.
 class Columns {
@@ -73,18 +65,12 @@ class Columns {
   std::vector<std::string> names_;
 };
 
-class StatementCache;
-
-// Hands a finished statement back to its connection's cache, or finalises it
-// when it was not cached or the connection is gone.
-struct StatementReturn {
-  std::weak_ptr<StatementCache> cache;
-  void operator()(sqlite3_stmt* s) const;
-};
-using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementReturn>;
-
 class Cursor {
  public:
+  Cursor(Cursor&&) noexcept;
+  Cursor& operator=(Cursor&&) noexcept;
+  ~Cursor();
+
   bool eof() const { return eof_; }
   void next(std::source_location where = std::source_location::current());
   Value field(std::string_view name,
@@ -94,10 +80,9 @@ class Cursor {
 
  private:
   friend class Database;
-  Cursor(StatementPtr stmt, sqlite3* db, std::source_location where);
+  Cursor(std::unique_ptr<Rows> rows, std::source_location where);
 
-  StatementPtr stmt_;
-  sqlite3* db_;
+  std::unique_ptr<Rows> rows_;
   Columns columns_;
   bool eof_ = false;
 };
@@ -146,17 +131,23 @@ class WritableResult {
  private:
   friend class Database;
   struct Row {
-    std::int64_t rowid = 0;  // 0 until a new row is inserted
+    Value key;  // null until a new row is inserted
     std::vector<Value> values;
     std::vector<bool> assigned;
   };
-  WritableResult(Database& db, std::string table, Columns columns, std::vector<Row> rows)
-      : db_(&db), table_(std::move(table)), columns_(std::move(columns)), rows_(std::move(rows)) {}
+  WritableResult(Database& db, std::string table, std::string key, Columns columns,
+                 std::vector<Row> rows)
+      : db_(&db),
+        table_(std::move(table)),
+        key_(std::move(key)),
+        columns_(std::move(columns)),
+        rows_(std::move(rows)) {}
   Row& current(std::source_location where);
   const Row& current(std::source_location where) const;
 
   Database* db_;
   std::string table_;
+  std::string key_;  // the SQL that names a row's key in `table_`
   Columns columns_;
   std::vector<Row> rows_;
   size_t pos_ = 0;
@@ -166,10 +157,17 @@ class Database {
  public:
   enum class Mode { kExisting, kCreate };
 
-  // Opens the database file. kExisting fails when the file is missing, so a
-  // wrong path never silently makes an empty database.
-  static Database open(const std::filesystem::path& file, Mode mode = Mode::kExisting,
+  // Opens the database at `address`: a PostgreSQL address (the database must
+  // exist; `mode` is for files), or the path of a SQLite file. kExisting fails
+  // when the file is missing, so a wrong path never silently makes an empty
+  // database. A PostgreSQL address without a password leaves it to libpq
+  // (PGPASSWORD, ~/.pgpass); a failure never shows the password.
+  static Database open(const std::string& address, Mode mode = Mode::kExisting,
                        std::source_location where = std::source_location::current());
+
+  Database(Database&&) noexcept;
+  Database& operator=(Database&&) noexcept;
+  ~Database();
 
   // Runs a statement that changes rows; returns how many it changed.
   int execute(std::string_view sql, const Params& params = {},
@@ -188,46 +186,62 @@ class Database {
                                const Params& params = {}, std::string_view order = "",
                                std::source_location where = std::source_location::current());
 
-  std::int64_t last_insert_id() const;
-
   // Sees the text and parameters of each statement before it runs, so that a
   // test can check the plans of the queries an action issues.
   using Observer = std::function<void(std::string_view sql, const Params& params)>;
   void observe(Observer observer) { observer_ = std::move(observer); }
 
-  // The file of the main database, for opening more connections to it.
-  std::filesystem::path file() const;
+  // The address this connection was opened with (a SQLite file's full path),
+  // for opening more connections to the same database.
+  std::string address() const;
+
+  const Dialect& dialect() const;
 
   // Runs `body` in one transaction that holds the write lock from its start:
   // committed when it returns, rolled back when it or the commit throws (the
   // exception goes on).
   template <class Body>
   void transaction(Body&& body, std::source_location where = std::source_location::current()) {
-    execute("BEGIN IMMEDIATE", {}, where);
+    begin_write(where);
     try {
       body();
-      // A failed COMMIT (a deferred constraint, a busy lock) leaves the
-      // transaction open; it must not live on into the next statement.
-      execute("COMMIT", {}, where);
+      commit(where);
     } catch (...) {
-      sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      rollback();
+      throw;
+    }
+  }
+
+  // Runs `body` so that when it throws, an open transaction goes on as it was
+  // before `body` (on PostgreSQL a failed statement would otherwise spoil the
+  // rest of the transaction). The exception goes on.
+  template <class Body>
+  void attempt(Body&& body, std::source_location where = std::source_location::current()) {
+    const bool marked = begin_attempt(where);
+    try {
+      body();
+      if (marked) end_attempt(where);
+    } catch (...) {
+      if (marked) undo_attempt();
       throw;
     }
   }
 
  private:
   friend class WritableResult;
-  struct ConnectionDeleter {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-  };
-  explicit Database(sqlite3* db);
-  StatementPtr prepare(std::string_view sql, const Params& params, std::source_location where);
-  [[noreturn]] void fail(int code, std::source_location where) const;
+  explicit Database(std::unique_ptr<Engine> engine);
+  void begin_write(std::source_location where);
+  // A failed COMMIT (a deferred constraint, a busy lock) leaves the
+  // transaction to the rollback that follows it.
+  void commit(std::source_location where);
+  void rollback() noexcept;
+  bool begin_attempt(std::source_location where);
+  void end_attempt(std::source_location where);
+  void undo_attempt() noexcept;
 
-  std::unique_ptr<sqlite3, ConnectionDeleter> db_;
+  std::unique_ptr<Engine> engine_;
   Observer observer_;
-  // Declared after the connection so that its statements go first.
-  std::shared_ptr<StatementCache> statements_;
+  bool in_transaction_ = false;
 };
 
 }  // namespace orvo::store

@@ -16,6 +16,10 @@ bool verify_password(std::string_view hash, std::string_view password);
 // `bytes` random bytes from the system's secure source, as lower-case hex.
 std::string random_token(size_t bytes);
 
+// A digest of a secret (a session id) to store in its place: whoever reads
+// the table learns nothing that opens the session. Lower-case hex, 64 digits.
+std::string secret_digest(std::string_view secret);
+
 // A password of letters and digits that is easy to type, for new instances.
 std::string random_password(size_t length = 16);
 

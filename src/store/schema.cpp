@@ -1,136 +1,224 @@
 #include "store/schema.h"
 
+#include <string_view>
+#include <vector>
+
 #include "base/text.h"
 #include "store/search_index.h"
+#include "store/shared_tables.h"
 
 namespace orvo::store {
 
 namespace {
 
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS Config (
-  STimeOut            INTEGER DEFAULT 20,
-  Language            TEXT DEFAULT 'en',
-  RemoteImageSavePath TEXT DEFAULT '',
-  PhotoNews           TEXT DEFAULT '',
-  YourDomain          TEXT DEFAULT '',
-  WordSize            INTEGER DEFAULT 3000,
-  ReviewCount         INTEGER DEFAULT 10,
-  ReviewTemplet       TEXT DEFAULT ''
-);
+enum class Type {
+  kKey,      // an integer key assigned on insertion when none is given
+  kAutoKey,  // the same, never reusing the key of a deleted row
+  kInteger,
+  kText,
+};
 
-CREATE TABLE IF NOT EXISTS UserManage (
-  UserID       INTEGER PRIMARY KEY,
-  UserName     TEXT NOT NULL UNIQUE,
-  UserPassword TEXT NOT NULL,
-  Purview      TEXT,
-  SystemSet    TEXT,
-  CategoryID   TEXT
-);
+struct Column {
+  const char* name;
+  Type type;
+  const char* tail = "";  // constraint and default, the same on both engines
+};
 
-CREATE TABLE IF NOT EXISTS Category (
-  CategoryID             INTEGER PRIMARY KEY,
-  CategoryParent         TEXT DEFAULT '0',
-  CategoryPath           TEXT,
-  CategoryName           TEXT DEFAULT '',
-  FileExt                TEXT DEFAULT 'htm',
-  PageSize               INTEGER DEFAULT 20,
-  UpParentCategory       TEXT DEFAULT '',
-  NewsTemplet            TEXT DEFAULT '',
-  CategoryIndexTemplet   TEXT DEFAULT '',
-  CategorySubPageTemplet TEXT DEFAULT ''
-);
+struct Table {
+  const char* name;
+  std::vector<Column> columns;
+};
 
--- Large texts (bodies, templates) stand last in their tables: a query that
--- reads the small columns of many rows then never walks their overflow pages.
-CREATE TABLE IF NOT EXISTS News (
-  NewsID          INTEGER PRIMARY KEY AUTOINCREMENT,
-  CategoryID      TEXT,
-  Title           TEXT DEFAULT '',
-  sTitle          TEXT,
-  TitleColor      TEXT DEFAULT '',
-  sTitleColor     TEXT DEFAULT '',
-  Keyword         TEXT DEFAULT '',
-  InputDate       TEXT,
-  Source          TEXT DEFAULT '',
-  SourceUrl       TEXT DEFAULT '',
-  Author          TEXT DEFAULT '',
-  Editer          TEXT DEFAULT '',
-  Click           INTEGER DEFAULT 0,
-  FileName        TEXT DEFAULT '',
-  DatePath        TEXT DEFAULT '',
-  PageNo          INTEGER DEFAULT 1,
-  Recommend       INTEGER DEFAULT 0,
-  Auditing        INTEGER DEFAULT 0,
-  InputUser       TEXT DEFAULT '',
-  SpecialtyNewsID INTEGER DEFAULT 0,
-  ObjUrl          TEXT,
-  TitleNews       TEXT DEFAULT 'false',
-  NewsRate        TEXT DEFAULT '',
-  PicPath         TEXT,
-  PicDepict       TEXT,
-  Content         TEXT DEFAULT ''
-);
-CREATE INDEX IF NOT EXISTS News_Category_Page ON News (CategoryID, PageNo);
-CREATE UNIQUE INDEX IF NOT EXISTS News_Category_File ON News (CategoryID, DatePath, FileName);
-CREATE INDEX IF NOT EXISTS News_Auditing_Date ON News (Auditing, InputDate);
-CREATE INDEX IF NOT EXISTS News_InputDate ON News (InputDate);
-CREATE INDEX IF NOT EXISTS News_Specialty ON News (SpecialtyNewsID);
--- Lists show approved articles only, newest or most read first: of the whole
--- site, of one category chain, of one category sub-page, of one topic. Each
--- hands its rows over in the list's order, so a list stops after its count.
-CREATE INDEX IF NOT EXISTS News_Listed_Date ON News (InputDate) WHERE Auditing <> 0;
-CREATE INDEX IF NOT EXISTS News_Listed_Category ON News (CategoryID, InputDate) WHERE Auditing <> 0;
-CREATE INDEX IF NOT EXISTS News_Listed_Click ON News (Click) WHERE Auditing <> 0;
-CREATE INDEX IF NOT EXISTS News_Listed_Category_Click ON News (CategoryID, Click) WHERE Auditing <> 0;
-CREATE INDEX IF NOT EXISTS News_Listed_Page ON News (CategoryID, PageNo, InputDate) WHERE Auditing <> 0;
-CREATE INDEX IF NOT EXISTS News_Listed_Specialty ON News (SpecialtyNewsID, InputDate) WHERE Auditing <> 0;
+// Large texts (bodies, templates) stand last in their tables: a query that
+// reads the small columns of many rows then never walks their overflow pages.
+const std::vector<Table>& tables() {
+  static const std::vector<Table> kTables = {
+      {"Config",
+       {{"STimeOut", Type::kInteger, "DEFAULT 20"},
+        {"Language", Type::kText, "DEFAULT 'en'"},
+        {"RemoteImageSavePath", Type::kText, "DEFAULT ''"},
+        {"PhotoNews", Type::kText, "DEFAULT ''"},
+        {"YourDomain", Type::kText, "DEFAULT ''"},
+        {"WordSize", Type::kInteger, "DEFAULT 3000"},
+        {"ReviewCount", Type::kInteger, "DEFAULT 10"},
+        {"ReviewTemplet", Type::kText, "DEFAULT ''"}}},
+      {"UserManage",
+       {{"UserID", Type::kKey},
+        {"UserName", Type::kText, "NOT NULL UNIQUE"},
+        {"UserPassword", Type::kText, "NOT NULL"},
+        {"Purview", Type::kText},
+        {"SystemSet", Type::kText},
+        {"CategoryID", Type::kText}}},
+      {"Category",
+       {{"CategoryID", Type::kKey},
+        {"CategoryParent", Type::kText, "DEFAULT '0'"},
+        {"CategoryPath", Type::kText},
+        {"CategoryName", Type::kText, "DEFAULT ''"},
+        {"FileExt", Type::kText, "DEFAULT 'htm'"},
+        {"PageSize", Type::kInteger, "DEFAULT 20"},
+        {"UpParentCategory", Type::kText, "DEFAULT ''"},
+        {"NewsTemplet", Type::kText, "DEFAULT ''"},
+        {"CategoryIndexTemplet", Type::kText, "DEFAULT ''"},
+        {"CategorySubPageTemplet", Type::kText, "DEFAULT ''"}}},
+      {"News",
+       {{"NewsID", Type::kAutoKey},
+        {"CategoryID", Type::kText},
+        {"Title", Type::kText, "DEFAULT ''"},
+        {"sTitle", Type::kText},
+        {"TitleColor", Type::kText, "DEFAULT ''"},
+        {"sTitleColor", Type::kText, "DEFAULT ''"},
+        {"Keyword", Type::kText, "DEFAULT ''"},
+        {"InputDate", Type::kText},
+        {"Source", Type::kText, "DEFAULT ''"},
+        {"SourceUrl", Type::kText, "DEFAULT ''"},
+        {"Author", Type::kText, "DEFAULT ''"},
+        {"Editer", Type::kText, "DEFAULT ''"},
+        {"Click", Type::kInteger, "DEFAULT 0"},
+        {"FileName", Type::kText, "DEFAULT ''"},
+        {"DatePath", Type::kText, "DEFAULT ''"},
+        {"PageNo", Type::kInteger, "DEFAULT 1"},
+        {"Recommend", Type::kInteger, "DEFAULT 0"},
+        {"Auditing", Type::kInteger, "DEFAULT 0"},
+        {"InputUser", Type::kText, "DEFAULT ''"},
+        {"SpecialtyNewsID", Type::kInteger, "DEFAULT 0"},
+        {"ObjUrl", Type::kText},
+        {"TitleNews", Type::kText, "DEFAULT 'false'"},
+        {"NewsRate", Type::kText, "DEFAULT ''"},
+        {"PicPath", Type::kText},
+        {"PicDepict", Type::kText},
+        {"Content", Type::kText, "DEFAULT ''"}}},
+      {"Review",
+       {{"ReviewID", Type::kKey},
+        {"NewsID", Type::kText},
+        {"PageNo", Type::kInteger, "DEFAULT 1"},
+        {"ReviewName", Type::kText, "DEFAULT ''"},
+        {"IP", Type::kText, "DEFAULT ''"},
+        {"InputDate", Type::kText},
+        {"ReviewContent", Type::kText, "DEFAULT ''"}}},
+      {"SpecialtyCategory",
+       {{"SpecialtyID", Type::kKey},
+        {"SpecialtyPath", Type::kText, "DEFAULT ''"},
+        {"FileExt", Type::kText, "DEFAULT 'htm'"}}},
+      {"SpecialtyNews",
+       {{"SpecialtyNewsID", Type::kAutoKey},
+        {"SpecialtyID", Type::kInteger},
+        {"Title", Type::kText, "DEFAULT ''"},
+        {"FileName", Type::kText, "DEFAULT ''"},
+        {"InputDate", Type::kText},
+        {"Content", Type::kText, "DEFAULT ''"}}},
+      {"IndexManage",
+       {{"IndexPath", Type::kText},
+        {"AtUp", Type::kInteger, "DEFAULT -1"},
+        {"IndexTemplet", Type::kText, "DEFAULT ''"}}},
+      {"UrlManage", {{"UrlID", Type::kKey}, {"UrlName", Type::kText}, {"UrlPath", Type::kText}}},
+      {"SourceManage", {{"SourceName", Type::kText}, {"SourceUrl", Type::kText, "DEFAULT ''"}}},
+  };
+  return kTables;
+}
 
-CREATE TABLE IF NOT EXISTS Review (
-  ReviewID      INTEGER PRIMARY KEY,
-  NewsID        TEXT,
-  PageNo        INTEGER DEFAULT 1,
-  ReviewName    TEXT DEFAULT '',
-  IP            TEXT DEFAULT '',
-  InputDate     TEXT,
-  ReviewContent TEXT DEFAULT ''
-);
-CREATE INDEX IF NOT EXISTS Review_News_Page ON Review (NewsID, PageNo, InputDate);
--- The reviews of one address in the last minute, counted before each new one.
-CREATE INDEX IF NOT EXISTS Review_Address_Date ON Review (IP, InputDate);
+struct Index {
+  const char* name;
+  const char* table;
+  const char* columns;
+  const char* where = "";
+  bool unique = false;
+};
 
-CREATE TABLE IF NOT EXISTS SpecialtyCategory (
-  SpecialtyID   INTEGER PRIMARY KEY,
-  SpecialtyPath TEXT DEFAULT '',
-  FileExt       TEXT DEFAULT 'htm'
-);
+// Lists show approved articles only, newest or most read first: of the whole
+// site, of one category chain, of one category sub-page, of one topic. Each
+// hands its rows over in the list's order, so a list stops after its count.
+const std::vector<Index>& indexes() {
+  static const std::vector<Index> kIndexes = {
+      {"News_Category_Page", "News", "CategoryID, PageNo"},
+      {"News_Category_File", "News", "CategoryID, DatePath, FileName", "", true},
+      {"News_Auditing_Date", "News", "Auditing, InputDate"},
+      {"News_InputDate", "News", "InputDate"},
+      {"News_Specialty", "News", "SpecialtyNewsID"},
+      {"News_Listed_Date", "News", "InputDate", "Auditing <> 0"},
+      {"News_Listed_Category", "News", "CategoryID, InputDate", "Auditing <> 0"},
+      {"News_Listed_Click", "News", "Click", "Auditing <> 0"},
+      {"News_Listed_Category_Click", "News", "CategoryID, Click", "Auditing <> 0"},
+      {"News_Listed_Page", "News", "CategoryID, PageNo, InputDate", "Auditing <> 0"},
+      {"News_Listed_Specialty", "News", "SpecialtyNewsID, InputDate", "Auditing <> 0"},
+      {"Review_News_Page", "Review", "NewsID, PageNo, InputDate"},
+      // The reviews of one address in the last minute, counted before each new one.
+      {"Review_Address_Date", "Review", "IP, InputDate"},
+  };
+  return kIndexes;
+}
 
-CREATE TABLE IF NOT EXISTS SpecialtyNews (
-  SpecialtyNewsID INTEGER PRIMARY KEY AUTOINCREMENT,
-  SpecialtyID     INTEGER,
-  Title           TEXT DEFAULT '',
-  FileName        TEXT DEFAULT '',
-  InputDate       TEXT,
-  Content         TEXT DEFAULT ''
-);
+// SQLite ends every index with the row's key, so a list ordered by date and
+// then by NewsID walks an index from one end; PostgreSQL gets the key named.
+std::string index_sql(const Index& index, EngineKind engine) {
+  const bool with_key =
+      engine == EngineKind::kPostgres && !index.unique && std::string_view(index.table) == "News";
+  return std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
+         index.name + " ON " + index.table + " (" + index.columns + (with_key ? ", NewsID" : "") +
+         ")" + (*index.where ? std::string(" WHERE ") + index.where : "") + ";\n";
+}
 
-CREATE TABLE IF NOT EXISTS IndexManage (
-  IndexPath    TEXT,
-  AtUp         INTEGER DEFAULT -1,
-  IndexTemplet TEXT DEFAULT ''
-);
-
-CREATE TABLE IF NOT EXISTS UrlManage (
-  UrlID   INTEGER PRIMARY KEY,
-  UrlName TEXT,
-  UrlPath TEXT
-);
-
-CREATE TABLE IF NOT EXISTS SourceManage (
-  SourceName TEXT,
-  SourceUrl  TEXT DEFAULT ''
-);
+// A key inserted explicitly (the demo's categories) moves the key sequence
+// past it, so that the next key the database assigns is free, as SQLite's is.
+constexpr const char* kFollowKey = R"sql(
+CREATE OR REPLACE FUNCTION orvo_follow_key() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM setval(pg_get_serial_sequence(TG_TABLE_NAME, TG_ARGV[0]),
+                 (to_jsonb(NEW) ->> TG_ARGV[0])::bigint);
+  RETURN NULL;
+END $$;
 )sql";
+
+const char* type_of(Type type, EngineKind engine) {
+  const bool sqlite = engine == EngineKind::kSqlite;
+  switch (type) {
+    case Type::kKey:
+      return sqlite ? "INTEGER PRIMARY KEY" : "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+    case Type::kAutoKey:
+      return sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT"
+                    : "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+    case Type::kInteger:
+      return sqlite ? "INTEGER" : "BIGINT";
+    case Type::kText:
+      break;
+  }
+  return sqlite ? "TEXT" : "TEXT COLLATE \"C\"";
+}
+
+bool is_key(Type type) {
+  return type == Type::kKey || type == Type::kAutoKey;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string follow_key_trigger(const Table& table, const Column& key) {
+  const std::string t = lower(table.name), k = lower(key.name);
+  return "CREATE OR REPLACE TRIGGER " + t + "_follow_key AFTER INSERT ON " + t +
+         " FOR EACH ROW WHEN (NEW." + k +
+         " > coalesce(pg_sequence_last_value(pg_get_serial_sequence('" + t + "', '" + k +
+         "')::regclass), 0)) EXECUTE FUNCTION orvo_follow_key('" + k + "');\n";
+}
+
+std::string schema_of(EngineKind engine) {
+  const bool pg = engine == EngineKind::kPostgres;
+  std::string sql = pg ? kFollowKey : "";
+  for (const Table& table : tables()) {
+    std::string columns, triggers;
+    const bool keyed = is_key(table.columns.front().type);
+    if (pg && !keyed) columns = "  rowid " + std::string(type_of(Type::kKey, engine));
+    for (const Column& c : table.columns) {
+      columns += (columns.empty() ? "  " : ",\n  ") + std::string(c.name) + " " +
+                 type_of(c.type, engine) + (*c.tail ? " " : "") + c.tail;
+      if (pg && is_key(c.type)) triggers += follow_key_trigger(table, c);
+    }
+    sql += "CREATE TABLE IF NOT EXISTS " + std::string(table.name) + " (\n" + columns + "\n);\n" +
+           triggers;
+  }
+  for (const Index& index : indexes()) sql += index_sql(index, engine);
+  return sql;
+}
 
 // Columns that later versions added to a table: a database made before them
 // gains them, with their defaults, when the schema step runs again.
@@ -147,7 +235,11 @@ constexpr AddedColumn kAddedColumns[] = {
 };
 
 bool has_column(Database& db, const char* table, const char* name) {
-  for (Cursor c = db.query(std::string("SELECT name FROM pragma_table_info('") + table + "')");
+  const bool sqlite = db.dialect().kind() == EngineKind::kSqlite;
+  for (Cursor c = db.query(sqlite ? "SELECT name FROM pragma_table_info(?)"
+                                  : "SELECT column_name FROM information_schema.columns WHERE "
+                                    "table_schema = current_schema() AND table_name = lower(?)",
+                           {table});
        !c.eof(); c.next())
     if (text::iequals(c.field(0).text(), name)) return true;
   return false;
@@ -156,13 +248,15 @@ bool has_column(Database& db, const char* table, const char* name) {
 }  // namespace
 
 void create_schema(Database& db) {
+  const std::string sql = schema_of(db.dialect().kind());
   db.transaction([&] {
-    db.execute_script(kSchema);
+    db.execute_script(sql);
     // Table and column names are the constants above, never input.
     for (const AddedColumn& c : kAddedColumns)
       if (!has_column(db, c.table, c.name))
         db.execute(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.name + " " + c.type);
     create_search_index(db);
+    create_shared_tables(db);
   });
 }
 

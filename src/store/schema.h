@@ -1,8 +1,13 @@
 // The ten tables of the site database, the indexes of the list queries and
 // the search index of the public site (store/search_index.h).
 //
-// Yes/no columns hold -1 (true) and 0 (false); dates are texts
-// "YYYY-MM-DD HH:MM:SS", so that they order and compare as dates.
+// Both engines get the same tables, columns and indexes. Yes/no columns hold
+// -1 (true) and 0 (false); dates are texts "YYYY-MM-DD HH:MM:SS", so that
+// they order and compare as dates. On PostgreSQL every text column compares
+// bytewise (collation "C"), as SQLite's do, so that ordering, ranges of
+// category chains and LIKE behave alike; tables without a key of their own
+// get a "rowid" key column there, as SQLite gives every row one; and keys
+// assigned by the database follow keys inserted explicitly, as SQLite's do.
 #pragma once
 
 #include "store/database.h"

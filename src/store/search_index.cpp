@@ -81,7 +81,46 @@ void register_search_functions(sqlite3* db) {
                           plain_text_function, nullptr, nullptr);
 }
 
+namespace {
+
+// PostgreSQL has no index table yet: the search reads the articles
+// themselves, their bodies with the markup, without ranking.
+bool indexed(const Database& db) {
+  return db.dialect().kind() == EngineKind::kSqlite;
+}
+
+SearchResult search_unindexed(Database& db, const std::vector<std::string>& terms, long offset,
+                              long count, std::source_location where) {
+  std::string sql = " FROM News WHERE Auditing <> 0";
+  Params params;
+  const std::string like(db.dialect().like());
+  for (const std::string& term : terms) {
+    sql += " AND (Title " + like + " ? ESCAPE '\\' OR Keyword " + like +
+           " ? ESCAPE '\\' OR Content " + like + " ? ESCAPE '\\')";
+    const std::string pattern = like_containing(term);
+    params.insert(params.end(), {pattern, pattern, pattern});
+  }
+  SearchResult result;
+  result.total =
+      static_cast<long>(db.query("SELECT count(*)" + sql, params, where).field(0, where).integer());
+  params.insert(params.end(), {Value(static_cast<std::int64_t>(count)),
+                               Value(static_cast<std::int64_t>(offset))});
+  for (Cursor row = db.query("SELECT NewsID, Title, CategoryID, InputDate, FileName, DatePath, "
+                             "Content" +
+                                 sql + " ORDER BY InputDate DESC, NewsID DESC LIMIT ? OFFSET ?",
+                             params, where);
+       !row.eof(); row.next(where))
+    result.hits.push_back(
+        {row.field(0, where).integer(), row.field(1, where).text(), row.field(2, where).text(),
+         row.field(3, where).text(), row.field(4, where).text(), row.field(5, where).text(),
+         text::text_of_html(text::replace_all(row.field(6, where).text(), "[qx:page]", " "))});
+  return result;
+}
+
+}  // namespace
+
 void create_search_index(Database& db, std::source_location where) {
+  if (!indexed(db)) return;
   const bool existed =
       !db.query("SELECT 1 FROM sqlite_master WHERE name = 'NewsSearch'", {}, where).eof();
   db.execute_script(kIndexSchema, where);
@@ -93,6 +132,7 @@ void create_search_index(Database& db, std::source_location where) {
 }
 
 void rebuild_search_index(Database& db, const std::string& chain, std::source_location where) {
+  if (!indexed(db)) return;
   db.transaction(
       [&] {
         db.execute(
@@ -110,6 +150,7 @@ SearchResult search_articles(Database& db, const std::vector<std::string>& terms
                              long count, std::source_location where) {
   SearchResult result;
   if (terms.empty()) return result;
+  if (!indexed(db)) return search_unindexed(db, terms, offset, count, where);
   const Condition c = condition_of(terms);
   const std::string from = " FROM NewsSearch JOIN News ON News.NewsID = NewsSearch.rowid";
   result.total = static_cast<long>(

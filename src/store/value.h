@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace orvo::store {
 
@@ -50,5 +51,8 @@ class Value {
  private:
   std::variant<std::monostate, std::int64_t, double, std::string> data_;
 };
+
+// The values bound to a statement's "?" placeholders, in their order.
+using Params = std::vector<Value>;
 
 }  // namespace orvo::store

@@ -82,11 +82,11 @@ void add_kinds(front::Context& ctx, Conditions& where, const ListSpec& spec,
     else if (kind == "aunews")
       where.add("Recommend = -1");
     else if (kind == "index")
-      where.add("instr(NewsRate, '1') > 0");
+      where.add(ctx.db().dialect().position("NewsRate", "'1'") + " > 0");
     else if (kind == "cindex")
-      where.add("instr(NewsRate, '2') > 0");
+      where.add(ctx.db().dialect().position("NewsRate", "'2'") + " > 0");
     else if (kind == "scindex")
-      where.add("instr(NewsRate, '3') > 0");
+      where.add(ctx.db().dialect().position("NewsRate", "'3'") + " > 0");
     else if (kind == "ztnews")
       where.add("SpecialtyNewsID = ?", {topic_of(ctx, spec, loc)});
   }
@@ -102,20 +102,21 @@ DateText date_item(const std::string& item, std::source_location loc) {
 
 // One date selects by its parts (a part that is 0 selects nothing); a range
 // compares whole dates, a bound without a time of day covering its whole day.
-void add_dates(Conditions& where, const ListSpec& spec, std::source_location loc) {
+void add_dates(Conditions& where, const store::Dialect& dialect, const ListSpec& spec,
+               std::source_location loc) {
   if (spec.dates.empty()) return;
   const std::vector<std::string> items = text::split(text::to_lower(spec.dates), '|');
   if (items.size() == 1) {
     const LocalTime t = date_item(items[0], loc).time;
+    using store::DatePart;
     const struct {
       int value;
-      const char* format;
-    } parts[] = {{t.year, "%Y"}, {t.month, "%m"},  {t.day, "%d"},
-                 {t.hour, "%H"}, {t.minute, "%M"}, {t.second, "%S"}};
+      DatePart part;
+    } parts[] = {{t.year, DatePart::kYear},     {t.month, DatePart::kMonth},
+                 {t.day, DatePart::kDay},       {t.hour, DatePart::kHour},
+                 {t.minute, DatePart::kMinute}, {t.second, DatePart::kSecond}};
     for (const auto& p : parts)
-      if (p.value > 0)
-        where.add(std::string("CAST(strftime('") + p.format + "', InputDate) AS INTEGER) = ?",
-                  {p.value});
+      if (p.value > 0) where.add(dialect.date_part(p.part, "InputDate") + " = ?", {p.value});
     return;
   }
   where.add("InputDate >= ?", {general_date(date_item(items[0], loc).time)});
@@ -127,6 +128,13 @@ void add_dates(Conditions& where, const ListSpec& spec, std::source_location loc
 }
 
 }  // namespace
+
+std::string list_columns(const store::Dialect& dialect) {
+  return "FileName, Title, DatePath, InputDate, CategoryID, PicDepict, PicPath, ObjUrl, TitleNews, "
+         "TitleColor, Click, " +
+         dialect.position("Content", "'<IMG'") +
+         " > 0 AS HasPicture, Author, Editer, sTitle, sTitleColor";
+}
 
 ListQuery build_list_query(front::Context& ctx, const ListSpec& spec, std::source_location loc) {
   const std::string kinds = text::to_lower(spec.kinds);
@@ -149,8 +157,9 @@ ListQuery build_list_query(front::Context& ctx, const ListSpec& spec, std::sourc
   add_kinds(ctx, where, spec, loc);
   if (!spec.keywords.empty())
     for (const std::string& word : text::split(spec.keywords, '|'))
-      where.add("Content LIKE ? ESCAPE '\\'", {store::like_containing(word)});
-  add_dates(where, spec, loc);
+      where.add("Content " + std::string(ctx.db().dialect().like()) + " ? ESCAPE '\\'",
+                {store::like_containing(word)});
+  add_dates(where, ctx.db().dialect(), spec, loc);
 
   const bool by_clicks = kinds.find("hotnews") != std::string::npos;
   // On one sub-page the rows are few: sorting them beats walking the whole
@@ -173,14 +182,15 @@ ListQuery build_list_query(front::Context& ctx, const ListSpec& spec, std::sourc
         "CategoryID < ? ORDER BY CategoryID LIMIT 1) FROM below WHERE below.id IS NOT NULL), "
         "chains(id) AS (SELECT ? UNION ALL SELECT id FROM below WHERE id IS NOT NULL) "
         "SELECT " +
-        std::string(kListColumns) +
-        " FROM chains JOIN News ON News.NewsID IN (SELECT NewsID FROM News WHERE Auditing <> 0" +
-        where.sql() + order + " LIMIT ?)" + order;
+        list_columns(ctx.db().dialect()) + " FROM " +
+        ctx.db().dialect().news_per_row(
+            "chains", "FROM News WHERE Auditing <> 0" + where.sql() + order + " LIMIT ?") +
+        order;
     query.params = {chain->chain + ",", chain->chain + "-", chain->chain + "-", chain->chain};
     for (Value& p : where.params()) query.params.push_back(std::move(p));
     query.params.emplace_back(static_cast<std::int64_t>(spec.limit));
   } else {
-    query.sql = std::string("SELECT ") + kListColumns + " FROM News WHERE Auditing <> 0" +
+    query.sql = "SELECT " + list_columns(ctx.db().dialect()) + " FROM News WHERE Auditing <> 0" +
                 where.sql() + order;
     query.params = std::move(where.params());
   }

@@ -32,10 +32,7 @@ struct ListQuery {
 
 // The columns every list query reads, in this order. Of the body only
 // whether it shows a picture is wanted: `HasPicture` is 1 when it holds "<IMG".
-inline constexpr const char* kListColumns =
-    "FileName, Title, DatePath, InputDate, CategoryID, PicDepict, PicPath, ObjUrl, TitleNews, "
-    "TitleColor, Click, instr(Content, '<IMG') > 0 AS HasPicture, Author, Editer, sTitle, "
-    "sTitleColor";
+std::string list_columns(const store::Dialect& dialect);
 
 // Builds the query. Reads the block category's parent chain from the
 // database and, for topic lists, the request. Throws on a date it cannot read.

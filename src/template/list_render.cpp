@@ -80,6 +80,23 @@ ItemValues item_of(const store::Cursor& row, long title_limit, site::CategoryLoo
   return item;
 }
 
+void check_page_size(size_t size) {
+  if (size > kMaxPageText)
+    throw Failure(failure_number::kOutOfMemory,
+                  "Out of memory: the page's lists would make it larger than " +
+                      std::to_string(kMaxPageText >> 20) + " MB");
+}
+
+// The size of `page_text` with every `block` in it replaced by `list`,
+// counted only as far as the bound.
+size_t size_after(std::string_view page_text, std::string_view block, std::string_view list) {
+  size_t size = page_text.size();
+  for (size_t at = page_text.find(block); at != std::string_view::npos && size <= kMaxPageText;
+       at = page_text.find(block, at + block.size()))
+    size = size - block.size() + list.size();
+  return size;
+}
+
 }  // namespace
 
 std::string crtag(front::Context& ctx, const std::string& item_template, const ItemValues& item,
@@ -160,10 +177,12 @@ std::string pronews(front::Context& ctx, const std::string& page_text, const Lis
                    root_url);
       if (every != 0 && k % every == 0 && k != count) out += layout.separator;
       if (per_cell > 0 && k % per_cell == 0) out += k == count ? "</td>" : "</td><td>";
+      check_page_size(out.size());
     }
     if (cells > 1) out += "</tr></table>";
-    result = text::replace_all(page_text, layout.block_text,
-                               "<!--Content Start-->" + out + "<!--Content End-->");
+    const std::string list = "<!--Content Start-->" + out + "<!--Content End-->";
+    check_page_size(size_after(page_text, layout.block_text, list));
+    result = text::replace_all(page_text, layout.block_text, list);
   });
   return result;
 }

@@ -22,8 +22,13 @@ struct ListLayout {
   long title_limit = 0;         // "qx:titlenum=": longest title shown; 1 or less is no limit
 };
 
+// The most text a page may grow to through its lists. Items that carry loop
+// blocks of their own multiply the page with every block expanded; it stops
+// here with a failure line instead of taking all memory.
+inline constexpr size_t kMaxPageText = 16u << 20;
+
 // `page_text` with every occurrence of the block replaced by its list; "" after
-// reporting a failure.
+// reporting a failure, among them a page that would grow past `kMaxPageText`.
 std::string pronews(front::Context& ctx, const std::string& page_text, const ListLayout& layout,
                     const ListSpec& spec);
 

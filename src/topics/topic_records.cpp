@@ -32,12 +32,14 @@ std::string addspecialty(front::Context& ctx) {
   std::string id;
   front::guarded(ctx, "addspecialty", [&] {
     const host::Request& r = ctx.request();
-    ctx.db().execute(
-        "INSERT INTO SpecialtyNews (SpecialtyID, Content, FileName, Title, InputDate) VALUES (?, "
-        "?, ?, ?, ?)",
-        {r.value("SpecialtyID"), r.value("ReviewTemplet"), r.value("FileName"), r.value("Title"),
-         general_date(ctx.clock().now())});
-    id = std::to_string(ctx.db().last_insert_id());
+    id = ctx.db()
+             .query(
+                 "INSERT INTO SpecialtyNews (SpecialtyID, Content, FileName, Title, InputDate) "
+                 "VALUES (?, ?, ?, ?, ?) RETURNING SpecialtyNewsID",
+                 {r.value("SpecialtyID"), r.value("ReviewTemplet"), r.value("FileName"),
+                  r.value("Title"), general_date(ctx.clock().now())})
+             .field(0)
+             .text();
   });
   return id;
 }

@@ -7,16 +7,21 @@
 
 #include "app/instance.h"
 #include "support/site_fixture.h"
+#include "support/test_database.h"
 
 namespace orvo::testing {
 
 class DemoInstance {
  public:
-  explicit DemoInstance(const std::string& address = app::InitOptions{}.address) {
-    app::create_instance(dir_.path(), {.admin_password = "pw", .demo = true, .address = address});
+  explicit DemoInstance(const std::string& address = app::InitOptions{}.address,
+                        store::EngineKind engine = suite_engine())
+      : place_(engine, dir_.path() / "data" / "news.db") {
+    app::create_instance(
+        dir_.path(),
+        {.admin_password = "pw", .demo = true, .address = address, .database = place_.for_init()});
   }
   std::filesystem::path root() const { return dir_.path(); }
-  std::filesystem::path db_file() const { return dir_.path() / "data" / "news.db"; }
+  std::string db_file() const { return app::InstancePaths(dir_.path()).db; }
   std::string page(const std::string& below_site_root) const {
     return read_file(dir_.path() / "public" / below_site_root);
   }
@@ -35,6 +40,7 @@ class DemoInstance {
 
  private:
   TempDir dir_;
+  TestDatabase place_;
 };
 
 }  // namespace orvo::testing

@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "host/http_host.h"
 #include "support/site_fixture.h"
+#include "support/test_database.h"
 
 namespace orvo::app {
 namespace {
@@ -24,7 +25,9 @@ using orvo::testing::TempDir;
 class DemoHost {
  public:
   DemoHost() : paths_(dir_.path()) {
-    create_instance(paths_.root, {.admin_password = "pw", .demo = true});
+    create_instance(paths_.root,
+                    {.admin_password = "pw", .demo = true, .database = place_.for_init()});
+    paths_ = InstancePaths(paths_.root);
     host::HttpHostOptions options;
     options.site_root = paths_.site_root;
     options.db_file = paths_.db;
@@ -61,6 +64,8 @@ class DemoHost {
 
  private:
   TempDir dir_;
+  orvo::testing::TestDatabase place_{orvo::testing::suite_engine(),
+                                     dir_.path() / "data" / "news.db"};
   InstancePaths paths_;
   FixedClock clock_{LocalTime{2027, 1, 10, 9, 0, 0}};
   std::unique_ptr<host::HttpHost> host_;

@@ -19,7 +19,7 @@ TEST(Init, MakesTheInstanceLayout) {
   EXPECT_TRUE(result.password_generated);
   EXPECT_GE(result.admin_password.size(), 12u);
   for (const auto& file :
-       {paths.db, paths.admin / "conn.asp", paths.admin / "language" / "en",
+       {std::filesystem::path(paths.db), paths.admin / "conn.asp", paths.admin / "language" / "en",
         paths.admin / "language" / "zh-CN", paths.admin / "Images" / "site.css",
         paths.admin / "inc" / "orvo_en.js", paths.admin / "inc" / "orvo_zh-CN.js",
         paths.admin / "Images" / "err_bot.gif", paths.admin / "Images" / "bar5.gif"})

@@ -28,7 +28,9 @@ std::string unescape(std::string s) {
 ConsoleSite::ConsoleSite() : paths_(dir_.path() / "site") {
   app::InitOptions init;
   init.admin_password = kPassword;
+  init.database = place_.for_init();
   app::create_instance(paths_.root, init);
+  paths_ = app::InstancePaths(paths_.root);  // now naming the database init was given
   {
     store::Database db = store::Database::open(paths_.db);
     db.execute(
@@ -106,13 +108,15 @@ long long ConsoleSite::add_article(const std::string& chain, const std::string& 
                                    const std::string& date, bool approved,
                                    const std::string& author, const std::string& keywords) {
   store::Database db = store::Database::open(paths_.db);
-  db.execute(
-      "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, PageNo, "
-      "InputUser, Auditing, Author, Keyword, TitleNews) VALUES (?, ?, '<p>x</p>', ?, ?, "
-      "'20240101', 1, 'admin', ?, ?, ?, 'false')",
-      {chain, title, date, "f" + std::to_string(++articles_added_), store::Value::yes_no(approved),
-       author, keywords});
-  return db.last_insert_id();
+  return db
+      .query(
+          "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, PageNo, "
+          "InputUser, Auditing, Author, Keyword, TitleNews) VALUES (?, ?, '<p>x</p>', ?, ?, "
+          "'20240101', 1, 'admin', ?, ?, ?, 'false') RETURNING NewsID",
+          {chain, title, date, "f" + std::to_string(++articles_added_),
+           store::Value::yes_no(approved), author, keywords})
+      .field(0)
+      .integer();
 }
 
 std::optional<std::string> field_value(const std::string& page, const std::string& name) {

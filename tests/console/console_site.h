@@ -16,6 +16,7 @@
 #include "base/clock.h"
 #include "host/http_host.h"
 #include "support/site_fixture.h"
+#include "support/test_database.h"
 
 namespace orvo::testing {
 
@@ -54,6 +55,7 @@ class ConsoleSite {
   httplib::Headers headers() const;
 
   TempDir dir_;
+  TestDatabase place_{suite_engine(), dir_.path() / "site" / "data" / "news.db"};
   app::InstancePaths paths_;
   FixedClock clock_{LocalTime{2024, 5, 6, 7, 8, 9}};
   std::unique_ptr<host::HttpHost> host_;

@@ -10,7 +10,7 @@ namespace {
 using Claim = FormTokens::Claim;
 
 TEST(FormTokens, AFormRunsOnceAndThenNamesItsArticle) {
-  FormTokens tokens;
+  MemoryFormTokens tokens;
   const std::string token = tokens.issue("s1");
   EXPECT_EQ(tokens.claim("s2", token).claim, Claim::kUnknown);  // another session's
   EXPECT_EQ(tokens.claim("s1", "made-up").claim, Claim::kUnknown);
@@ -23,7 +23,7 @@ TEST(FormTokens, AFormRunsOnceAndThenNamesItsArticle) {
 }
 
 TEST(FormTokens, AReleasedTokenRunsAgain) {
-  FormTokens tokens;
+  MemoryFormTokens tokens;
   const std::string token = tokens.issue("s");
   ASSERT_EQ(tokens.claim("s", token).claim, Claim::kRun);
   tokens.release("s", token);
@@ -31,7 +31,7 @@ TEST(FormTokens, AReleasedTokenRunsAgain) {
 }
 
 TEST(FormTokens, ASecondClaimWaitsForTheFirstRun) {
-  FormTokens tokens;
+  MemoryFormTokens tokens;
   const std::string token = tokens.issue("s");
   ASSERT_EQ(tokens.claim("s", token).claim, Claim::kRun);
   auto second = std::async(std::launch::async, [&] { return tokens.claim("s", token); });
@@ -42,8 +42,8 @@ TEST(FormTokens, ASecondClaimWaitsForTheFirstRun) {
 }
 
 TEST(FormTokens, TokensExpireAndASessionKeepsOnlyItsNewest) {
-  FormTokens tokens;
-  const auto start = FormTokens::Clock::now();
+  MemoryFormTokens tokens;
+  const auto start = MemoryFormTokens::Clock::now();
   tokens.set_now_for_testing(start);
   const std::string old = tokens.issue("s");
   tokens.set_now_for_testing(start + std::chrono::hours(25));

@@ -26,11 +26,13 @@ class ConsoleReviewsTest : public ::testing::Test {
 
   std::string add_review(long long news_id, const std::string& name, const std::string& text,
                          const std::string& date, long page = 1) {
-    db.execute(
-        "INSERT INTO Review (NewsID, PageNo, ReviewName, IP, InputDate, ReviewContent) "
-        "VALUES (?, ?, ?, '10.0.0.1', ?, ?)",
-        {std::to_string(news_id), static_cast<std::int64_t>(page), name, date, text});
-    return std::to_string(db.last_insert_id());
+    return db
+        .query(
+            "INSERT INTO Review (NewsID, PageNo, ReviewName, IP, InputDate, ReviewContent) "
+            "VALUES (?, ?, ?, '10.0.0.1', ?, ?) RETURNING ReviewID",
+            {std::to_string(news_id), static_cast<std::int64_t>(page), name, date, text})
+        .field(0)
+        .text();
   }
   long long reviews() { return db.query("SELECT COUNT(*) FROM Review").field(0).integer(); }
   std::string token(const std::string& target = kPage) {

@@ -83,11 +83,13 @@ TEST_F(NamesTest, AChainThatIsNotTheCategorysOwnMakesNoFolders) {
 TEST_F(NamesTest, ADeleteOfAnArticleWithStoredPathNamesTouchesNothing) {
   post(article("ADD", "3,17"));
   const std::string good = db.query("SELECT NewsID FROM News").field(0).text();
-  db.execute(
-      "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, PageNo, "
-      "Auditing, InputUser) VALUES ('3,17', 'bad', 'x', '2004-03-05 09:30:05', 'Index', '..', 1, "
-      "-1, 'admin')");
-  const std::string bad = std::to_string(db.last_insert_id());
+  const std::string bad =
+      db.query(
+            "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, "
+            "PageNo, Auditing, InputUser) VALUES ('3,17', 'bad', 'x', '2004-03-05 09:30:05', "
+            "'Index', '..', 1, -1, 'admin') RETURNING NewsID")
+          .field(0)
+          .text();
   write_file(public_root() / "news" / "Index.htm", "news index");
   const std::string page = post({{"result", "exe"},
                                  {"exe", "del"},

@@ -9,6 +9,7 @@ namespace {
 
 using orvo::testing::expected_head;
 using orvo::testing::SiteFixture;
+using orvo::testing::suite_engine;
 using orvo::testing::write_file;
 
 bool starts_with(const std::string& s, const std::string& prefix) {
@@ -50,8 +51,12 @@ TEST(StartUp, ALoggedInRequestWritesTheHeadAndSetsTheTimeOuts) {
 
 TEST(StartUp, FindsTheKeySplitAcrossTwoLinesOfTheInclude) {
   SiteFixture site;
-  write_file(site.root() / "admin" / "conn.asp",
-             "<%\r\nQXDa\r\nta=\"../../../data/\r\nnews.db\"\r\n%>");
+  const std::string named = suite_engine() == store::EngineKind::kPostgres
+                                ? site.db_file()
+                                : std::string("../../../data/news.db");
+  const size_t half = named.size() / 2;
+  write_file(site.root() / "admin" / "conn.asp", "<%\r\nQXDa\r\nta=\"" + named.substr(0, half) +
+                                                     "\r\n" + named.substr(half) + "\"\r\n%>");
   const auto run = site.run({}, {}, site.add_user("editor", "", ""));
   EXPECT_TRUE(starts_with(run->response.body(), expected_head()));
 }
@@ -114,7 +119,7 @@ TEST(StartUp, AMissingDatabaseIsAnErrorNotAnEmptyNewOne) {
   write_file(site.root() / "admin" / "conn.asp", "QXData=\"../../../data/other.db\"");
   const auto run = site.run({}, {}, site.add_user("editor", "", ""));
   EXPECT_TRUE(starts_with(run->response.body(), " Error unable to open database file"));
-  EXPECT_FALSE(std::filesystem::exists(site.db_file().parent_path() / "other.db"));
+  EXPECT_FALSE(std::filesystem::exists(site.root().parent_path() / "data" / "other.db"));
 }
 
 TEST(StartUp, MissingHostObjectsFailThroughTheErrorHandler) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "support/site_fixture.h"
 
 namespace orvo::front {
 namespace {
 
 using orvo::testing::SiteFixture;
+using orvo::testing::suite_engine;
 
 TEST(ErrorHandler, DescribesAFailureForTheLogAndThePage) {
   const FailureTexts t = describe_failure("crtemplet", -2147217900, "Syntax error", 12);
@@ -34,11 +36,17 @@ TEST(ErrorHandler, AFailingOperationReportsOnceAndTheRequestGoesOn) {
 
   EXPECT_FALSE(ok);
   EXPECT_EQ(partial, "half");
-  const std::string expected_line = " Error no such table: NoSuchTable LINE" +
-                                    std::to_string(line) + " Routine : OrvoPronewssave.crtemplet";
+  // The engine's own code and message.
+  const bool pg = suite_engine() == store::EngineKind::kPostgres;
+  const std::string message = pg ? "relation \"nosuchtable\" does not exist (SQLSTATE 42P01)"
+                                 : "no such table: NoSuchTable";
+  const std::string number = pg ? "6844177" : "1";
+  const std::string expected_line = " Error " + text::replace_all(message, "\"", "&quot;") +
+                                    " LINE" + std::to_string(line) +
+                                    " Routine : OrvoPronewssave.crtemplet";
   EXPECT_EQ(run->response.body(), expected_line + "|next step");
   ASSERT_EQ(run->log.entries().size(), 1u);
-  EXPECT_EQ(run->log.entries()[0], "OrvoPro1 no such table: NoSuchTable LINE #" +
+  EXPECT_EQ(run->log.entries()[0], "OrvoPro" + number + " " + message + " LINE #" +
                                        std::to_string(line) +
                                        " Routine : OrvoPronewssave.crtemplet");
 }

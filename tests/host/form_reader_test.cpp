@@ -50,7 +50,8 @@ TEST(UrlencodedReader, AgreesWithTheLibrarysDecoder) {
   }
 }
 
-// A content reader that hands out `body` in pieces of `piece` bytes.
+// A content reader that hands out `body` in pieces of `piece` bytes; the
+// library's multipart parser is never to be asked for.
 httplib::ContentReader reader_of(const std::string& body, size_t piece) {
   const auto feed = [=](const httplib::ContentReceiver& receiver) {
     for (size_t at = 0; at < body.size(); at += piece)
@@ -58,11 +59,9 @@ httplib::ContentReader reader_of(const std::string& body, size_t piece) {
     return true;
   };
   return httplib::ContentReader(
-      feed, [=](httplib::MultipartContentHeader header, httplib::ContentReceiver receiver) {
-        // Two parts: the first half of the body, then the second.
-        const size_t half = body.size() / 2;
-        return header({"first", "", "", ""}) && receiver(body.data(), half) &&
-               header({"second", "", "", ""}) && receiver(body.data() + half, body.size() - half);
+      feed, [](httplib::MultipartContentHeader, httplib::ContentReceiver) -> bool {
+        ADD_FAILURE() << "the library's multipart parser was used";
+        return false;
       });
 }
 
@@ -70,37 +69,44 @@ httplib::Request post_of(const std::string& type) {
   httplib::Request req;
   req.method = "POST";
   req.headers.emplace("Content-Type", type);
+  take_multipart_raw(req);
   return req;
 }
 
 TEST(ReadForm, ReadsEachTypeWithinTheLimit) {
   const std::string urlencoded = "a=1&b=x+y&a=2";
+  const std::string multipart =
+      "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n"
+      "--b\r\nContent-Disposition: form-data; name=\"b\"\r\n\r\nx+y\r\n--b--\r\n";
   const struct {
     const char* type;
+    std::string body;
     size_t max_bytes;
     bool read;
     int status;
     FieldList fields;
   } cases[] = {
       {"application/x-www-form-urlencoded; charset=utf-8",
+       urlencoded,
        100,
        true,
        -1,
        {{"a", "1"}, {"b", "x y"}, {"a", "2"}}},
-      {"multipart/form-data; boundary=x",
-       100,
-       true,
-       -1,
-       {{"first", "a=1&b="}, {"second", "x+y&a=2"}}},
-      {"text/plain", 100, true, -1, {}},
-      {"application/x-www-form-urlencoded", 12, false, 413, {}},
-      {"multipart/form-data; boundary=x", 12, false, 413, {}},
-      {"text/plain", 12, false, 413, {}},
+      {"multipart/form-data; boundary=b", multipart, 200, true, -1, {{"a", "1"}, {"b", "x+y"}}},
+      {"Multipart/Form-Data; boundary=\"b\"", multipart, 200, true, -1, {{"a", "1"}, {"b", "x+y"}}},
+      {"text/plain", urlencoded, 100, true, -1, {}},
+      {"application/x-www-form-urlencoded", urlencoded, 12, false, 413, {}},
+      {"multipart/form-data; boundary=b", multipart, 12, false, 413, {}},
+      {"text/plain", urlencoded, 12, false, 413, {}},
+      // Cut off before its last boundary, of another boundary, without one.
+      {"multipart/form-data; boundary=b", multipart.substr(0, 60), 200, false, 400, {}},
+      {"multipart/form-data; boundary=c", multipart, 200, false, 400, {}},
+      {"multipart/form-data", multipart, 200, false, 400, {}},
   };
   for (const auto& c : cases) {
     httplib::Response res;
     FieldList form;
-    const bool read = read_form(post_of(c.type), res, reader_of(urlencoded, 4), c.max_bytes, form);
+    const bool read = read_form(post_of(c.type), res, reader_of(c.body, 4), c.max_bytes, form);
     EXPECT_EQ(read, c.read) << c.type << " " << c.max_bytes;
     EXPECT_EQ(res.status, c.status) << c.type << " " << c.max_bytes;
     if (c.read) {

@@ -71,8 +71,8 @@ TEST(LoginThrottle, CountsEachAttemptAndKeepsTheCountAfterALockOut) {
         {0s, Step::kTry, 1}}},
   };
   for (const auto& c : cases) {
-    LoginThrottle throttle;
-    auto now = LoginThrottle::Clock::time_point{} + 1000h;
+    MemoryLoginThrottle throttle;
+    auto now = std::chrono::milliseconds(1000h);
     int n = 0;
     for (const Step& s : c.steps) {
       now += s.later;
@@ -87,15 +87,15 @@ TEST(LoginThrottle, CountsEachAttemptAndKeepsTheCountAfterALockOut) {
 }
 
 TEST(LoginThrottle, AddressesAreKeptApart) {
-  LoginThrottle throttle;
+  MemoryLoginThrottle throttle;
   for (int i = 0; i < 4; ++i) throttle.begin_attempt("192.0.2.1");
   EXPECT_GT(throttle.begin_attempt("192.0.2.1"), 0);
   EXPECT_EQ(throttle.begin_attempt("192.0.2.2"), 0);
 }
 
 TEST(LoginThrottle, OnlyAddressesWithoutRecentAttemptsAreDropped) {
-  LoginThrottle throttle;
-  auto now = LoginThrottle::Clock::time_point{} + 1000h;
+  MemoryLoginThrottle throttle;
+  auto now = std::chrono::milliseconds(1000h);
   const auto at = [&](auto later) { throttle.set_now_for_testing(now += later); };
   at(0s);
   for (int i = 0; i < 1100; ++i)

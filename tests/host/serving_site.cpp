@@ -16,7 +16,9 @@ ServingSite::ServingSite(Configure configure, host::PageRunner runner)
     : paths_(dir_.path() / "site") {
   app::InitOptions init;
   init.admin_password = kPassword;
+  init.database = place_.for_init();
   app::create_instance(paths_.root, init);
+  paths_ = app::InstancePaths(paths_.root);  // now naming the database init was given
   host::HttpHostOptions options;
   options.site_root = paths_.site_root;
   options.db_file = paths_.db;

@@ -15,6 +15,7 @@
 #include "app/serve.h"
 #include "host/http_host.h"
 #include "support/site_fixture.h"
+#include "support/test_database.h"
 
 namespace orvo::testing {
 
@@ -43,6 +44,7 @@ class ServingSite {
 
  private:
   TempDir dir_;
+  TestDatabase place_{suite_engine(), dir_.path() / "site" / "data" / "news.db"};
   app::InstancePaths paths_;
   std::unique_ptr<host::HttpHost> host_;
   int port_ = 0;

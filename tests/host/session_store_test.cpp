@@ -6,7 +6,7 @@ namespace orvo::host {
 namespace {
 
 TEST(SessionStore, ErasingAUserEndsHisSessionsButTheOneKeptAndNoOneElses) {
-  SessionStore store;
+  MemorySessionStore store;
   const std::string kept = store.create({{"UserName", "ed"}, {"UserPassword", "h1"}}, 20);
   const std::string other = store.create({{"UserName", "ed"}, {"UserPassword", "h1"}}, 20);
   const std::string ann = store.create({{"UserName", "ann"}}, 20);

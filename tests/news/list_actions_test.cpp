@@ -197,11 +197,15 @@ TEST_F(ListActionsTest, PagesRewrittenByADeleteOrAMoveHaveTheirNavigationBar) {
 TEST_F(ListActionsTest, AFailedDeleteOrMoveLeavesTheArticleWithItsPages) {
   const std::string id = site.publish({.title = "stays", .pages = 2});
   // Both fail at the row.
-  site.db().execute(
-      "CREATE TRIGGER NoDelete BEFORE DELETE ON News BEGIN SELECT RAISE(ABORT, 'held'); END");
-  site.db().execute(
-      "CREATE TRIGGER NoMove BEFORE UPDATE OF CategoryID ON News BEGIN SELECT RAISE(ABORT, "
-      "'held'); END");
+  site.db().execute_script(
+      site.db().dialect().kind() == store::EngineKind::kSqlite
+          ? "CREATE TRIGGER NoDelete BEFORE DELETE ON News BEGIN SELECT RAISE(ABORT, 'held'); END; "
+            "CREATE TRIGGER NoMove BEFORE UPDATE OF CategoryID ON News BEGIN SELECT RAISE(ABORT, "
+            "'held'); END"
+          : "CREATE FUNCTION held() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
+            "EXCEPTION 'held'; END $$; CREATE TRIGGER NoDelete BEFORE DELETE ON News FOR EACH "
+            "ROW EXECUTE FUNCTION held(); CREATE TRIGGER NoMove BEFORE UPDATE OF CategoryID ON "
+            "News FOR EACH ROW EXECUTE FUNCTION held()");
   for (const char* exe : {"del", "move"}) {
     const auto run = site.as(
         "admin", ListSite::list_query(

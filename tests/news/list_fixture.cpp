@@ -30,13 +30,14 @@ ListSite::ListSite() {
 }
 
 std::string ListSite::publish(const Published& a) {
-  db().execute(
-      "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, PageNo, "
-      "Auditing, SpecialtyNewsID, "
-      "InputUser, Author) VALUES (?, ?, ?, '2005-03-01 09:30:05', ?, '20050301', ?, -1, ?, ?, "
-      "'Ann')",
-      {a.chain, a.title, "body of " + a.title, a.file_name, a.page, a.topic, a.user});
-  const std::string id = std::to_string(db().last_insert_id());
+  const std::string id =
+      db().query(
+              "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, "
+              "PageNo, Auditing, SpecialtyNewsID, InputUser, Author) VALUES (?, ?, ?, "
+              "'2005-03-01 09:30:05', ?, '20050301', ?, -1, ?, ?, 'Ann') RETURNING NewsID",
+              {a.chain, a.title, "body of " + a.title, a.file_name, a.page, a.topic, a.user})
+          .field(0)
+          .text();
   db().execute(
       "INSERT INTO Review (NewsID, ReviewName, InputDate) VALUES (?, 'r', '2005-03-02 00:00:00')",
       {id});

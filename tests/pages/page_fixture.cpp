@@ -46,13 +46,13 @@ long PageSite::add_news(const std::string& title, const std::string& keyword,
   std::string date_path;
   for (char c : date.substr(0, 10))
     if (c != '-') date_path += c;
-  db().execute(
-      "INSERT INTO News (CategoryID, Title, Keyword, InputDate, FileName, DatePath, Auditing, "
-      "sTitle) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, 'sub')",
-      {chain, title, keyword, date, free_file_name(db(), chain, date_path, file), date_path,
-       store::Value::yes_no(approved)});
-  return static_cast<long>(db().last_insert_id());
+  return static_cast<long>(
+      db().query("INSERT INTO News (CategoryID, Title, Keyword, InputDate, FileName, DatePath, "
+                 "Auditing, sTitle) VALUES (?, ?, ?, ?, ?, ?, ?, 'sub') RETURNING NewsID",
+                 {chain, title, keyword, date, free_file_name(db(), chain, date_path, file),
+                  date_path, store::Value::yes_no(approved)})
+          .field(0)
+          .integer());
 }
 
 }  // namespace orvo::testing

@@ -62,13 +62,15 @@ long long ReaderSite::add_article(const std::string& chain, const std::string& t
                                   const std::string& content, const std::string& date,
                                   bool approved, const std::string& keywords) {
   store::Database database = db();
-  database.execute(
-      "INSERT INTO News (CategoryID, Title, Content, Keyword, InputDate, FileName, DatePath, "
-      "PageNo, InputUser, Auditing, TitleNews) VALUES (?, ?, ?, ?, ?, ?, '20260101', 1, 'admin', "
-      "?, 'false')",
-      {chain, title, content, keywords, date, "t" + std::to_string(++added_),
-       store::Value::yes_no(approved)});
-  return database.last_insert_id();
+  return database
+      .query(
+          "INSERT INTO News (CategoryID, Title, Content, Keyword, InputDate, FileName, DatePath, "
+          "PageNo, InputUser, Auditing, TitleNews) VALUES (?, ?, ?, ?, ?, ?, '20260101', 1, "
+          "'admin', ?, 'false') RETURNING NewsID",
+          {chain, title, content, keywords, date, "t" + std::to_string(++added_),
+           store::Value::yes_no(approved)})
+      .field(0)
+      .integer();
 }
 
 std::string path_of(const std::string& address) {

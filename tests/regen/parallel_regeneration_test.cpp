@@ -2,8 +2,11 @@
 // files, the result page (with its flushes) and the event log of a run on one.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/component.h"
 #include "news/list_fixture.h"
+#include "regen/slice_helper.h"
 
 namespace orvo::testing {
 namespace {
@@ -43,13 +46,19 @@ class ParallelRegenerationTest : public ::testing::Test {
                                                 std::string(30, 'y') + "<BR>end"
                                : i % 5 == 0 ? "first[QX:Page]second " + n
                                             : "body of " + n;
-      site.db().execute(
-          "INSERT INTO News (CategoryID, Title, Content, Keyword, Source, InputDate, FileName, "
-          "DatePath, Auditing, Author) VALUES (?, ?, ?, ?, ?, ?, ?, ?, -1, 'Ann')",
-          {i % 4 == 0 ? "3" : "3,17", "Article " + n, body, i % 2 ? "sport" : "sport|" + n,
-           i % 3 ? "Wire" : "", i == 7 ? "soon" : "2005-03-01 09:" + std::to_string(10 + i) + ":00",
-           "0930" + std::to_string(10 + i), i == 11 ? ".." : "20050301"});
-      const std::int64_t id = site.db().last_insert_id();
+      const std::int64_t id =
+          site.db()
+              .query(
+                  "INSERT INTO News (CategoryID, Title, Content, Keyword, Source, InputDate, "
+                  "FileName, "
+                  "DatePath, Auditing, Author) VALUES (?, ?, ?, ?, ?, ?, ?, ?, -1, 'Ann') "
+                  "RETURNING NewsID",
+                  {i % 4 == 0 ? "3" : "3,17", "Article " + n, body, i % 2 ? "sport" : "sport|" + n,
+                   i % 3 ? "Wire" : "",
+                   i == 7 ? "soon" : "2005-03-01 09:" + std::to_string(10 + i) + ":00",
+                   "0930" + std::to_string(10 + i), i == 11 ? ".." : "20050301"})
+              .field(0)
+              .integer();
       for (int r = 0; r < i % 4; ++r)
         site.db().execute(
             "INSERT INTO Review (NewsID, ReviewName, ReviewContent, InputDate) VALUES (?, ?, "
@@ -58,7 +67,7 @@ class ParallelRegenerationTest : public ::testing::Test {
     }
   }
 
-  Outcome regenerate(int jobs) {
+  Outcome regenerate(int jobs, const std::string& server_id = "") {
     for (const char* folder : {"news", "eight"}) fs::remove_all(site.root() / folder);
     fs::remove(site.root() / "index.htm");
     auto r = site.request({{"result", "Ref"},
@@ -70,6 +79,8 @@ class ParallelRegenerationTest : public ::testing::Test {
     host::ObjectContext objects = r->objects();
     host::DeploymentSettings settings;
     settings.jobs = jobs;
+    settings.server_id = server_id;
+    settings.shared_slice_articles = 3;
     objects.settings = &settings;
     engine::OrvoPronewssave page(objects);
     page.I_init();
@@ -101,6 +112,38 @@ TEST_F(ParallelRegenerationTest, SeveralThreadsWriteWhatOneWrites) {
     ASSERT_EQ(several.files.size(), one.files.size()) << jobs << " threads";
     for (const auto& [name, text] : one.files) EXPECT_EQ(several.files.at(name), text) << name;
   }
+}
+
+// Another server of the database takes slices of the run: the page, its
+// flushes, the log and the files are still those of a run on one server.
+TEST_F(ParallelRegenerationTest, AHelperServerWritesWhatOneServerWrites) {
+  const Outcome one = regenerate(1);
+  host::DeploymentSettings helper_settings;
+  helper_settings.jobs = 2;
+  store::MemoryEventLog helper_log;
+  {
+    regen::SliceHelper helper(
+        {site.db_file(), site.root(), "helper", helper_settings, &helper_log, &site.clock()});
+    // The starter shares its run only with a server that is there.
+    while (!regen::other_servers_active(site.db(), "starter", regen::now_ms()))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Until the helper has taken part (it asks for work every few moments).
+    for (int run = 0; run < 40 && (run < 2 || helper.slices_written() == 0); ++run) {
+      const int jobs = run % 2 ? 3 : 1;
+      const Outcome shared = regenerate(jobs, "starter");
+      EXPECT_EQ(shared.page, one.page) << jobs << " threads";
+      EXPECT_EQ(shared.flushes, one.flushes) << jobs << " threads";
+      EXPECT_EQ(shared.log, one.log) << jobs << " threads";
+      ASSERT_EQ(shared.files.size(), one.files.size()) << jobs << " threads";
+      for (const auto& [name, text] : one.files) EXPECT_EQ(shared.files.at(name), text) << name;
+    }
+    EXPECT_GT(helper.slices_written(), 0u);
+  }
+  EXPECT_TRUE(helper_log.entries().empty());
+  // Nothing of the runs stays in the work table.
+  EXPECT_EQ(site.db().query("SELECT count(*) FROM RegenSlice").field(0).integer(), 0);
+  EXPECT_EQ(site.db().query("SELECT count(*) FROM RegenRun").field(0).integer(), 0);
+  EXPECT_EQ(site.db().query("SELECT count(*) FROM RegenServer").field(0).integer(), 0);
 }
 
 // Two articles of one file name and title in different categories: each

@@ -150,18 +150,24 @@ class QueryPlanTest : public ::testing::Test {
         std::snprintf(file, sizeof file, "%02d%02d%02d", i % 24, i % 60, i / 24 % 60);
         std::snprintf(folder, sizeof folder, "2025%02d%02d", 1 + i / 280 % 12, 1 + i / 10 % 28);
         const int c = i % 3;
-        db.execute(
-            "INSERT INTO News (CategoryID, Title, Content, Keyword, InputDate, FileName, DatePath, "
-            "PageNo, Click, Auditing, NewsRate, InputUser, SpecialtyNewsID, PicPath) "
-            "VALUES (?, ?, ?, 'sport', ?, ?, ?, ?, ?, ?, '123', 'admin', ?, ?)",
-            {chains[c], "Article " + std::to_string(i), "<p>" + std::string(3000, 'x') + "</p>",
-             date, file, folder, on_chain[c]++ / 10 + 1, i * 7 % 1000, i % 50 ? -1 : 0,
-             i % 7 == 0 ? 1 : 0, i % 5 ? Value() : Value("/p.jpg")});
+        const std::string id =
+            db.query(
+                  "INSERT INTO News (CategoryID, Title, Content, Keyword, InputDate, FileName, "
+                  "DatePath, "
+                  "PageNo, Click, Auditing, NewsRate, InputUser, SpecialtyNewsID, PicPath) "
+                  "VALUES (?, ?, ?, 'sport', ?, ?, ?, ?, ?, ?, '123', 'admin', ?, ?) RETURNING "
+                  "NewsID",
+                  {chains[c], "Article " + std::to_string(i),
+                   "<p>" + std::string(3000, 'x') + "</p>", date, file, folder,
+                   on_chain[c]++ / 10 + 1, i * 7 % 1000, i % 50 ? -1 : 0, i % 7 == 0 ? 1 : 0,
+                   i % 5 ? Value() : Value("/p.jpg")})
+                .field(0)
+                .text();
         if (i % 4 == 0)
           db.execute(
               "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate) "
               "VALUES (?, 1, 'r', 'c', '127.0.0.1', ?)",
-              {std::to_string(db.last_insert_id()), date});
+              {id, date});
       }
     });
     credential =

@@ -79,8 +79,9 @@ TEST_F(StatementReuseTest, ACursorMayOutliveItsConnection) {
 }
 
 TEST_F(StatementReuseTest, TheFileOfTheConnection) {
-  EXPECT_EQ(std::filesystem::canonical(db.file()), std::filesystem::canonical(dir.path() / "t.db"));
-  EXPECT_EQ(name_of(*std::make_unique<Database>(Database::open(db.file())), 3), "c");
+  EXPECT_EQ(std::filesystem::canonical(db.address()),
+            std::filesystem::canonical(dir.path() / "t.db"));
+  EXPECT_EQ(name_of(*std::make_unique<Database>(Database::open(db.address())), 3), "c");
 }
 
 }  // namespace

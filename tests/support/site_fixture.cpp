@@ -70,16 +70,16 @@ front::ObjectContext RequestRun::objects() {
 }
 
 SiteFixture::SiteFixture()
-    : db_([this] {
+    : place_(suite_engine(), dir_.path() / "data" / "news.db"), db_([this] {
         fs::create_directories(dir_.path() / "data");
-        return store::Database::open(dir_.path() / "data" / "news.db",
-                                     store::Database::Mode::kCreate);
+        return store::Database::open(place_.address(), store::Database::Mode::kCreate);
       }()) {
   store::create_schema(db_);
   db_.execute("INSERT INTO Config (STimeOut, Language) VALUES (30, 'en')");
   fs::create_directories(page_folder());
+  const std::string named = place_.for_init().empty() ? "../../../data/news.db" : place_.address();
   write_file(root() / "admin" / "conn.asp",
-             "<%\r\nDim QXData\r\nQXData=\"../../../data/news.db\"\r\n%>\r\n");
+             "<%\r\nDim QXData\r\nQXData=\"" + named + "\"\r\n%>\r\n");
   write_file(root() / "admin" / "language" / "en", kTestLanguageXml);
 }
 

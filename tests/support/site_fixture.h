@@ -16,6 +16,7 @@
 #include "host/request_fields.h"
 #include "store/database.h"
 #include "store/event_log.h"
+#include "support/test_database.h"
 
 namespace orvo::testing {
 
@@ -59,7 +60,8 @@ class SiteFixture {
 
   std::filesystem::path root() const { return dir_.path() / "public"; }
   std::filesystem::path page_folder() const { return root() / "admin" / "news"; }
-  std::filesystem::path db_file() const { return dir_.path() / "data" / "news.db"; }
+  // The database's address (on the suite's engine).
+  std::string db_file() const { return place_.address(); }
   store::Database& db() { return db_; }
   FixedClock& clock() { return clock_; }
 
@@ -77,6 +79,7 @@ class SiteFixture {
 
  private:
   TempDir dir_;
+  TestDatabase place_;
   store::Database db_;
   FixedClock clock_{LocalTime{2005, 3, 1, 9, 30, 5}};
 };

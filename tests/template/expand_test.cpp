@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "template/list_render.h"
 #include "template/template_fixture.h"
 
 namespace orvo::tmpl {
@@ -80,6 +81,28 @@ TEST(Crtemplet, ArticleCounts) {
     const auto e = site.expand(c.block);
     EXPECT_EQ(e.text, c.expected) << c.block;
     EXPECT_EQ(e.errors, "");
+  }
+}
+
+// Items that carry loop blocks of their own multiply the page with every
+// block; whatever makes a page grow, it stops at the bound with a failure line.
+TEST(Crtemplet, APageGrowsNoLargerThanTheBound) {
+  TemplateSite site;
+  add_numbered(site, 8);
+  const std::string item(kMaxPageText / 8, 'x');
+  const auto within = site.expand("[qx:loop qx:categoryid=3,qx:newscount=7]" + item + "[/qx:loop]");
+  EXPECT_EQ(within.text.size(), 7 * (item.size() + 2) + list("").size());
+  EXPECT_EQ(within.errors, "");
+  for (const std::string& templ :
+       {"[qx:loop qx:categoryid=3,qx:newscount=8]" + item + "[/qx:loop]",
+        "[qx:loop qx:categoryid=3,qx:newscount=4]" + item + "[/qx:loop]" + std::string(4, '.') +
+            "[qx:loop qx:categoryid=3,qx:newscount=4]" + item + "[/qx:loop]"}) {
+    const auto beyond = site.expand(templ);
+    EXPECT_EQ(beyond.text, "");
+    EXPECT_NE(
+        beyond.errors.find("Out of memory: the page&#39;s lists would make it larger than 16 MB"),
+        std::string::npos)
+        << beyond.errors;
   }
 }
 

@@ -80,7 +80,8 @@ TEST_F(ListQueryChainsTest, ChainByChainListsWhatOneRangeLists) {
           "CategoryID < ?))";
       store::Params params = {chain, chain + ",", chain + "-"};
       if (c.page > 0) sql += " AND PageNo = ?", params.emplace_back(static_cast<int>(c.page));
-      if (kinds.find("cindex") != std::string::npos) sql += " AND instr(NewsRate, '2') > 0";
+      if (kinds.find("cindex") != std::string::npos)
+        sql += " AND " + ctx.db().dialect().position("NewsRate", "'2'") + " > 0";
       sql += kinds.find("hotnews") != std::string::npos ? " ORDER BY Click DESC, NewsID DESC"
                                                         : " ORDER BY InputDate DESC, NewsID DESC";
       sql += " LIMIT ?";

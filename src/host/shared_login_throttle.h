@@ -1,0 +1,32 @@
+// The login brake kept in the database (table `LoginBrake`), so that it
+// holds across every server sharing it: guesses spread over servers meet
+// one brake. Thread-safe; each attempt is one transaction.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+
+#include "host/login.h"
+#include "store/connection_pool.h"
+
+namespace orvo::host {
+
+class SharedLoginThrottle final : public LoginThrottle {
+ public:
+  explicit SharedLoginThrottle(std::filesystem::path db_file) : pool_(std::move(db_file), 2) {}
+
+  long begin_attempt(const std::string& address) override;
+  void succeeded(const std::string& address) override;
+
+  // For tests: "now" since 1970; the system clock when unset.
+  void set_now_for_testing(std::optional<std::chrono::milliseconds> now) { now_ = now; }
+
+ private:
+  std::chrono::milliseconds now() const;
+
+  store::ConnectionPool pool_;
+  std::optional<std::chrono::milliseconds> now_;
+};
+
+}  // namespace orvo::host

@@ -1,0 +1,162 @@
+#include "regen/shared_run.h"
+
+#include <thread>
+
+#include "base/failure.h"
+#include "base/packed_text.h"
+#include "front/error_handler.h"
+#include "regen/run_snapshot.h"
+#include "regen/work_table.h"
+#include "store/password.h"
+
+namespace orvo::regen {
+
+namespace {
+
+constexpr std::int64_t kBeatEveryMs = 1'000;
+// How often the run asks after a slice that another server is writing.
+constexpr std::chrono::milliseconds kAskEvery{5};
+
+}  // namespace
+
+struct SharedRun::Entry {
+  Slice slice;
+  bool here = false;      // written by this server
+  size_t last_piece = 0;  // the pool's count of pieces once this slice's are in
+  Recording output;
+};
+
+SharedRun::SharedRun(front::Context& ctx, std::string server_id)
+    : ctx_(ctx),
+      server_id_(std::move(server_id)),
+      run_id_(store::random_token(12)),
+      pool_(ctx, ctx.jobs()),
+      last_beat_(now_ms()) {
+  open_run(ctx_.db(), run_id_, server_id_, snapshot_of(ctx_), last_beat_);
+}
+
+SharedRun::~SharedRun() {
+  try {
+    close_run(ctx_.db(), run_id_);
+  } catch (...) {
+    // Left for the helpers, which drop the rows of runs that stopped beating.
+  }
+}
+
+void SharedRun::beat() {
+  const std::int64_t now = now_ms();
+  if (now - last_beat_ < kBeatEveryMs) return;
+  beat_run(ctx_.db(), run_id_, now);
+  last_beat_ = now;
+}
+
+void SharedRun::articles(const Turn& t, const std::string& types,
+                         const std::vector<std::int64_t>& news_ids, long first_counter,
+                         long total) {
+  if (news_ids.empty()) return;
+  // Made whole before any piece is queued: the pieces record into the entries.
+  std::vector<Entry> entries;
+  std::vector<Slice> slices;
+  const size_t per_slice = static_cast<size_t>(
+      std::max(1, ctx_.settings() ? ctx_.settings()->shared_slice_articles : 1));
+  for (size_t at = 0; at < news_ids.size(); at += per_slice) {
+    Entry& e = entries.emplace_back();
+    const auto end =
+        news_ids.begin() + static_cast<long>(std::min(at + per_slice, news_ids.size()));
+    e.slice = {run_id_,
+               next_number_++,
+               t.ids.back(),
+               t.category.folder_path,
+               {news_ids.begin() + static_cast<long>(at), end},
+               first_counter + static_cast<long>(at),
+               total};
+    slices.push_back(e.slice);
+  }
+  post_slices(ctx_.db(), slices);
+  const int first = entries.front().slice.number;
+  try {
+    size_t next = 0;
+    bool open_left = true;
+    while (next < entries.size()) {
+      if (pool_.stopping()) front::end_request();
+      beat();
+      // A slice is taken here only when the workers are about to run out,
+      // so that the rest stay open for the other servers.
+      if (open_left && pool_.waiting() < pool_.workers()) {
+        if (const auto n = take_next_own(ctx_.db(), run_id_, first, server_id_, now_ms()))
+          run_here(entries[static_cast<size_t>(*n - first)], t, types);
+        else
+          open_left = false;
+      }
+      bool moved = false;
+      while (next < entries.size() && emit(entries[next], t, types)) {
+        ++next;
+        moved = true;
+      }
+      if (moved || next == entries.size() || (open_left && pool_.waiting() < pool_.workers()))
+        continue;
+      // Wait for a piece written here, or ask again after a while.
+      if (pool_.unreplayed() > 0)
+        pool_.replay_next();
+      else
+        std::this_thread::sleep_for(kAskEvery);
+    }
+  } catch (...) {
+    // The queued pieces record into this turn's entries: none may run on.
+    pool_.finish_abruptly();
+    throw;
+  }
+}
+
+void SharedRun::run_here(Entry& e, const Turn& t, const std::string& types) {
+  e.here = true;
+  for (size_t i = 0; i < e.slice.news_ids.size(); ++i) {
+    const std::int64_t id = e.slice.news_ids[i];
+    const long counter = e.slice.first_counter + static_cast<long>(i), total = e.slice.total;
+    pool_.submit(
+        [&t, &types, id, counter, total](pages::PageValues& v) {
+          if (const auto job = job_of_id(v.ctx(), t, id, counter, total))
+            write_article(v, t, types, *job);
+        },
+        &e.output);
+  }
+  e.last_piece = pool_.submitted();
+}
+
+// Replays the slice when its output is complete; false while it is not.
+bool SharedRun::emit(Entry& e, const Turn& t, const std::string& types) {
+  if (e.here) {
+    pool_.replay_done();
+    if (pool_.replayed() < e.last_piece) return false;
+    e.output.replay(ctx_.response(), ctx_.event_log());
+    return true;
+  }
+  const SliceState s = slice_state(ctx_.db(), run_id_, e.slice.number);
+  switch (s.kind) {
+    case SliceState::kDone:
+    case SliceState::kFailed: {
+      const std::vector<std::string> parts = text::unpack(s.output);
+      if (parts.size() != 2)
+        throw Failure(failure_number::kInvalidArgument, "a slice's stored output is damaged");
+      Recording::unpacked(parts[0]).replay(ctx_.response(), ctx_.event_log());
+      if (s.kind == SliceState::kFailed) throw Failure(failure_number::kUnexpected, parts[1]);
+      return true;
+    }
+    case SliceState::kOpen:
+    case SliceState::kTaken: {
+      // Open, or its helper stopped renewing the lease (its server died):
+      // written here. The check is repeated where it is taken, atomically.
+      const std::int64_t now = now_ms();
+      if ((s.kind == SliceState::kOpen || s.lease_until < now) &&
+          take_slice(ctx_.db(), run_id_, e.slice.number, server_id_, now))
+        run_here(e, t, types);
+      return false;
+    }
+    case SliceState::kGone:
+      break;
+  }
+  throw Failure(failure_number::kUnexpected,
+                "slice " + std::to_string(e.slice.number) + " of the run left the work table");
+}
+
+}  // namespace orvo::regen

@@ -1,0 +1,176 @@
+#include "regen/slice_helper.h"
+
+#include "base/clock.h"
+#include "base/packed_text.h"
+#include "host/local_server.h"
+#include "host/request_fields.h"
+#include "regen/article_pool.h"
+#include "regen/article_work.h"
+#include "regen/run_snapshot.h"
+
+namespace orvo::regen {
+
+namespace {
+
+// How often an idle helper asks for work, and beats.
+constexpr std::chrono::milliseconds kIdleFor{50};
+constexpr std::int64_t kBeatEveryMs = 1'000;
+// A lease is renewed when a third of it is gone, well before it runs out.
+constexpr std::int64_t kRenewAfterMs = kLeaseMs / 3;
+// A failing table is asked again only after this.
+constexpr std::chrono::seconds kAfterFailure{2};
+constexpr std::int64_t kTidyEveryMs = 60'000;
+// Runs this helper keeps the threads and connections of, beyond which the
+// oldest are let go; and how long an unused one is kept.
+constexpr size_t kRunsKept = 2;
+constexpr std::int64_t kRunKeptMs = 10'000;
+
+}  // namespace
+
+// The context a run's slices are written on here, as its starter's.
+struct SliceHelper::RunHere {
+  RunHere(const HelperSetup& setup, RunSnapshot snap, store::Database db)
+      : snapshot(std::move(snap)),
+        request(snapshot.fields, {}, snapshot.server_variables),
+        server(setup.site_root / "admin" / "news", setup.site_root),
+        ctx(host::ObjectContext{&server, nullptr, &request, &output, &output,
+                                setup.clock ? setup.clock : &clock, &setup.settings}) {
+    ctx.database.emplace(std::move(db));
+    apply_snapshot(snapshot, ctx);
+    pool.emplace(ctx, ctx.jobs());
+  }
+
+  RunSnapshot snapshot;
+  host::FieldRequest request;
+  host::LocalServer server;
+  SystemClock clock;  // unless the setup gives one
+  Recording output;   // of nothing: every piece records into its slice
+  front::Context ctx;
+  std::optional<ArticlePool> pool;
+  std::int64_t last_use = 0;
+};
+
+SliceHelper::SliceHelper(HelperSetup setup)
+    : setup_(std::move(setup)), thread_([this](std::stop_token stop) { serve(stop); }) {}
+
+SliceHelper::~SliceHelper() {
+  thread_.request_stop();
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  runs_.clear();
+  try {
+    store::Database db = store::Database::open(setup_.db_file);
+    give_back_slices(db, setup_.server_id);
+    forget_server(db, setup_.server_id);
+  } catch (const std::exception& e) {
+    // Its leases run out, and its beat grows old: the others carry on.
+    if (setup_.event_log)
+      setup_.event_log->write_entry(std::string("OrvoPro shared work: ") + e.what());
+  }
+}
+
+void SliceHelper::serve(std::stop_token stop) {
+  std::optional<store::Database> db;
+  std::int64_t last_tidy = 0, last_beat = 0;
+  while (!stop.stop_requested()) {
+    std::chrono::milliseconds pause = kIdleFor;
+    try {
+      if (!db) db.emplace(store::Database::open(setup_.db_file));
+      const std::int64_t now = now_ms();
+      if (now - last_beat >= kBeatEveryMs) {
+        beat_server(*db, setup_.server_id, now);
+        last_beat = now;
+      }
+      if (now - last_tidy > kTidyEveryMs) {
+        drop_dead_runs(*db, now);
+        last_tidy = now;
+      }
+      // Straight on to the next slice while there is work.
+      if (help_once(*db, stop)) continue;
+    } catch (const std::exception& e) {
+      if (setup_.event_log)
+        setup_.event_log->write_entry(std::string("OrvoPro shared work: ") + e.what());
+      db.reset();
+      pause = kAfterFailure;
+    }
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, stop, pause, [] { return false; });
+  }
+}
+
+bool SliceHelper::help_once(store::Database& db, std::stop_token stop) {
+  const std::optional<Slice> slice = take_foreign_slice(db, setup_.server_id, now_ms());
+  if (!slice) {
+    std::erase_if(runs_,
+                  [](const auto& run) { return now_ms() - run.second->last_use > kRunKeptMs; });
+    return false;
+  }
+  RunHere& run = run_of(db, slice->run_id);
+  write_slice(db, run, *slice, stop);
+  return true;
+}
+
+SliceHelper::RunHere& SliceHelper::run_of(store::Database& db, const std::string& run_id) {
+  auto found = runs_.find(run_id);
+  if (found == runs_.end()) {
+    if (runs_.size() >= kRunsKept) {
+      auto oldest = runs_.begin();
+      for (auto it = runs_.begin(); it != runs_.end(); ++it)
+        if (it->second->last_use < oldest->second->last_use) oldest = it;
+      runs_.erase(oldest);
+    }
+    found = runs_
+                .emplace(run_id,
+                         std::make_unique<RunHere>(setup_, parse_snapshot(run_snapshot(db, run_id)),
+                                                   store::Database::open(setup_.db_file)))
+                .first;
+  }
+  found->second->last_use = now_ms();
+  return *found->second;
+}
+
+void SliceHelper::write_slice(store::Database& db, RunHere& run, const Slice& slice,
+                              std::stop_token stop) {
+  Turn t = read_turn(run.ctx, slice.category_id);
+  t.category.folder_path = slice.folder_path;
+  const std::string types = run.request.value("reType");
+  ArticlePool& pool = *run.pool;
+  Recording output;
+  std::string failure;
+  bool failed = false;
+  try {
+    for (size_t i = 0; i < slice.news_ids.size(); ++i) {
+      const std::int64_t id = slice.news_ids[i];
+      const long counter = slice.first_counter + static_cast<long>(i), total = slice.total;
+      pool.submit(
+          [&t, &types, id, counter, total](pages::PageValues& v) {
+            if (const auto job = job_of_id(v.ctx(), t, id, counter, total))
+              write_article(v, t, types, *job);
+          },
+          &output);
+    }
+    const size_t last = pool.submitted();
+    std::int64_t renewed = now_ms();
+    while (pool.replayed() < last) {
+      if (stop.stop_requested()) {
+        // The slice goes back, open, when the helper goes.
+        pool.finish_abruptly();
+        return;
+      }
+      pool.replay_next();
+      if (now_ms() - renewed > kRenewAfterMs) {
+        renewed = now_ms();
+        renew_leases(db, slice.run_id, setup_.server_id, renewed);
+      }
+    }
+  } catch (const std::exception& e) {
+    pool.finish_abruptly();
+    failed = true;
+    failure = e.what();
+  }
+  // A helper that lost the slice (its lease ran out) drops its output.
+  if (settle_slice(db, slice, setup_.server_id, failed, text::pack({output.packed(), failure})))
+    ++slices_written_;
+}
+
+}  // namespace orvo::regen

@@ -1,0 +1,88 @@
+// The work of regeneration runs that servers sharing one database split
+// among themselves (tables `RegenServer`, `RegenRun`, `RegenSlice`).
+//
+// A run that other servers may help is a `RegenRun` row, which its starter
+// keeps beating while it runs, and its articles are slices: runs of article
+// IDs with their place in the progress. A slice is open, taken (by an owner,
+// until its lease runs out) or done (with its recorded output) or failed. A
+// taken slice whose lease ran out may be taken again by anyone; the owner
+// that lost it can no longer finish it. Each server beats its `RegenServer`
+// row while it is willing to help, so a starter knows whether anyone is.
+//
+// Times are milliseconds since 1970. Each call is one statement or one
+// transaction on the connection given; the class keeps no state of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/database.h"
+
+namespace orvo::regen {
+
+std::int64_t now_ms();
+
+// How long a helper's claim on a slice holds without being renewed.
+inline constexpr std::int64_t kLeaseMs = 5'000;
+// A server or run whose beat is older than this is taken to be gone.
+inline constexpr std::int64_t kBeatFreshMs = 3'000;
+
+struct Slice {
+  std::string run_id;
+  int number = 0;
+  std::string category_id, folder_path;
+  std::vector<std::int64_t> news_ids;
+  long first_counter = 0, total = 0;
+};
+
+struct SliceState {
+  enum Kind { kOpen, kTaken, kDone, kFailed, kGone } kind = kGone;
+  std::string owner;
+  std::int64_t lease_until = 0;
+  std::string output;  // of a done or failed slice
+};
+
+// --- servers
+void beat_server(store::Database& db, const std::string& server_id, std::int64_t now);
+void forget_server(store::Database& db, const std::string& server_id);
+// Whether a server other than `server_id` beat lately.
+bool other_servers_active(store::Database& db, const std::string& server_id, std::int64_t now);
+
+// --- runs, by their starter
+void open_run(store::Database& db, const std::string& run_id, const std::string& starter,
+              const std::string& snapshot, std::int64_t now);
+void beat_run(store::Database& db, const std::string& run_id, std::int64_t now);
+// The run and all its slices.
+void close_run(store::Database& db, const std::string& run_id);
+// Slices, all open.
+void post_slices(store::Database& db, const std::vector<Slice>& slices);
+// Takes slice `number` of the run for `owner` (the starter: for good) when it
+// is open or its lease ran out; false when another holds it or it is settled.
+bool take_slice(store::Database& db, const std::string& run_id, int number,
+                const std::string& owner, std::int64_t now);
+// The lowest open slice of the run from `first` on, taken for the starter.
+std::optional<int> take_next_own(store::Database& db, const std::string& run_id, int first,
+                                 const std::string& owner, std::int64_t now);
+SliceState slice_state(store::Database& db, const std::string& run_id, int number);
+
+// --- slices, by a helper
+// An open slice (or one whose lease ran out) of a live run started by
+// another server, taken for `owner` with a lease.
+std::optional<Slice> take_foreign_slice(store::Database& db, const std::string& owner,
+                                        std::int64_t now);
+std::string run_snapshot(store::Database& db, const std::string& run_id);
+// Renews the leases of the owner's taken slices of the run.
+void renew_leases(store::Database& db, const std::string& run_id, const std::string& owner,
+                  std::int64_t now);
+// Settles a slice the owner still holds: done (or failed) with its output.
+// False when the owner lost it.
+bool settle_slice(store::Database& db, const Slice& slice, const std::string& owner, bool failed,
+                  const std::string& output);
+// Gives the owner's unsettled slices back, open, for others to take.
+void give_back_slices(store::Database& db, const std::string& owner);
+// Runs whose starter stopped beating long ago, with their slices.
+void drop_dead_runs(store::Database& db, std::int64_t now);
+
+}  // namespace orvo::regen

@@ -1,0 +1,28 @@
+// The PostgreSQL engine, through libpq: one connection to a database that
+// several servers may share.
+//
+// Statements are written with "?" placeholders, numbered "$1".."$n" here, and
+// prepared once per connection by their SQL text. Values travel as text and
+// the server gives each parameter the type its place in the statement asks
+// for. Result fields come back as numbers for integer, real and yes/no
+// results (a comparison reads 1 or 0, as on SQLite) and as text otherwise.
+// A write transaction takes one lock of the whole database at its start, as
+// SQLite's BEGIN IMMEDIATE does, so that a choice followed by a write is one
+// step for every server. Failures carry the SQLSTATE and the server's message.
+#pragma once
+
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "store/engine.h"
+
+namespace orvo::store {
+
+// Connects to `address` ("postgresql://user@host:port/database?..."). A
+// password left out of it comes from PGPASSWORD or ~/.pgpass, as libpq finds
+// it. The database must exist.
+std::unique_ptr<Engine> open_postgres(const std::string& address, std::source_location where);
+
+}  // namespace orvo::store

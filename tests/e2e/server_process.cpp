@@ -1,0 +1,93 @@
+#include "e2e/server_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace orvo::testing {
+
+namespace {
+
+// The port of "serving ... at http://127.0.0.1:PORT/" in the server's stderr.
+int listening_port(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  const std::string mark = " at http://127.0.0.1:";
+  const size_t at = s.find(mark);
+  if (at == std::string::npos) return 0;
+  return std::atoi(s.c_str() + at + mark.size());
+}
+
+}  // namespace
+
+ServerProcess::ServerProcess(const std::filesystem::path& dir,
+                             const std::vector<std::string>& options, const std::string& name)
+    : log_(dir / (name + ".log")) {
+  std::vector<std::string> args{ORVOPRO_PROGRAM, "serve",  dir.string(), "--host",
+                                "127.0.0.1",     "--port", "0"};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) throw std::runtime_error("cannot start " + args[0]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((port_ = listening_port(log_)) == 0) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      throw std::runtime_error("the server " + name + " ended at its start; see " + log_.string());
+    }
+    if (std::chrono::steady_clock::now() > deadline)
+      throw std::runtime_error("the server " + name + " does not listen; see " + log_.string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+ServerProcess::~ServerProcess() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+}
+
+void ServerProcess::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+httplib::Client ServerProcess::client() const {
+  httplib::Client c("127.0.0.1", port_);
+  c.set_read_timeout(60, 0);
+  return c;
+}
+
+std::string ServerProcess::log_in(const std::string& name, const std::string& password) const {
+  auto res = client().Post("/admin/login",
+                           httplib::Params{{"UserName", name}, {"UserPassword", password}});
+  if (!res || res->status != 302) throw std::runtime_error("log-in failed");
+  const std::string cookie = res->get_header_value("Set-Cookie");
+  return cookie.substr(0, cookie.find(';'));
+}
+
+}  // namespace orvo::testing

@@ -1,0 +1,39 @@
+// An `orvopro serve` process of its own, for tests of several servers
+// sharing one instance: started on 127.0.0.1 at a free port, its stderr in a
+// file beside the instance, stopped (SIGTERM) or killed (SIGKILL) by the test.
+#pragma once
+
+#include <httplib.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvo::testing {
+
+class ServerProcess {
+ public:
+  // Starts `orvopro serve DIR` with `options` and waits until it listens.
+  // Throws when it does not within a few seconds.
+  ServerProcess(const std::filesystem::path& dir, const std::vector<std::string>& options,
+                const std::string& name);
+  // Stops the server unless it was killed, and waits for it.
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  int port() const { return port_; }
+  httplib::Client client() const;
+  // Logs in as `name` and returns the Cookie header value of the new session.
+  std::string log_in(const std::string& name, const std::string& password) const;
+  // Ends the process at once, as a crash would.
+  void kill();
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::filesystem::path log_;
+};
+
+}  // namespace orvo::testing

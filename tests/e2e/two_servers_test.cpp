@@ -1,0 +1,197 @@
+// Two `orvopro serve` processes sharing one database and one site folder,
+// as two machines of one newsroom would.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+#include <thread>
+
+#include "app/instance.h"
+#include "console/console_site.h"
+#include "e2e/server_process.h"
+#include "store/database.h"
+#include "support/site_fixture.h"
+
+namespace orvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kPassword = "correct horse";
+constexpr int kPageSize = 10;
+
+class TwoServersTest : public ::testing::Test {
+ protected:
+  TwoServersTest() {
+    app::InitOptions init;
+    init.admin_password = kPassword;
+    app::create_instance(paths.root, init);
+    db.emplace(store::Database::open(paths.db));
+    db->execute(
+        "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
+        "PageSize, NewsTemplet) VALUES (5, '0', 'wire', 'Wire', 'htm', ?, '<h1>[qx:title]</h1>')",
+        {kPageSize});
+  }
+
+  static std::vector<std::string> shared(const std::string& jobs) {
+    return {"--shared-state", "--jobs", jobs};
+  }
+
+  static httplib::Result add(const ServerProcess& server, const std::string& cookie,
+                             const std::string& title, httplib::Params extra = {}) {
+    extra.emplace("result", "ADD");
+    extra.emplace("CategoryID", "5");
+    extra.emplace("CategoryName", "Wire");
+    extra.emplace("Title", title);
+    extra.emplace("Content", "body of " + title);
+    return server.client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}}, extra);
+  }
+
+  long long count(const std::string& sql) { return db->query(sql).field(0).integer(); }
+
+  TempDir dir;
+  app::InstancePaths paths{dir.path() / "site"};
+  std::optional<store::Database> db;
+};
+
+TEST_F(TwoServersTest, AnEditorLoggedInOnOneServerPublishesOnTheOther) {
+  ServerProcess one(paths.root, shared("2"), "one"), two(paths.root, shared("2"), "two");
+  const std::string cookie = one.log_in("admin", kPassword);
+  // The editor's form comes from one server and is sent to the other, twice.
+  auto editor = one.client().Get("/admin/news/NewsAdd.asp?CategoryID=5&CategoryName=Wire",
+                                 {{"Cookie", cookie}});
+  ASSERT_TRUE(editor);
+  const auto token = field_value(editor->body, "FormToken");
+  ASSERT_TRUE(token);
+  auto res = add(two, cookie, "Across", {{"FormToken", *token}});
+  ASSERT_TRUE(res);
+  EXPECT_NE(res->body.find("The article has been added."), std::string::npos) << res->body;
+  auto again = add(one, cookie, "Across", {{"FormToken", *token}});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 303);
+  EXPECT_EQ(count("SELECT count(*) FROM News WHERE Title = 'Across'"), 1);
+
+  // Logged out on one, the session is over on both.
+  two.client().Get("/admin/logout", {{"Cookie", cookie}});
+  auto after = add(one, cookie, "Too late");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 302);
+  EXPECT_EQ(count("SELECT count(*) FROM News"), 1);
+  // Nothing in the database opens a session.
+  EXPECT_EQ(count("SELECT count(*) FROM SharedSession WHERE IdDigest = '" +
+                  cookie.substr(cookie.find('=') + 1) + "'"),
+            0);
+}
+
+TEST_F(TwoServersTest, TheLoginBrakeHoldsAcrossServers) {
+  ServerProcess one(paths.root, shared("1"), "one"), two(paths.root, shared("1"), "two");
+  for (int i = 0; i < 4; ++i) {
+    auto res = (i % 2 ? two : one)
+                   .client()
+                   .Post("/admin/login",
+                         httplib::Params{{"UserName", "admin"}, {"UserPassword", "wrong"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 401);
+  }
+  auto braked = two.client().Post(
+      "/admin/login", httplib::Params{{"UserName", "admin"}, {"UserPassword", kPassword}});
+  ASSERT_TRUE(braked);
+  EXPECT_EQ(braked->status, 429);
+}
+
+TEST_F(TwoServersTest, EightEditorsOnTwoServersShareNoFileNameAndOverfillNoPage) {
+  constexpr int kEditors = 8, kArticlesEach = 50;
+  ServerProcess one(paths.root, shared("2"), "one"), two(paths.root, shared("2"), "two");
+  const ServerProcess* servers[] = {&one, &two};
+  // Logged in one after another: from one address, log-ins at once meet the brake.
+  std::vector<std::string> cookies;
+  for (int e = 0; e < kEditors; ++e) cookies.push_back(servers[e % 2]->log_in("admin", kPassword));
+  std::vector<std::string> failures(kEditors);
+  std::vector<std::thread> editors;
+  for (int e = 0; e < kEditors; ++e)
+    editors.emplace_back([&, e] {
+      // Every other article goes to the server the editor did not log in on.
+      const std::string& cookie = cookies[e];
+      for (int n = 0; n < kArticlesEach; ++n) {
+        const std::string title = "Story " + std::to_string(e) + "-" + std::to_string(n);
+        auto res = add(*servers[(e + n) % 2], cookie, title);
+        if (!res || res->body.find("The article has been added.") == std::string::npos ||
+            res->body.find(" Error ") != std::string::npos)
+          failures[e] += title + ": " +
+                         (res ? std::to_string(res->status) + " " + res->body : "no answer") + "\n";
+      }
+    });
+  for (std::thread& t : editors) t.join();
+  for (const std::string& f : failures)
+    EXPECT_EQ(f, "") << (fs::exists(paths.events) ? read_file(paths.events) : "");
+
+  std::set<std::string> names;
+  for (store::Cursor c = db->query("SELECT Title, DatePath, FileName FROM News"); !c.eof();
+       c.next()) {
+    const std::string name = c.field("DatePath").text() + "/" + c.field("FileName").text();
+    names.insert(name);
+    EXPECT_NE(read_file(paths.site_root / "wire" / (name + ".htm"))
+                  .find("<h1>" + c.field("Title").text() + "</h1>"),
+              std::string::npos)
+        << name;
+  }
+  EXPECT_EQ(names.size(), static_cast<size_t>(kEditors * kArticlesEach));
+  std::vector<int> per_page;
+  for (store::Cursor c = db->query(
+           "SELECT count(*) FROM News WHERE CategoryID = '5' GROUP BY PageNo ORDER BY PageNo");
+       !c.eof(); c.next())
+    per_page.push_back(static_cast<int>(c.field(0).integer()));
+  EXPECT_EQ(per_page, std::vector<int>(kEditors * kArticlesEach / kPageSize, kPageSize));
+}
+
+TEST_F(TwoServersTest, AServerKilledDuringASharedRunLeavesItsPartToTheOther) {
+  constexpr int kArticles = 600;
+  db->transaction([&] {
+    for (int i = 0; i < kArticles; ++i)
+      db->execute(
+          "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, Auditing) "
+          "VALUES ('5', ?, 'body', '2005-03-01 09:30:00', ?, '20050301', -1)",
+          {"Story " + std::to_string(i), "f" + std::to_string(i)});
+  });
+  ServerProcess starter(paths.root, shared("1"), "starter");
+  auto helper = std::make_unique<ServerProcess>(paths.root, shared("2"), "helper");
+  while (count("SELECT count(*) FROM RegenServer") < 2) std::this_thread::sleep_for(10ms);
+  const std::string cookie = starter.log_in("admin", kPassword);
+  const auto regenerate = [&] {
+    auto res = starter.client().Post(
+        "/admin/news/NewsSave.asp", {{"Cookie", cookie}},
+        httplib::Params{{"result", "Ref"}, {"CategoryID", "5"}, {"reType", "1"}});
+    return res ? res->body : std::string("no answer");
+  };
+  for (int i = 0; i < kArticles; ++i)
+    fs::remove(paths.site_root / "wire/20050301" / ("f" + std::to_string(i) + ".htm"));
+  auto run = std::async(std::launch::async, regenerate);
+  // Killed while it holds a slice of the run.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (count("SELECT count(*) FROM RegenSlice WHERE State = 'taken' AND LeaseUntil < "
+               "9000000000000000000") == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the helper took no slice";
+    std::this_thread::sleep_for(1ms);
+  }
+  helper->kill();
+  const std::string shared_page = run.get();
+  EXPECT_NE(shared_page.find("showpro.style.display = 'none'"), std::string::npos);
+  EXPECT_EQ(shared_page.find(" Error "), std::string::npos);
+  for (int i = 0; i < kArticles; ++i)
+    EXPECT_TRUE(fs::exists(paths.site_root / "wire/20050301" / ("f" + std::to_string(i) + ".htm")))
+        << i;
+  EXPECT_EQ(count("SELECT count(*) FROM RegenSlice"), 0);
+
+  // The page is the one the starter writes alone, line for line, in order.
+  while (count("SELECT count(*) FROM RegenServer WHERE Beat > " +
+               std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count() -
+                              3000)) > 1)
+    std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(shared_page, regenerate());
+}
+
+}  // namespace
+}  // namespace orvo::testing
