@@ -23,7 +23,8 @@ store::Value id_value(const std::string& id) {
 // pages: a category's index, the console's own files.
 bool folder_taken(store::Database& db, const TopicCategory& form) {
   if (text::iequals(form.path, "admin")) return true;
-  if (!db.query("SELECT 1 FROM SpecialtyCategory WHERE SpecialtyPath = ? AND SpecialtyID IS DISTINCT FROM ?",
+  if (!db.query("SELECT 1 FROM SpecialtyCategory WHERE SpecialtyPath = ? AND SpecialtyID IS "
+                "DISTINCT FROM ?",
                 {form.path, id_value(form.id)})
            .eof())
     return true;

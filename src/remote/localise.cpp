@@ -159,8 +159,8 @@ std::string convertswf2localaddr(front::Context& ctx, const std::string& body,
                                  const std::string& prefix) {
   std::string result = body;
   front::guarded(ctx, "convertswf2localaddr", [&] {
-    if (const auto movies = localise(ctx, body, flash_addresses(body), save_folder, save_address,
-                                     root_url, prefix))
+    if (const auto movies =
+            localise(ctx, body, flash_addresses(body), save_folder, save_address, root_url, prefix))
       result = *movies;
   });
   return result;
