@@ -3,6 +3,7 @@
 #include "base/html_text.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "store/search_index_pg.h"
 
 namespace orvo::store {
 
@@ -28,6 +29,12 @@ CREATE TRIGGER IF NOT EXISTS NewsSearch_Update AFTER UPDATE OF NewsID, Title, Ke
 END;
 )sql";
 
+// The index table holds the same columns on both engines (PostgreSQL's key
+// is a column named rowid), and both have `plain_text`.
+constexpr const char* kFill =
+    "INSERT INTO NewsSearch (rowid, Title, Keyword, Body) "
+    "SELECT NewsID, Title, Keyword, plain_text(Content) FROM News";
+
 void plain_text_function(sqlite3_context* call, int, sqlite3_value** args) {
   if (sqlite3_value_type(args[0]) == SQLITE_NULL) return sqlite3_result_null(call);
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
@@ -44,14 +51,17 @@ std::string quoted(const std::string& term) {
   return "\"" + text::replace_all(term, "\"", "\"\"") + "\"";
 }
 
+// The WHERE clause over NewsSearch joined to News, and the ORDER BY terms
+// that come before the date; each with its values.
 struct Condition {
   std::string sql;
   Params params;
-  bool ranked = false;
+  std::string rank;
+  Params rank_params;
 };
 
-Condition condition_of(const std::vector<std::string>& terms) {
-  Condition c{" WHERE News.Auditing <> 0", {}, false};
+Condition sqlite_condition(const std::vector<std::string>& terms) {
+  Condition c{" WHERE News.Auditing <> 0", {}, "", {}};
   std::string match;
   for (const std::string& term : terms) {
     if (utf8::length(term) >= kShortestIndexedTerm) {
@@ -68,8 +78,34 @@ Condition condition_of(const std::vector<std::string>& terms) {
   if (!match.empty()) {
     c.sql += " AND NewsSearch MATCH ?";
     c.params.emplace_back(match);
-    c.ranked = true;
+    c.rank = std::string(kRank) + ", ";
   }
+  return c;
+}
+
+// Each term is contained in a column (ILIKE, which the trigram indexes
+// serve); the rank adds 10 for each term in the title, 5 in the keywords,
+// 1 in the text.
+Condition pg_condition(const std::vector<std::string>& terms) {
+  Condition c{" WHERE News.Auditing <> 0", {}, "", {}};
+  for (const std::string& term : terms) {
+    // A short term has no trigram for the index to look up; "|| ''" keeps a
+    // plan made for any term from scanning the whole index for it.
+    const char* tail = utf8::length(term) >= kShortestIndexedTerm ? "" : " || ''";
+    std::string any;
+    for (const char* column : {"Title", "Keyword", "Body"})
+      any += std::string(any.empty() ? "" : " OR ") + "(NewsSearch." + column + tail +
+             ") ILIKE ? ESCAPE '\\'";
+    c.sql += " AND (" + any + ")";
+    c.rank +=
+        "CASE WHEN NewsSearch.Title ILIKE ? ESCAPE '\\' THEN 10 ELSE 0 END + "
+        "CASE WHEN NewsSearch.Keyword ILIKE ? ESCAPE '\\' THEN 5 ELSE 0 END + "
+        "CASE WHEN NewsSearch.Body ILIKE ? ESCAPE '\\' THEN 1 ELSE 0 END + ";
+    const std::string pattern = like_containing(term);
+    for (Params* params : {&c.params, &c.rank_params})
+      params->insert(params->end(), {pattern, pattern, pattern});
+  }
+  c.rank = "(" + c.rank + "0) DESC, ";
   return c;
 }
 
@@ -81,67 +117,30 @@ void register_search_functions(sqlite3* db) {
                           plain_text_function, nullptr, nullptr);
 }
 
-namespace {
-
-// PostgreSQL has no index table yet: the search reads the articles
-// themselves, their bodies with the markup, without ranking.
-bool indexed(const Database& db) {
-  return db.dialect().kind() == EngineKind::kSqlite;
-}
-
-SearchResult search_unindexed(Database& db, const std::vector<std::string>& terms, long offset,
-                              long count, std::source_location where) {
-  std::string sql = " FROM News WHERE Auditing <> 0";
-  Params params;
-  const std::string like(db.dialect().like());
-  for (const std::string& term : terms) {
-    sql += " AND (Title " + like + " ? ESCAPE '\\' OR Keyword " + like +
-           " ? ESCAPE '\\' OR Content " + like + " ? ESCAPE '\\')";
-    const std::string pattern = like_containing(term);
-    params.insert(params.end(), {pattern, pattern, pattern});
-  }
-  SearchResult result;
-  result.total =
-      static_cast<long>(db.query("SELECT count(*)" + sql, params, where).field(0, where).integer());
-  params.insert(params.end(), {Value(static_cast<std::int64_t>(count)),
-                               Value(static_cast<std::int64_t>(offset))});
-  for (Cursor row = db.query("SELECT NewsID, Title, CategoryID, InputDate, FileName, DatePath, "
-                             "Content" +
-                                 sql + " ORDER BY InputDate DESC, NewsID DESC LIMIT ? OFFSET ?",
-                             params, where);
-       !row.eof(); row.next(where))
-    result.hits.push_back(
-        {row.field(0, where).integer(), row.field(1, where).text(), row.field(2, where).text(),
-         row.field(3, where).text(), row.field(4, where).text(), row.field(5, where).text(),
-         text::text_of_html(text::replace_all(row.field(6, where).text(), "[qx:page]", " "))});
-  return result;
-}
-
-}  // namespace
-
 void create_search_index(Database& db, std::source_location where) {
-  if (!indexed(db)) return;
+  const bool sqlite = db.dialect().kind() == EngineKind::kSqlite;
   const bool existed =
-      !db.query("SELECT 1 FROM sqlite_master WHERE name = 'NewsSearch'", {}, where).eof();
-  db.execute_script(kIndexSchema, where);
-  if (!existed)
-    db.execute(
-        "INSERT INTO NewsSearch (rowid, Title, Keyword, Body) "
-        "SELECT NewsID, Title, Keyword, plain_text(Content) FROM News",
-        {}, where);
+      !db.query(sqlite ? "SELECT 1 FROM sqlite_master WHERE name = 'NewsSearch'"
+                       : "SELECT 1 FROM information_schema.tables WHERE table_schema = "
+                         "current_schema() AND table_name = 'newssearch'",
+                {}, where)
+           .eof();
+  if (sqlite)
+    db.execute_script(kIndexSchema, where);
+  else
+    create_pg_search_index(db, where);
+  // A table made just now starts empty; one that existed is kept in step by
+  // its triggers.
+  if (!existed) db.execute(kFill, {}, where);
 }
 
 void rebuild_search_index(Database& db, const std::string& chain, std::source_location where) {
-  if (!indexed(db)) return;
   db.transaction(
       [&] {
         db.execute(
             "DELETE FROM NewsSearch WHERE rowid IN (SELECT NewsID FROM News WHERE CategoryID = ?)",
             {chain}, where);
-        db.execute(
-            "INSERT INTO NewsSearch (rowid, Title, Keyword, Body) "
-            "SELECT NewsID, Title, Keyword, plain_text(Content) FROM News WHERE CategoryID = ?",
-            {chain}, where);
+        db.execute(std::string(kFill) + " WHERE CategoryID = ?", {chain}, where);
       },
       where);
 }
@@ -150,21 +149,20 @@ SearchResult search_articles(Database& db, const std::vector<std::string>& terms
                              long count, std::source_location where) {
   SearchResult result;
   if (terms.empty()) return result;
-  if (!indexed(db)) return search_unindexed(db, terms, offset, count, where);
-  const Condition c = condition_of(terms);
+  const Condition c =
+      db.dialect().kind() == EngineKind::kSqlite ? sqlite_condition(terms) : pg_condition(terms);
   const std::string from = " FROM NewsSearch JOIN News ON News.NewsID = NewsSearch.rowid";
   result.total = static_cast<long>(
       db.query("SELECT count(*)" + from + c.sql, c.params, where).field(0, where).integer());
   Params params = c.params;
+  params.insert(params.end(), c.rank_params.begin(), c.rank_params.end());
   params.insert(params.end(), {Value(static_cast<std::int64_t>(count)),
                                Value(static_cast<std::int64_t>(offset))});
-  const std::string order = std::string(" ORDER BY ") +
-                            (c.ranked ? std::string(kRank) + ", " : "") +
-                            "News.InputDate DESC, News.NewsID DESC LIMIT ? OFFSET ?";
   for (Cursor row = db.query(
            "SELECT News.NewsID, News.Title, News.CategoryID, News.InputDate, News.FileName, "
            "News.DatePath, NewsSearch.Body" +
-               from + c.sql + order,
+               from + c.sql + " ORDER BY " + c.rank +
+               "News.InputDate DESC, News.NewsID DESC LIMIT ? OFFSET ?",
            params, where);
        !row.eof(); row.next(where)) {
     result.hits.push_back({row.field(0, where).integer(), row.field(1, where).text(),

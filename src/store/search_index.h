@@ -2,9 +2,10 @@
 // every `News` row's title, keywords and text (markup dropped), kept in step
 // with `News` by triggers and searched for parts of words in any script.
 //
-// All of the engine's own search SQL is here: the index table (SQLite FTS5
-// with the trigram tokenizer), the triggers, the SQL function `plain_text`
-// that they call, the rebuild and the query.
+// All of the engines' own search SQL is here: the index table (SQLite FTS5
+// with the trigram tokenizer; on PostgreSQL a table with pg_trgm's indexes,
+// store/search_index_pg.h), the triggers, the SQL function `plain_text` that
+// they call, the rebuild and the query.
 #pragma once
 
 #include <sqlite3.h>
@@ -29,7 +30,9 @@ void register_search_functions(sqlite3* db);
 
 // The index table and its triggers, where missing. A table made here is
 // filled from the articles already stored, so an older database gains a
-// complete index. Runs inside the caller's transaction.
+// complete index. Runs inside the caller's transaction. On PostgreSQL it
+// needs the extension pg_trgm, which it makes when this user may, and throws
+// a DbError saying what to run when not.
 void create_search_index(Database& db,
                          std::source_location where = std::source_location::current());
 
@@ -48,8 +51,9 @@ struct SearchResult {
 };
 
 // The approved articles whose title, keywords or text contain every one of
-// `terms` (letter case aside), best match first, then newest; `count` of them
-// from `offset` on. The terms are taken literally: nothing in them is query
+// `terms` (letter case aside), best match first (a match in the title before
+// one in the keywords, before one in the text alone), then newest; `count` of
+// them from `offset` on. The terms are taken literally: nothing in them is query
 // syntax. No terms find nothing.
 SearchResult search_articles(Database& db, const std::vector<std::string>& terms, long offset,
                              long count,

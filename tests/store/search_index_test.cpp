@@ -1,15 +1,24 @@
-// The search index on a real database: brought to an older database by the
-// schema step, kept in step by the triggers, rebuilt for a category.
+// The search index on a real database of either engine: brought to an older
+// database by the schema step, kept in step by the triggers whoever writes,
+// rebuilt for a category; on PostgreSQL the same plain text as on SQLite,
+// and trigram indexes that serve the search.
 #include "store/search_index.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
 
 #include "store/database.h"
 #include "store/schema.h"
 #include "support/site_fixture.h"
+#include "support/test_database.h"
 
 namespace orvo::store {
 namespace {
+
+using orvo::testing::TempDir;
+using orvo::testing::TestDatabase;
 
 std::vector<std::string> found(Database& db, const std::vector<std::string>& terms) {
   std::vector<std::string> titles;
@@ -17,59 +26,234 @@ std::vector<std::string> found(Database& db, const std::vector<std::string>& ter
   return titles;
 }
 
-class SearchIndexTest : public ::testing::Test {
+using Titles = std::vector<std::string>;
+
+class SearchIndexTest : public ::testing::TestWithParam<EngineKind> {
  protected:
-  SearchIndexTest() : db(Database::open(dir.path() / "news.db", Database::Mode::kCreate)) {
-    create_schema(db);
+  void SetUp() override {
+    if (pg() && orvo::testing::test_pg_server().empty()) GTEST_SKIP() << "no ORVO_TEST_PG";
+    place.emplace(GetParam(), dir.path() / "news.db");
+    db.emplace(Database::open(place->address(), Database::Mode::kCreate));
+    create_schema(*db);
   }
-  void add(const std::string& chain, const std::string& title, const std::string& content) {
-    db.execute(
-        "INSERT INTO News (CategoryID, Title, Content, Auditing, InputDate, FileName) VALUES (?, "
-        "?, "
-        "?, -1, '2026-01-01 00:00:00', ?)",
-        {chain, title, content, std::to_string(++added)});
+  bool pg() const { return GetParam() == EngineKind::kPostgres; }
+
+  std::int64_t add(const std::string& chain, const std::string& title, const std::string& content,
+                   const std::string& date = "2026-01-01 00:00:00") {
+    return db
+        ->query(
+            "INSERT INTO News (CategoryID, Title, Content, Auditing, InputDate, FileName) "
+            "VALUES (?, ?, ?, -1, ?, ?) RETURNING NewsID",
+            {chain, title, content, date, std::to_string(++added)})
+        .field(0)
+        .integer();
   }
+  std::vector<std::string> found(const std::vector<std::string>& terms) {
+    return store::found(*db, terms);
+  }
+
   int added = 0;
-  testing::TempDir dir;
-  Database db;
+  TempDir dir;
+  std::optional<TestDatabase> place;
+  std::optional<Database> db;
 };
 
-TEST_F(SearchIndexTest, AnOlderDatabaseGainsTheIndexOfItsArticlesAndTheNewColumns) {
+struct EngineName {
+  std::string operator()(const ::testing::TestParamInfo<EngineKind>& info) const {
+    return info.param == EngineKind::kSqlite ? "SQLite" : "PostgreSQL";
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Engines, SearchIndexTest,
+                         ::testing::Values(EngineKind::kSqlite, EngineKind::kPostgres),
+                         EngineName());
+
+TEST_P(SearchIndexTest, AnOlderDatabaseGainsTheIndexOfItsArticlesAndTheNewColumns) {
   // As a database of the version before the index: no table, no triggers, no new columns.
-  db.execute_script(
-      "DROP TABLE NewsSearch; DROP TRIGGER NewsSearch_Insert; DROP TRIGGER NewsSearch_Delete; "
-      "DROP TRIGGER NewsSearch_Update; ALTER TABLE Config DROP COLUMN ClickOnce; ALTER TABLE "
-      "Config DROP COLUMN ReviewAudit; "
+  db->execute_script(
+      std::string(pg() ? "DROP TABLE NewsSearch; DROP FUNCTION orvo_news_search() CASCADE; "
+                         "DROP FUNCTION plain_text(text); "
+                       : "DROP TABLE NewsSearch; DROP TRIGGER NewsSearch_Insert; "
+                         "DROP TRIGGER NewsSearch_Delete; DROP TRIGGER NewsSearch_Update; ") +
+      "ALTER TABLE Config DROP COLUMN ClickOnce; ALTER TABLE Config DROP COLUMN ReviewAudit; "
       "ALTER TABLE Review DROP COLUMN Auditing;");
-  db.execute("INSERT INTO Review (NewsID, ReviewContent) VALUES ('1', 'before approval')");
-  db.execute("INSERT INTO Config (Language) VALUES ('en')");
+  db->execute("INSERT INTO Review (NewsID, ReviewContent) VALUES ('1', 'before approval')");
+  db->execute("INSERT INTO Config (Language) VALUES ('en')");
   add("1", "Stored before", "<p>old <i>heron</i></p>");
-  create_schema(db);
-  EXPECT_EQ(found(db, {"heron"}), std::vector<std::string>{"Stored before"});
-  EXPECT_EQ(db.query("SELECT ClickOnce || ReviewAudit FROM Config").field(0).text(), "00");
-  EXPECT_EQ(db.query("SELECT Auditing FROM Review").field(0).integer(), -1)
+  create_schema(*db);
+  EXPECT_EQ(found({"heron"}), Titles{"Stored before"});
+  const Cursor config = db->query("SELECT ClickOnce, ReviewAudit FROM Config");
+  EXPECT_EQ(config.field(0).integer(), 0);
+  EXPECT_EQ(config.field(1).integer(), 0);
+  EXPECT_EQ(db->query("SELECT Auditing FROM Review").field(0).integer(), -1)
       << "reviews from before the setting count as approved";
-  create_schema(db);
-  EXPECT_EQ(found(db, {"heron"}).size(), 1u) << "a second run indexes nothing twice";
+  if (pg())
+    EXPECT_EQ(db->query("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
+                        "tablename = 'newssearch' AND indexdef LIKE '%USING gin%gin_trgm_ops%'")
+                  .field(0)
+                  .integer(),
+              3)
+        << "title, keywords and text each have a trigram index";
+  create_schema(*db);
+  EXPECT_EQ(found({"heron"}).size(), 1u) << "a second run indexes nothing twice";
   add("1", "Stored after", "<p>heron</p>");
-  EXPECT_EQ(found(db, {"heron"}).size(), 2u) << "the triggers are back";
+  EXPECT_EQ(found({"heron"}).size(), 2u) << "the triggers are back";
 }
 
-TEST_F(SearchIndexTest, ARebuildIndexesTheCategoryAfresh) {
+TEST_P(SearchIndexTest, EveryWriteThroughSqlReachesTheIndex) {
+  const std::int64_t id = add("1", "Pelican", "<p>on the <b>pier</b></p>");
+  EXPECT_EQ(found({"pelican", "pier"}), Titles{"Pelican"});
+  struct Change {
+    const char* sql;
+    Titles gone, now;  // found by the first term no more; found by the second
+  };
+  const Change changes[] = {
+      {"UPDATE News SET Title = 'Albatross' WHERE NewsID = ?", {"pelican"}, {"albatross"}},
+      {"UPDATE News SET Content = '<p>over the <i>dunes</i></p>' WHERE NewsID = ?",
+       {"pier"},
+       {"dunes"}},
+      {"UPDATE News SET Keyword = 'seabird' WHERE NewsID = ?", {}, {"seabird"}},
+      {"UPDATE News SET Click = Click + 1, PageNo = 2 WHERE NewsID = ?", {}, {"albatross"}},
+  };
+  for (const Change& c : changes) {
+    db->execute(c.sql, {id});
+    for (const std::string& term : c.gone) EXPECT_TRUE(found({term}).empty()) << c.sql;
+    for (const std::string& term : c.now) EXPECT_EQ(found({term}), Titles{"Albatross"}) << c.sql;
+  }
+  EXPECT_EQ(db->query("SELECT count(*) FROM NewsSearch").field(0).integer(), 1);
+  db->execute("DELETE FROM News WHERE NewsID = ?", {id});
+  EXPECT_TRUE(found({"albatross"}).empty());
+  EXPECT_EQ(db->query("SELECT count(*) FROM NewsSearch").field(0).integer(), 0);
+}
+
+TEST_P(SearchIndexTest, ARebuildIndexesTheCategoryAfresh) {
   add("1", "Egret", "<p>x</p>");
   add("2", "Egret too", "<p>x</p>");
   // A change that bypassed the triggers: the index no longer holds the articles.
-  db.execute("DELETE FROM NewsSearch");
-  rebuild_search_index(db, "1");
-  EXPECT_EQ(found(db, {"egret"}), std::vector<std::string>{"Egret"});
+  db->execute("DELETE FROM NewsSearch");
+  rebuild_search_index(*db, "1");
+  EXPECT_EQ(found({"egret"}), Titles{"Egret"});
 }
 
-TEST_F(SearchIndexTest, ShortAndLongWordsTogether) {
+TEST_P(SearchIndexTest, ShortAndLongWordsTogether) {
   add("1", "Go north", "<p>a cold wind</p>");
   add("1", "Go south", "<p>a warm wind</p>");
-  EXPECT_EQ(found(db, {"go", "cold"}), std::vector<std::string>{"Go north"});
-  EXPECT_EQ(found(db, {"go"}).size(), 2u);
-  EXPECT_TRUE(found(db, {}).empty());
+  EXPECT_EQ(found({"go", "cold"}), Titles{"Go north"});
+  EXPECT_EQ(found({"go"}).size(), 2u);
+  EXPECT_TRUE(found({}).empty());
+}
+
+TEST_P(SearchIndexTest, ATitleMatchComesBeforeAKeywordMatchBeforeATextMatchThenTheNewest) {
+  add("1", "Text only", "<p>the gannet dived</p>", "2026-03-01 00:00:00");
+  const std::int64_t keyword = add("1", "Keyword", "<p>x</p>", "2026-04-01 00:00:00");
+  db->execute("UPDATE News SET Keyword = 'gannet' WHERE NewsID = ?", {keyword});
+  add("1", "Old gannet", "<p>x</p>", "2026-01-01 00:00:00");
+  add("1", "New gannet", "<p>x</p>", "2026-02-01 00:00:00");
+  add("1", "Newest text", "<p>a gannet</p>", "2026-05-01 00:00:00");
+  EXPECT_EQ(found({"gannet"}),
+            (Titles{"New gannet", "Old gannet", "Keyword", "Newest text", "Text only"}));
+  const SearchResult page = search_articles(*db, {"gannet"}, 1, 2);
+  EXPECT_EQ(page.total, 5);
+  ASSERT_EQ(page.hits.size(), 2u);
+  EXPECT_EQ(page.hits[0].title, "Old gannet");
+  EXPECT_EQ(page.hits[1].title, "Keyword");
+}
+
+// The tests below are PostgreSQL's own.
+class PgSearchIndexTest : public SearchIndexTest {
+ protected:
+  void SetUp() override {
+    if (!pg()) GTEST_SKIP() << "PostgreSQL only";
+    SearchIndexTest::SetUp();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Engines, PgSearchIndexTest, ::testing::Values(EngineKind::kPostgres),
+                         EngineName());
+
+TEST_P(PgSearchIndexTest, ThePlainTextOfABodyIsSQLitesOwn) {
+  Database sqlite = Database::open((dir.path() / "plain.db").string(), Database::Mode::kCreate);
+  for (const std::string html : {
+           "<p>Hello <b>world</b></p>",
+           "  lead\t\r\n blanks  and   runs\n",
+           "one[qx:page]two[QX:PAGE]three",
+           "a>b and c > d",
+           "x<br/>y<p\nclass=\"z\">w</p>",
+           "cut <i never closed",
+           "<<nested>> <a<b>c",
+           "&lt;b&gt; &amp;lt; &amp;amp; &quot;q&quot; &#39;s&#39; a&nbsp;&nbsp;b &copy; &#40;",
+           "北京<span>天气</span>&nbsp;晴朗",
+           "\xC2\xA0kept\xC2\xA0",
+           "",
+           "<p></p>",
+       }) {
+    EXPECT_EQ(db->query("SELECT plain_text(?)", {html}).field(0).text(),
+              sqlite.query("SELECT plain_text(?)", {html}).field(0).text())
+        << html;
+  }
+  EXPECT_TRUE(db->query("SELECT plain_text(NULL)").field(0).is_null());
+}
+
+// With the table too small to matter, scans of the whole table or of its
+// key are priced out, so that the plan shows whether an index can serve the
+// query at all.
+std::string plan_of(Database& db, const std::vector<std::string>& terms) {
+  std::vector<std::pair<std::string, Params>> statements;
+  db.observe([&](std::string_view sql, const Params& params) {
+    statements.emplace_back(std::string(sql), params);
+  });
+  search_articles(db, terms, 0, 20);
+  db.observe({});
+  db.execute_script("SET enable_seqscan = off; SET enable_indexscan = off");
+  std::string plan;
+  for (const auto& [sql, params] : statements)
+    for (Cursor c = db.query("EXPLAIN " + sql, params); !c.eof(); c.next())
+      plan += c.field(0).text() + "\n";
+  db.execute_script("RESET enable_seqscan; RESET enable_indexscan");
+  return plan;
+}
+
+TEST_P(PgSearchIndexTest, TheTrigramIndexesServeTermsOfThreeCharactersOrMore) {
+  add("1", "Heron", "<p>x</p>");
+  struct Case {
+    std::vector<std::string> terms;
+    bool indexed;
+  };
+  for (const Case& c : {Case{{"heron"}, true}, Case{{"天气晴"}, true}, Case{{"he", "heron"}, true},
+                        Case{{"he"}, false}}) {
+    const std::string plan = plan_of(*db, c.terms);
+    for (const char* index : {"newssearch_title", "newssearch_keyword", "newssearch_body"})
+      EXPECT_EQ(plan.find(std::string("Bitmap Index Scan on ") + index) != std::string::npos,
+                c.indexed)
+          << c.terms.front() << "\n"
+          << plan;
+  }
+}
+
+// A database whose owner has not made pg_trgm, reached by a user who may
+// make tables in a schema of its own but no extension.
+TEST_P(PgSearchIndexTest, WithoutTheExtensionTheSchemaStepSaysWhatToRun) {
+  const std::string suffix = std::to_string(::getpid());
+  const std::string role = "orvo_plain_" + suffix, base = "orvo_bare_" + suffix;
+  Database admin = Database::open(orvo::testing::test_pg_server());
+  admin.execute_script("DROP DATABASE IF EXISTS " + base);
+  admin.execute_script("DROP ROLE IF EXISTS " + role);
+  admin.execute_script("CREATE ROLE " + role + " LOGIN");
+  admin.execute_script("CREATE DATABASE " + base);
+  const std::string server = orvo::testing::test_pg_server();
+  const std::string at = server + (server.find('?') == std::string::npos ? "?" : "&");
+  Database::open(at + "dbname=" + base).execute_script("CREATE SCHEMA site AUTHORIZATION " + role);
+  std::string message;
+  try {
+    Database user =
+        Database::open(at + "dbname=" + base + "&user=" + role + "&options=-csearch_path%3Dsite");
+    create_schema(user);
+  } catch (const DbError& e) {
+    message = e.what();
+  }
+  admin.execute_script("DROP DATABASE " + base);
+  admin.execute_script("DROP ROLE " + role);
+  EXPECT_NE(message.find("pg_trgm"), std::string::npos) << message;
+  EXPECT_NE(message.find("CREATE EXTENSION pg_trgm WITH SCHEMA public;"), std::string::npos)
+      << message;
 }
 
 }  // namespace
