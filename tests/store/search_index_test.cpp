@@ -192,22 +192,31 @@ TEST_P(PgSearchIndexTest, ThePlainTextOfABodyIsSQLitesOwn) {
   EXPECT_TRUE(db->query("SELECT plain_text(NULL)").field(0).is_null());
 }
 
-// With the table too small to matter, scans of the whole table or of its
-// key are priced out, so that the plan shows whether an index can serve the
-// query at all.
+// The plans of the statements of a search, made for any values (as the
+// server may plan a statement it has run a few times) and with scans of the
+// whole table or of its key priced out: with the table too small to matter,
+// the plan shows whether an index can serve the query at all.
 std::string plan_of(Database& db, const std::vector<std::string>& terms) {
-  std::vector<std::pair<std::string, Params>> statements;
+  std::vector<std::pair<std::string, size_t>> statements;  // with their number of values
   db.observe([&](std::string_view sql, const Params& params) {
-    statements.emplace_back(std::string(sql), params);
+    statements.emplace_back(std::string(sql), params.size());
   });
   search_articles(db, terms, 0, 20);
   db.observe({});
-  db.execute_script("SET enable_seqscan = off; SET enable_indexscan = off");
+  db.execute_script(
+      "SET plan_cache_mode = force_generic_plan; SET enable_seqscan = off; "
+      "SET enable_indexscan = off");
   std::string plan;
-  for (const auto& [sql, params] : statements)
-    for (Cursor c = db.query("EXPLAIN " + sql, params); !c.eof(); c.next())
+  for (const auto& [sql, params] : statements) {
+    db.execute_script("PREPARE probe AS " + numbered_placeholders(sql));
+    // A plan for any values takes none.
+    std::string values;
+    for (size_t i = 0; i < params; ++i) values += i ? ", NULL" : "NULL";
+    for (Cursor c = db.query("EXPLAIN EXECUTE probe(" + values + ")"); !c.eof(); c.next())
       plan += c.field(0).text() + "\n";
-  db.execute_script("RESET enable_seqscan; RESET enable_indexscan");
+    db.execute_script("DEALLOCATE probe");
+  }
+  db.execute_script("RESET plan_cache_mode; RESET enable_seqscan; RESET enable_indexscan");
   return plan;
 }
 
