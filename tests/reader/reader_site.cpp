@@ -7,7 +7,9 @@
 namespace orvo::testing {
 
 ReaderSite::ReaderSite() : paths_(dir_.path() / "site") {
-  app::create_instance(paths_.root, {.admin_password = kPassword, .demo = true});
+  app::create_instance(paths_.root,
+                       {.admin_password = kPassword, .demo = true, .database = place_.for_init()});
+  paths_ = app::InstancePaths(paths_.root);  // now naming the database init was given
   host::HttpHostOptions options;
   options.site_root = paths_.site_root;
   options.db_file = paths_.db;

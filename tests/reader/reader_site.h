@@ -15,6 +15,7 @@
 #include "host/http_host.h"
 #include "store/database.h"
 #include "support/site_fixture.h"
+#include "support/test_database.h"
 
 namespace orvo::testing {
 
@@ -51,6 +52,7 @@ class ReaderSite {
   httplib::Client client() const;
 
   TempDir dir_;
+  TestDatabase place_{suite_engine(), dir_.path() / "site" / "data" / "news.db"};
   app::InstancePaths paths_;
   FixedClock clock_{LocalTime{2026, 12, 20, 10, 0, 0}};
   std::unique_ptr<host::HttpHost> host_;
