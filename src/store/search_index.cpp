@@ -121,8 +121,9 @@ void create_search_index(Database& db, std::source_location where) {
   const bool sqlite = db.dialect().kind() == EngineKind::kSqlite;
   const bool existed =
       !db.query(sqlite ? "SELECT 1 FROM sqlite_master WHERE name = 'NewsSearch'"
-                       : "SELECT 1 FROM information_schema.tables WHERE table_schema = "
-                         "current_schema() AND table_name = 'newssearch'",
+                       : "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                         "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND "
+                         "c.relname = 'newssearch'",
                 {}, where)
            .eof();
   if (sqlite)

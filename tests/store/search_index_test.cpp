@@ -87,8 +87,9 @@ TEST_P(SearchIndexTest, AnOlderDatabaseGainsTheIndexOfItsArticlesAndTheNewColumn
   EXPECT_EQ(db->query("SELECT Auditing FROM Review").field(0).integer(), -1)
       << "reviews from before the setting count as approved";
   if (pg())
-    EXPECT_EQ(db->query("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
-                        "tablename = 'newssearch' AND indexdef LIKE '%USING gin%gin_trgm_ops%'")
+    EXPECT_EQ(db->query("SELECT count(*) FROM pg_index i JOIN pg_opclass o ON o.oid = "
+                        "i.indclass[0] WHERE i.indrelid = 'newssearch'::regclass AND o.opcname = "
+                        "'gin_trgm_ops'")
                   .field(0)
                   .integer(),
               3)
