@@ -136,12 +136,25 @@ void create_search_index(Database& db, std::source_location where) {
 }
 
 void rebuild_search_index(Database& db, const std::string& chain, std::source_location where) {
+  const std::string fill = std::string(kFill) + " WHERE CategoryID = ?";
   db.transaction(
       [&] {
-        db.execute(
-            "DELETE FROM NewsSearch WHERE rowid IN (SELECT NewsID FROM News WHERE CategoryID = ?)",
-            {chain}, where);
-        db.execute(std::string(kFill) + " WHERE CategoryID = ?", {chain}, where);
+        if (db.dialect().kind() == EngineKind::kSqlite) {
+          db.execute(
+              "DELETE FROM NewsSearch WHERE rowid IN (SELECT NewsID FROM News WHERE CategoryID = "
+              "?)",
+              {chain}, where);
+          db.execute(fill, {chain}, where);
+          return;
+        }
+        // A trigram index grows slowly, a row at a time: only the rows that
+        // differ from their articles are written again.
+        db.execute(fill +
+                       " ON CONFLICT (rowid) DO UPDATE SET Title = excluded.Title, Keyword = "
+                       "excluded.Keyword, Body = excluded.Body WHERE (NewsSearch.Title, "
+                       "NewsSearch.Keyword, NewsSearch.Body) IS DISTINCT FROM (excluded.Title, "
+                       "excluded.Keyword, excluded.Body)",
+                   {chain}, where);
       },
       where);
 }

@@ -129,10 +129,18 @@ TEST_P(SearchIndexTest, EveryWriteThroughSqlReachesTheIndex) {
 TEST_P(SearchIndexTest, ARebuildIndexesTheCategoryAfresh) {
   add("1", "Egret", "<p>x</p>");
   add("2", "Egret too", "<p>x</p>");
-  // A change that bypassed the triggers: the index no longer holds the articles.
-  db->execute("DELETE FROM NewsSearch");
+  const std::int64_t heron = add("1", "Heron", "<p>x</p>");
+  // Changes that bypassed the triggers: the index no longer holds the
+  // articles, or holds an old text of one.
+  db->execute("DELETE FROM NewsSearch WHERE rowid <> ?", {heron});
+  db->execute("UPDATE NewsSearch SET Title = 'Stale' WHERE rowid = ?", {heron});
   rebuild_search_index(*db, "1");
   EXPECT_EQ(found({"egret"}), Titles{"Egret"});
+  EXPECT_EQ(found({"heron"}), Titles{"Heron"});
+  EXPECT_TRUE(found({"stale"}).empty());
+  rebuild_search_index(*db, "1");
+  EXPECT_EQ(db->query("SELECT count(*) FROM NewsSearch").field(0).integer(), 2)
+      << "a second rebuild adds nothing";
 }
 
 TEST_P(SearchIndexTest, ShortAndLongWordsTogether) {
