@@ -53,6 +53,7 @@ class ReaderSite {
   TempDir dir_;
   app::InstancePaths paths_;
   FixedClock clock_{LocalTime{2026, 12, 20, 10, 0, 0}};
+  store::ConnectionPools pools_;  // the server's, as `serve` has them
   std::unique_ptr<host::HttpHost> host_;
   int port_ = 0;
   std::thread thread_;
