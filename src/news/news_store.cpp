@@ -1,8 +1,8 @@
 #include "news/news_store.h"
 
-#include <ctime>
 #include <optional>
 
+#include "base/clock.h"
 #include "base/date_text.h"
 #include "base/failure.h"
 #include "base/text.h"
@@ -62,19 +62,6 @@ void set_common(store::WritableResult& row, const front::Context::NewsForm& f) {
   row.set("sTitleColor", f.short_title_color);
 }
 
-LocalTime plus_one_second(LocalTime t) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second + 1;
-  tm.tm_isdst = -1;
-  std::mktime(&tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
 // The second that a date folder and file name ("20050301", "093005") stand for.
 std::optional<LocalTime> moment_of(const std::string& d, const std::string& n) {
   if (d.size() == 8 && n.size() == 6)
@@ -119,7 +106,7 @@ std::optional<ArticleName> free_name(store::Database& db, const std::string& cha
                                      const std::string& date_path, const std::string& file_name,
                                      const std::function<bool(const ArticleName&)>& pages_left) {
   std::optional<LocalTime> t = moment_of(date_path, file_name);
-  for (int tries = 0; t && tries < kSecondsToTry; ++tries, t = plus_one_second(*t)) {
+  for (int tries = 0; t && tries < kSecondsToTry; ++tries, t = seconds_later(*t, 1)) {
     const ArticleName name{site::date_path(*t), site::file_name(*t)};
     if (!name_taken(db, chain, *t) && !pages_left(name)) return name;
   }
@@ -155,7 +142,7 @@ bool add(front::Context& ctx) {
                                        (site::file_name(at) + "." + front::fileext(ctx)));
       };
       for (int tries = 0; name_taken(db, f.chain, t) || pages_left(t) || !inserted(db, row, t);
-           ++tries, t = plus_one_second(t))
+           ++tries, t = seconds_later(t, 1))
         if (tries == kSecondsToTry)
           throw Failure(failure_number::kInvalidArgument,
                         "no free file name in the hour after " + f.date_path + "/" + f.file_name);

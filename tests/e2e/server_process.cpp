@@ -1,18 +1,12 @@
 #include "e2e/server_process.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace orvo::testing {
 
@@ -38,42 +32,21 @@ ServerProcess::ServerProcess(const std::filesystem::path& dir,
   std::vector<std::string> args{ORVOPRO_PROGRAM, "serve",  dir.string(), "--host",
                                 "127.0.0.1",     "--port", "0"};
   args.insert(args.end(), options.begin(), options.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw std::runtime_error("cannot start " + args[0]);
+  child_.emplace(args, log_);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while ((port_ = listening_port(log_)) == 0) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
+    if (!child_->running())
       throw std::runtime_error("the server " + name + " ended at its start; see " + log_.string());
-    }
     if (std::chrono::steady_clock::now() > deadline)
       throw std::runtime_error("the server " + name + " does not listen; see " + log_.string());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
-ServerProcess::~ServerProcess() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-}
-
 void ServerProcess::kill() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGKILL);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
+  if (!child_ || !child_->running()) return;
+  ::kill(child_->pid(), SIGKILL);
+  child_->wait();
 }
 
 httplib::Client ServerProcess::client() const {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <httplib.h>
-#include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 namespace orvo::testing {
 
@@ -18,8 +20,6 @@ class ServerProcess {
   // Throws when it does not within a few seconds.
   ServerProcess(const std::filesystem::path& dir, const std::vector<std::string>& options,
                 const std::string& name);
-  // Stops the server unless it was killed, and waits for it.
-  ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
@@ -31,9 +31,10 @@ class ServerProcess {
   void kill();
 
  private:
-  pid_t pid_ = -1;
-  int port_ = 0;
   std::filesystem::path log_;
+  // Stopped (SIGTERM, then SIGKILL) when the object goes, unless killed before.
+  std::optional<bench::Child> child_;
+  int port_ = 0;
 };
 
 }  // namespace orvo::testing
