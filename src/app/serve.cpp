@@ -16,6 +16,7 @@
 #include "reader/reader.h"
 #include "regen/slice_helper.h"
 #include "remote/address_range.h"
+#include "store/connection_pool.h"
 #include "store/file_store.h"
 #include "store/password.h"
 #include "store/schema.h"
@@ -29,10 +30,11 @@ void run_component(const host::ObjectContext& objects) {
 }
 
 host::SitePages console_site(const InstancePaths& paths, const host::DeploymentSettings& settings,
-                             const Clock* clock, bool shared_state) {
+                             const Clock* clock, bool shared_state, store::ConnectionPools* pools) {
   console::ConsoleSetup setup;
   setup.site_root = paths.site_root;
-  setup.db_file = paths.db;
+  setup.database = paths.db;
+  setup.pools = pools;
   setup.event_log = paths.events;
   setup.clock = clock;
   setup.settings = settings;
@@ -41,11 +43,12 @@ host::SitePages console_site(const InstancePaths& paths, const host::DeploymentS
 }
 
 host::SitePages site_pages(const InstancePaths& paths, const host::DeploymentSettings& settings,
-                           const Clock* clock, bool shared_state) {
-  host::SitePages site = console_site(paths, settings, clock, shared_state);
+                           const Clock* clock, bool shared_state, store::ConnectionPools* pools) {
+  host::SitePages site = console_site(paths, settings, clock, shared_state, pools);
   reader::ReaderSetup setup;
   setup.site_root = paths.site_root;
-  setup.db_file = paths.db;
+  setup.database = paths.db;
+  setup.pools = pools;
   setup.event_log = paths.events;
   setup.clock = clock;
   setup.settings = settings;
@@ -91,9 +94,13 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
+  // Every request, page run and helper thread of this server borrows its
+  // connection here; declared before all of them, so it goes after them.
+  store::ConnectionPools pools;
   host::HttpHostOptions host_options;
   host_options.site_root = paths.site_root;
-  host_options.db_file = paths.db;
+  host_options.database = paths.db;
+  host_options.pools = &pools;
   host_options.event_log = paths.events;
   host_options.server_name = options.server_name.empty()
                                  ? options.host + ":" + std::to_string(options.port)
@@ -107,7 +114,8 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   host_options.shared_state = options.shared_state || store::is_postgres_address(paths.db);
   const bool shared_work = host_options.shared_state && !options.no_shared_work;
   if (shared_work) host_options.settings.server_id = store::random_token(12);
-  host_options.site = site_pages(paths, host_options.settings, nullptr, host_options.shared_state);
+  host_options.site =
+      site_pages(paths, host_options.settings, nullptr, host_options.shared_state, &pools);
   std::optional<host::HttpHost> http_host;
   int port = 0;
   try {
@@ -124,7 +132,7 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   if (shared_work) {
     helper_log.emplace(paths.events);
     helper.emplace(regen::HelperSetup{paths.db, paths.site_root, host_options.settings.server_id,
-                                      host_options.settings, &*helper_log});
+                                      host_options.settings, &*helper_log, nullptr, &pools});
   }
   std::atomic<bool> serving{true};
   std::thread stopper([&] {

@@ -24,14 +24,17 @@ host::SitePage asset(std::string_view file, const char* type) {
   };
 }
 
+std::shared_ptr<FormTokens> form_tokens_of(const ConsoleSetup& setup) {
+  if (setup.pools) return std::make_shared<SharedFormTokens>(setup.pools->of(setup.database));
+  return std::make_shared<SharedFormTokens>(setup.database);
+}
+
 }  // namespace
 
 host::SitePages console_pages(const ConsoleSetup& setup) {
   const auto shared = std::make_shared<const ConsoleSetup>(setup);
   const std::shared_ptr<FormTokens> tokens =
-      setup.shared_state
-          ? std::shared_ptr<FormTokens>(std::make_shared<SharedFormTokens>(setup.db_file))
-          : std::make_shared<MemoryFormTokens>();
+      setup.shared_state ? form_tokens_of(setup) : std::make_shared<MemoryFormTokens>();
   host::SitePages site;
   const auto page = [&](const char* path, ConsolePage handler, bool for_script = false) {
     site.pages[text::to_lower(path)] = with_user(shared, std::move(handler), for_script);

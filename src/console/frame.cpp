@@ -33,6 +33,10 @@ std::optional<ConsoleUser> user_of(store::Database& db, const host::SiteRequest&
 
 }  // namespace
 
+store::Lease connect(const ConsoleSetup& setup, std::source_location where) {
+  return store::lend_or_open(setup.pools, setup.database, where);
+}
+
 // The language code names a file, so only a plain name counts.
 std::string site_language(store::Database& db) {
   store::Cursor config = db.query("SELECT Language FROM Config LIMIT 1");
@@ -43,10 +47,10 @@ std::string site_language(store::Database& db) {
 Frame::Frame(const ConsoleSetup& setup, const host::SiteRequest& request)
     : setup_(setup),
       request_(request),
-      db_(store::Database::open(setup.db_file)),
-      language_(site_language(db_)),
+      db_(connect(setup)),
+      language_(site_language(*db_)),
       texts_(setup.site_root / "admin" / "language" / language_, language_),
-      user_(user_of(db_, request)) {}
+      user_(user_of(*db_, request)) {}
 
 const Clock& Frame::clock() const {
   return setup_.clock ? *setup_.clock : system_clock_;

@@ -19,19 +19,23 @@
 #include "console/view.h"
 #include "host/object_context.h"
 #include "host/site_pages.h"
+#include "store/connection_pool.h"
 #include "store/database.h"
 
 namespace orvo::console {
 
 struct ConsoleSetup {
-  std::filesystem::path site_root;  // the public folder, served at "/"
-  std::filesystem::path db_file;
+  std::filesystem::path site_root;      // the public folder, served at "/"
+  std::string database;                 // its address: a SQLite file or a postgresql:// one
   std::filesystem::path event_log;      // data/events.log
   const Clock* clock = nullptr;         // the system clock when null
   std::size_t upload_limit = 5u << 20;  // bytes of one uploaded image
   host::DeploymentSettings settings;    // as the administration page has them
   // Form tokens in the database, for servers that share it.
   bool shared_state = false;
+  // The server's connections, lent to each request; null: each request opens
+  // its own. Must outlive the pages.
+  store::ConnectionPools* pools = nullptr;
 };
 
 // The administrator of a session, as the administration page finds him: a
@@ -42,14 +46,14 @@ struct ConsoleUser {
 
 class Frame {
  public:
-  // Opens the database; reads the site's language and the session's user.
+  // Takes a connection; reads the site's language and the session's user.
   // Throws when the database cannot be read.
   Frame(const ConsoleSetup& setup, const host::SiteRequest& request);
 
   const ConsoleSetup& setup() const { return setup_; }
   const host::SiteRequest& request() const { return request_; }
   const host::Request& fields() const { return *request_.fields; }
-  store::Database& db() { return db_; }
+  store::Database& db() { return *db_; }
   const std::optional<ConsoleUser>& user() const { return user_; }
   const Texts& texts() const { return texts_; }
   const std::string& language() const { return language_; }
@@ -67,7 +71,7 @@ class Frame {
  private:
   const ConsoleSetup& setup_;
   const host::SiteRequest& request_;
-  store::Database db_;
+  store::Lease db_;
   std::string language_;
   Texts texts_;
   std::optional<ConsoleUser> user_;
@@ -84,6 +88,10 @@ using ConsolePage = std::function<host::SiteAnswer(Frame&)>;
 // login, or, for a page that scripts call (`for_script`), with a plain 401.
 host::SitePage with_user(std::shared_ptr<const ConsoleSetup> setup, ConsolePage page,
                          bool for_script = false);
+
+// A connection to the console's database, lent by the server when it lends them.
+store::Lease connect(const ConsoleSetup& setup,
+                     std::source_location where = std::source_location::current());
 
 // The site's language code (`Config.Language`), "en" when it is not a plain name.
 std::string site_language(store::Database& db);

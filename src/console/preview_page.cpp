@@ -77,8 +77,8 @@ struct MemoryRun {
                  {"PATH_INFO", kEnginePage}}),
         server(frame.setup().site_root / "admin" / "news", frame.setup().site_root),
         ctx(host::ObjectContext{&server, &session, &request, &errors, &log, &frame.clock(),
-                                &frame.setup().settings}) {
-    ctx.database = store::Database::open(frame.setup().db_file);
+                                &frame.setup().settings, frame.setup().pools}) {
+    ctx.database = connect(frame.setup());
     ctx.language = frame.language();
   }
 

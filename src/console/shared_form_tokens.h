@@ -7,7 +7,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
+#include <memory>
+#include <string>
 
 #include "console/form_tokens.h"
 #include "store/connection_pool.h"
@@ -16,7 +17,11 @@ namespace orvo::console {
 
 class SharedFormTokens final : public FormTokens {
  public:
-  explicit SharedFormTokens(std::filesystem::path db_file) : pool_(std::move(db_file), 4) {}
+  // On connections of `pool`, which must outlive the tokens.
+  explicit SharedFormTokens(store::ConnectionPool& pool) : pool_(pool) {}
+  // On a pool of their own, to the database at `address`.
+  explicit SharedFormTokens(std::string address)
+      : own_pool_(std::make_unique<store::ConnectionPool>(std::move(address))), pool_(*own_pool_) {}
 
   std::string issue(const std::string& session_id) override;
   Claimed claim(const std::string& session_id, const std::string& token) override;
@@ -25,7 +30,8 @@ class SharedFormTokens final : public FormTokens {
   void release(const std::string& session_id, const std::string& token) override;
 
  private:
-  store::ConnectionPool pool_;
+  std::unique_ptr<store::ConnectionPool> own_pool_;
+  store::ConnectionPool& pool_;
 };
 
 }  // namespace orvo::console

@@ -69,8 +69,7 @@ host::SiteAnswer regen_page(Frame& frame) {
 std::string login_form(const ConsoleSetup& setup, const host::LoginState& state) {
   std::string language = "en";
   try {
-    store::Database db = store::Database::open(setup.db_file);
-    language = site_language(db);
+    language = site_language(*connect(setup));
   } catch (const std::exception&) {
     // The form still shows, in English; the login itself reports the database.
   }

@@ -23,8 +23,8 @@ WriterContext::WriterContext(Frame& frame, host::FieldList form, Log log)
       server_(frame.setup().site_root / "admin" / "news", frame.setup().site_root),
       log_(log_of(frame.setup(), log)),
       ctx_(host::ObjectContext{&server_, &session_, &request_, &response_, log_.get(),
-                               &frame.clock(), &frame.setup().settings}) {
-  ctx_.database = store::Database::open(frame.setup().db_file);
+                               &frame.clock(), &frame.setup().settings, frame.setup().pools}) {
+  ctx_.database = connect(frame.setup());
   ctx_.language = frame.language();
 }
 

@@ -1,8 +1,8 @@
 // A request context of the administration page's kind, for running the
 // engine's page writers from a console page: the site's folders, the
-// request's SERVER_NAME (so pages name the site as the engine's do), a fresh
-// connection to the database, and a response that gathers the writers'
-// failure lines instead of sending them.
+// request's SERVER_NAME (so pages name the site as the engine's do), a
+// connection of its own to the database (the frame's may be reading), and a
+// response that gathers the writers' failure lines instead of sending them.
 #pragma once
 
 #include <memory>

@@ -94,7 +94,7 @@ void OrvoPronewssave::check_session() {
 void OrvoPronewssave::start_up() {
   ctx_.remote_image_extensions = kRemoteImageExtensions;
   ctx_.server().set_script_timeout(kScriptTimeoutSeconds);
-  ctx_.database = store::Database::open(database_address());
+  ctx_.database = store::lend_or_open(ctx_.pools(), database_address());
 
   {
     store::Cursor config = ctx_.db().query("SELECT STimeOut, Language FROM Config LIMIT 1");

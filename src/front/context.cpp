@@ -55,7 +55,12 @@ store::Database& Context::db(Where where) {
   if (!database)
     throw Failure(failure_number::kObjectRequired, "Object required: the database connection",
                   where);
-  return *database;
+  return **database;
+}
+
+store::Lease Context::another_db(Where where) {
+  db(where);
+  return database->another(where);
 }
 
 }  // namespace orvo::front

@@ -13,6 +13,7 @@
 #include "front/language_file.h"
 #include "host/object_context.h"
 #include "host/web_host.h"
+#include "store/connection_pool.h"
 #include "store/database.h"
 #include "store/event_log.h"
 #include "store/file_store.h"
@@ -40,14 +41,21 @@ class Context {
   // The address ranges that remote fetches may reach although not public.
   std::vector<std::string> fetch_allow() const;
   store::Database& db(Where where = Where::current());
+  // Another connection to the request's database, for another thread: lent
+  // by the pool that lent the request's own, or opened afresh.
+  store::Lease another_db(Where where = Where::current());
   const store::FileStore& files() const { return files_; }
   // The installation's settings; null when every one is at its default.
   const host::DeploymentSettings* settings() const { return objects_.settings; }
   // How many threads a regeneration run writes pages on: at least 1.
   int jobs() const;
 
-  // Values set at start-up.
-  std::optional<store::Database> database;
+  // The server's connections, when it lends them; null otherwise.
+  store::ConnectionPools* pools() const { return objects_.pools; }
+
+  // Values set at start-up. The connection is the request's until the
+  // context ends: lent by the server's pools or opened for the request.
+  std::optional<store::Lease> database;
   std::string remote_image_extensions;
   std::string language;
   std::string user_name;

@@ -137,12 +137,14 @@ struct PageJob {
 
 HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
     : options_(std::move(options)),
+      own_pools_(options_.pools ? nullptr : std::make_unique<store::ConnectionPools>()),
+      pools_(options_.pools ? options_.pools : own_pools_.get()),
       run_page_(std::move(run_page)),
       static_site_(options_.site_root, options_.static_cache_bytes),
       event_log_(options_.event_log, options_.use_syslog) {
   if (options_.shared_state) {
-    sessions_ = std::make_unique<SharedSessionStore>(options_.db_file);
-    throttle_ = std::make_unique<SharedLoginThrottle>(options_.db_file);
+    sessions_ = std::make_unique<SharedSessionStore>(pools_->of(options_.database));
+    throttle_ = std::make_unique<SharedLoginThrottle>(pools_->of(options_.database));
   } else {
     sessions_ = std::make_unique<MemorySessionStore>();
     throttle_ = std::make_unique<MemoryLoginThrottle>();
@@ -319,7 +321,7 @@ void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res, F
     try {
       run_page_(ObjectContext{&raw->server, &raw->session, &raw->request, &raw->response,
                               &event_log_, options_.clock ? options_.clock : &clock_,
-                              &options_.settings});
+                              &options_.settings, pools_});
     } catch (const std::exception& e) {
       event_log_.write_entry(std::string("OrvoPro page run failed: ") + e.what());
     } catch (...) {
@@ -407,7 +409,7 @@ void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const
   const std::string password = field_of(form, "UserPassword");
   std::optional<std::string> stored;
   try {
-    stored = check_login(options_.db_file, name, password);
+    stored = check_login(pools_->of(options_.database), name, password);
   } catch (const std::exception& e) {
     event_log_.write_entry(std::string("OrvoPro login check failed: ") + e.what());
     show_login(res, {LoginState::Notice::kUnreadable, 0, return_to});
@@ -424,7 +426,7 @@ void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const
   if (const std::string old = cookie_value(req, kCookie); !old.empty()) sessions_->erase(old);
   long timeout = effective_timeout_minutes(0);
   try {
-    timeout = session_timeout_minutes(options_.db_file);
+    timeout = session_timeout_minutes(pools_->of(options_.database));
   } catch (const std::exception&) {
   }
   const std::string id =

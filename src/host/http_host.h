@@ -45,7 +45,7 @@ class ConnectionServer;
 
 struct HttpHostOptions {
   std::filesystem::path site_root;        // served at "/"
-  std::filesystem::path db_file;          // the database the login checks
+  std::string database;                   // address of the database the login checks
   std::filesystem::path event_log;        // the instance's events.log
   std::string server_name = "localhost";  // SERVER_NAME when the Host header is unusable
   bool log_requests = true;               // one access-log line per request on stderr
@@ -63,6 +63,10 @@ struct HttpHostOptions {
   // Sessions and the login brake in the database instead of this server's
   // memory, so that the servers sharing the database share them.
   bool shared_state = false;
+  // The server's database connections, which the host lends to its own
+  // statements and to every page run; null: the host keeps pools of its own.
+  // Must outlive the host.
+  store::ConnectionPools* pools = nullptr;
 };
 
 // Runs the administration page for one request's host objects.
@@ -85,6 +89,8 @@ class HttpHost {
   void stop();
 
   SessionStore& sessions() { return *sessions_; }
+  // The connections the host lends (its own, or those of the options).
+  store::ConnectionPools& pools() { return *pools_; }
 
  private:
   bool refuse_before_body(const httplib::Request& req, httplib::Response& res);
@@ -102,6 +108,8 @@ class HttpHost {
   std::string session_cookie(const httplib::Request& req, const std::string& id) const;
 
   HttpHostOptions options_;
+  std::unique_ptr<store::ConnectionPools> own_pools_;  // when the options give none
+  store::ConnectionPools* pools_;
   PageRunner run_page_;
   std::atomic<bool> stopping_{false};
   std::unique_ptr<ConnectionServer> server_;

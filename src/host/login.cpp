@@ -32,21 +32,25 @@ std::string login_page(std::string_view message) {
   return page;
 }
 
-std::optional<std::string> check_login(const std::filesystem::path& db_file, std::string_view name,
+std::optional<std::string> check_login(store::ConnectionPool& pool, std::string_view name,
                                        std::string_view password) {
   if (name.empty() || password.empty()) return std::nullopt;
-  store::Database db = store::Database::open(db_file);
-  store::Cursor user =
-      db.query("SELECT UserPassword FROM UserManage WHERE UserName = ? LIMIT 1", {name});
-  if (user.eof()) return std::nullopt;
-  std::string stored = user.field("UserPassword").text();
+  std::string stored;
+  {
+    store::Lease db = pool.lend();
+    store::Cursor user =
+        db->query("SELECT UserPassword FROM UserManage WHERE UserName = ? LIMIT 1", {name});
+    if (user.eof()) return std::nullopt;
+    stored = user.field("UserPassword").text();
+  }
+  // The hash takes a while: the connection is back in the pool meanwhile.
   if (!store::verify_password(stored, password)) return std::nullopt;
   return stored;
 }
 
-long session_timeout_minutes(const std::filesystem::path& db_file) {
-  store::Database db = store::Database::open(db_file);
-  store::Cursor config = db.query("SELECT STimeOut FROM Config LIMIT 1");
+long session_timeout_minutes(store::ConnectionPool& pool) {
+  store::Lease db = pool.lend();
+  store::Cursor config = db->query("SELECT STimeOut FROM Config LIMIT 1");
   return effective_timeout_minutes(
       config.eof() ? 0 : static_cast<long>(config.field("STimeOut").integer()));
 }

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "store/connection_pool.h"
 
 namespace orvo::host {
 
@@ -16,13 +17,13 @@ namespace orvo::host {
 std::string login_page(std::string_view message);
 
 // The stored credential of `name` when `password` is right, else nullopt.
-// Opens the database file for the look-up; throws when it cannot.
-std::optional<std::string> check_login(const std::filesystem::path& db_file, std::string_view name,
+// Looks it up on a connection of `db`; throws when it cannot.
+std::optional<std::string> check_login(store::ConnectionPool& db, std::string_view name,
                                        std::string_view password);
 
 // The session time-out of new sessions: `Config.STimeOut` as
 // `effective_timeout_minutes` reads it.
-long session_timeout_minutes(const std::filesystem::path& db_file);
+long session_timeout_minutes(store::ConnectionPool& db);
 
 // Slows down guessing: after a few attempts from one address, each further
 // attempt must wait, twice as long after each new one. An attempt counts

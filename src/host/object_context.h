@@ -1,6 +1,7 @@
 // What a host gives the component for one request: the four host objects,
-// the event log and the clock. A host object left null fails with "Object
-// required" at its first use, through the component's error handler.
+// the event log, the clock and the server's database connections. A host
+// object left null fails with "Object required" at its first use, through
+// the component's error handler.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "base/clock.h"
 #include "host/web_host.h"
+#include "store/connection_pool.h"
 #include "store/event_log.h"
 
 namespace orvo::host {
@@ -39,6 +41,8 @@ struct ObjectContext {
   store::EventLog* event_log = nullptr;
   const Clock* clock = nullptr;
   const DeploymentSettings* settings = nullptr;  // null: every setting at its default
+  // The server's connections, lent to the request; null: it opens its own.
+  store::ConnectionPools* pools = nullptr;
 };
 
 }  // namespace orvo::host

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 
 #include "host/login.h"
@@ -14,7 +13,8 @@ namespace orvo::host {
 
 class SharedLoginThrottle final : public LoginThrottle {
  public:
-  explicit SharedLoginThrottle(std::filesystem::path db_file) : pool_(std::move(db_file), 2) {}
+  // `pool` must outlive the brake.
+  explicit SharedLoginThrottle(store::ConnectionPool& pool) : pool_(pool) {}
 
   long begin_attempt(const std::string& address) override;
   void succeeded(const std::string& address) override;
@@ -25,7 +25,7 @@ class SharedLoginThrottle final : public LoginThrottle {
  private:
   std::chrono::milliseconds now() const;
 
-  store::ConnectionPool pool_;
+  store::ConnectionPool& pool_;
   std::optional<std::chrono::milliseconds> now_;
 };
 

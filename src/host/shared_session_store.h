@@ -5,11 +5,10 @@
 // A use of a session is written back only when the stored one is a few
 // seconds old, so a page view is not always a database write; a session may
 // thus end those few seconds early. Thread-safe; each call is one statement
-// or one transaction on a connection of its own.
+// or one transaction on a connection lent by the server's pool.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 #include "host/session_store.h"
@@ -19,7 +18,8 @@ namespace orvo::host {
 
 class SharedSessionStore final : public SessionStore {
  public:
-  explicit SharedSessionStore(std::filesystem::path db_file) : pool_(std::move(db_file)) {}
+  // `pool` must outlive the store.
+  explicit SharedSessionStore(store::ConnectionPool& pool) : pool_(pool) {}
 
   std::string create(SessionValues values, long timeout_minutes) override;
   std::optional<SessionValues> find(const std::string& id) override;
@@ -34,7 +34,7 @@ class SharedSessionStore final : public SessionStore {
  private:
   std::int64_t now() const;
 
-  store::ConnectionPool pool_;
+  store::ConnectionPool& pool_;
   std::optional<std::int64_t> now_;
 };
 

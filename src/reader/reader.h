@@ -18,15 +18,19 @@
 #include "base/clock.h"
 #include "host/object_context.h"
 #include "host/site_pages.h"
+#include "store/connection_pool.h"
 
 namespace orvo::reader {
 
 struct ReaderSetup {
   std::filesystem::path site_root;  // the public folder, served at "/"
-  std::filesystem::path db_file;
+  std::string database;             // its address: a SQLite file or a postgresql:// one
   std::filesystem::path event_log;  // data/events.log
   const Clock* clock = nullptr;     // the system clock when null
   host::DeploymentSettings settings;
+  // The server's connections, lent to each request; null: each request opens
+  // its own. Must outlive the scripts.
+  store::ConnectionPools* pools = nullptr;
 };
 
 // The scripts by lower-case path, as `host::SitePages::pages` holds them.

@@ -14,7 +14,7 @@ constexpr const char* kEnginePage = "/admin/news/NewsSave.asp";
 ScriptRun::ScriptRun(const ReaderSetup& setup, const host::SiteRequest& request)
     : setup_(setup),
       request_(request),
-      db_(store::Database::open(setup.db_file)),
+      db_(store::lend_or_open(setup.pools, setup.database)),
       page_request_({}, {},
                     {{"SERVER_NAME", request.fields->server_variable("SERVER_NAME")},
                      {"PATH_INFO", kEnginePage}}),
@@ -28,8 +28,9 @@ std::string ScriptRun::site_url() const {
 front::Context& ScriptRun::page_context() {
   if (!ctx_) {
     ctx_.emplace(host::ObjectContext{&server_, &session_, &page_request_, &errors_, &log_, &clock(),
-                                     &setup_.settings});
-    ctx_->database = store::Database::open(setup_.db_file);
+                                     &setup_.settings, setup_.pools});
+    // A connection of its own: the script's may still be reading.
+    ctx_->database = db_.another();
   }
   return *ctx_;
 }

@@ -12,6 +12,7 @@
 #include "host/request_fields.h"
 #include "host/site_pages.h"
 #include "reader/reader.h"
+#include "store/connection_pool.h"
 #include "store/database.h"
 #include "store/event_log.h"
 
@@ -19,14 +20,14 @@ namespace orvo::reader {
 
 class ScriptRun {
  public:
-  // Opens the database. Throws when it cannot be opened.
+  // Takes a connection to the database. Throws when it cannot be had.
   ScriptRun(const ReaderSetup& setup, const host::SiteRequest& request);
   ScriptRun(const ScriptRun&) = delete;
   ScriptRun& operator=(const ScriptRun&) = delete;
 
   const host::SiteRequest& request() const { return request_; }
   const host::Request& fields() const { return *request_.fields; }
-  store::Database& db() { return db_; }
+  store::Database& db() { return *db_; }
   const Clock& clock() const { return setup_.clock ? *setup_.clock : system_clock_; }
   // The address the request came from.
   std::string address() const { return fields().server_variable("REMOTE_ADDR"); }
@@ -42,7 +43,7 @@ class ScriptRun {
  private:
   const ReaderSetup& setup_;
   const host::SiteRequest& request_;
-  store::Database db_;
+  store::Lease db_;
   SystemClock system_clock_;
   host::FieldRequest page_request_;
   host::LocalServer server_;

@@ -17,9 +17,10 @@ struct ArticlePool::Worker {
   front::Context ctx;
   std::optional<pages::PageValues> values;  // once the connection is in place
 
-  Worker(ArticlePool& pool, const front::Context& run, store::Database connection)
+  Worker(ArticlePool& pool, const front::Context& run, store::Lease connection)
       : ctx(host::ObjectContext{&pool.server_, nullptr, &pool.request_, &output,
-                                run.event_log() ? &output : nullptr, &pool.clock_, run.settings()},
+                                run.event_log() ? &output : nullptr, &pool.clock_, run.settings(),
+                                run.pools()},
             run.files()) {
     ctx.database.emplace(std::move(connection));
     ctx.remote_image_extensions = run.remote_image_extensions;
@@ -37,9 +38,8 @@ ArticlePool::ArticlePool(front::Context& run, int workers)
     : run_(run),
       host_(run.request(), run.server(), run.clock()),
       most_waiting_(kWaitingPerWorker * static_cast<size_t>(std::max(workers, 1))) {
-  const std::string address = run.db().address();
   for (int i = 0; i < std::max(workers, 1); ++i)
-    workers_.push_back(std::make_unique<Worker>(*this, run, store::Database::open(address)));
+    workers_.push_back(std::make_unique<Worker>(*this, run, run.another_db()));
   for (auto& worker : workers_) threads_.emplace_back([this, w = worker.get()] { serve(*w); });
 }
 

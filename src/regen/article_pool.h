@@ -2,7 +2,8 @@
 // run's own thread keeps the result page in article order.
 //
 // Each worker has a request context of its own: its own database
-// connection, the start-up values of the run's context, and the host through
+// connection (from the run's pool when its connection came from one), the
+// start-up values of the run's context, and the host through
 // `SharedHost`. A piece of work is run on one worker's context; what it writes
 // to the result page and the event log is recorded and replayed on the run's
 // context when every piece submitted before it has been replayed. So the
@@ -34,7 +35,7 @@ class ArticlePool {
   // Runs on a worker's context, with the values its earlier pieces looked up.
   using Work = std::function<void(pages::PageValues&)>;
 
-  // Opens `workers` (at least 1) connections to `run`'s database and starts
+  // Takes `workers` (at least 1) connections to `run`'s database and starts
   // the threads; `run` must outlive the pool.
   ArticlePool(front::Context& run, int workers);
   ~ArticlePool();

@@ -29,12 +29,12 @@ constexpr std::int64_t kRunKeptMs = 10'000;
 
 // The context a run's slices are written on here, as its starter's.
 struct SliceHelper::RunHere {
-  RunHere(const HelperSetup& setup, RunSnapshot snap, store::Database db)
+  RunHere(const HelperSetup& setup, RunSnapshot snap, store::Lease db)
       : snapshot(std::move(snap)),
         request(snapshot.fields, {}, snapshot.server_variables),
         server(setup.site_root / "admin" / "news", setup.site_root),
         ctx(host::ObjectContext{&server, nullptr, &request, &output, &output,
-                                setup.clock ? setup.clock : &clock, &setup.settings}) {
+                                setup.clock ? setup.clock : &clock, &setup.settings, setup.pools}) {
     ctx.database.emplace(std::move(db));
     apply_snapshot(snapshot, ctx);
     pool.emplace(ctx, ctx.jobs());
@@ -50,6 +50,10 @@ struct SliceHelper::RunHere {
   std::int64_t last_use = 0;
 };
 
+store::Lease SliceHelper::connect() const {
+  return store::lend_or_open(setup_.pools, setup_.database);
+}
+
 SliceHelper::SliceHelper(HelperSetup setup)
     : setup_(std::move(setup)), thread_([this](std::stop_token stop) { serve(stop); }) {}
 
@@ -59,9 +63,9 @@ SliceHelper::~SliceHelper() {
   if (thread_.joinable()) thread_.join();
   runs_.clear();
   try {
-    store::Database db = store::Database::open(setup_.db_file);
-    give_back_slices(db, setup_.server_id);
-    forget_server(db, setup_.server_id);
+    store::Lease db = connect();
+    give_back_slices(*db, setup_.server_id);
+    forget_server(*db, setup_.server_id);
   } catch (const std::exception& e) {
     // Its leases run out, and its beat grows old: the others carry on.
     if (setup_.event_log)
@@ -70,23 +74,23 @@ SliceHelper::~SliceHelper() {
 }
 
 void SliceHelper::serve(std::stop_token stop) {
-  std::optional<store::Database> db;
+  std::optional<store::Lease> db;
   std::int64_t last_tidy = 0, last_beat = 0;
   while (!stop.stop_requested()) {
     std::chrono::milliseconds pause = kIdleFor;
     try {
-      if (!db) db.emplace(store::Database::open(setup_.db_file));
+      if (!db) db.emplace(connect());
       const std::int64_t now = now_ms();
       if (now - last_beat >= kBeatEveryMs) {
-        beat_server(*db, setup_.server_id, now);
+        beat_server(**db, setup_.server_id, now);
         last_beat = now;
       }
       if (now - last_tidy > kTidyEveryMs) {
-        drop_dead_runs(*db, now);
+        drop_dead_runs(**db, now);
         last_tidy = now;
       }
       // Straight on to the next slice while there is work.
-      if (help_once(*db, stop)) continue;
+      if (help_once(**db, stop)) continue;
     } catch (const std::exception& e) {
       if (setup_.event_log)
         setup_.event_log->write_entry(std::string("OrvoPro shared work: ") + e.what());
@@ -120,9 +124,8 @@ SliceHelper::RunHere& SliceHelper::run_of(store::Database& db, const std::string
       runs_.erase(oldest);
     }
     found = runs_
-                .emplace(run_id,
-                         std::make_unique<RunHere>(setup_, parse_snapshot(run_snapshot(db, run_id)),
-                                                   store::Database::open(setup_.db_file)))
+                .emplace(run_id, std::make_unique<RunHere>(
+                                     setup_, parse_snapshot(run_snapshot(db, run_id)), connect()))
                 .first;
   }
   found->second->last_use = now_ms();

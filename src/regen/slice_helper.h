@@ -22,18 +22,22 @@
 #include "base/clock.h"
 #include "host/object_context.h"
 #include "regen/work_table.h"
+#include "store/connection_pool.h"
 #include "store/database.h"
 #include "store/event_log.h"
 
 namespace orvo::regen {
 
 struct HelperSetup {
-  std::filesystem::path db_file;
+  std::string database;             // its address: a SQLite file or a postgresql:// one
   std::filesystem::path site_root;  // the public folder; the page folder is admin/news in it
   std::string server_id;
   host::DeploymentSettings settings;     // as this server's runs have them (jobs: threads)
   store::EventLog* event_log = nullptr;  // where failures to reach the table go; must outlive
   const Clock* clock = nullptr;          // of the pages' dates; the system clock when null
+  // The server's connections, which the helper's threads borrow; null: they
+  // open their own. Must outlive the helper.
+  store::ConnectionPools* pools = nullptr;
 };
 
 class SliceHelper {
@@ -50,6 +54,7 @@ class SliceHelper {
 
  private:
   struct RunHere;
+  store::Lease connect() const;
   void serve(std::stop_token stop);
   bool help_once(store::Database& db, std::stop_token stop);
   void write_slice(store::Database& db, RunHere& run, const Slice& slice, std::stop_token stop);

@@ -222,6 +222,10 @@ const Dialect& Database::dialect() const {
   return engine_->dialect();
 }
 
+bool Database::reusable() noexcept {
+  return !in_transaction_ && engine_->reusable();
+}
+
 void Database::begin_write(std::source_location where) {
   engine_->begin_write(where);
   in_transaction_ = true;

@@ -197,6 +197,11 @@ class Database {
 
   const Dialect& dialect() const;
 
+  // Whether another user may take the connection over as it stands: no
+  // transaction open, no result of it still being read, and not lost as far
+  // as the engine can tell without asking the server.
+  bool reusable() noexcept;
+
   // Runs `body` in one transaction that holds the write lock from its start:
   // committed when it returns, rolled back when it or the commit throws (the
   // exception goes on).

@@ -59,6 +59,11 @@ class Engine {
   // `table` apart, as SQL.
   virtual std::string row_key(std::string_view table, std::source_location where) = 0;
 
+  // Whether the connection is fit for another user: outside a transaction,
+  // no rows of it still being read, and not lost as far as can be told
+  // without a round trip to the server.
+  virtual bool reusable() noexcept = 0;
+
   // What `Database::open` takes to reach the same database again.
   virtual std::string address() const = 0;
   virtual const Dialect& dialect() const = 0;

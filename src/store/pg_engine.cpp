@@ -1,6 +1,7 @@
 #include "store/pg_engine.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -230,6 +231,15 @@ class PgEngine : public Engine {
     const std::string key = "\"" + std::string(PQgetvalue(r.get(), 0, 0)) + "\"";
     keys_.emplace(name, key);
     return key;
+  }
+
+  bool reusable() noexcept override {
+    PGconn* c = conn_.get();
+    if (PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) return false;
+    // An idle connection is owed nothing: anything to read is the server
+    // saying goodbye (a restart, a terminated backend) or its closed socket.
+    pollfd socket{PQsocket(c), POLLIN, 0};
+    return ::poll(&socket, 1, 0) == 0;
   }
 
   std::string address() const override { return address_; }

@@ -191,6 +191,12 @@ class SqliteEngine : public Engine {
 
   std::string row_key(std::string_view, std::source_location) override { return "rowid"; }
 
+  // Rows still being read share the connection, and an open transaction
+  // turns autocommit off.
+  bool reusable() noexcept override {
+    return db_.use_count() == 1 && sqlite3_get_autocommit(db_.get()) != 0;
+  }
+
   std::string address() const override {
     const char* name = sqlite3_db_filename(db_.get(), "main");
     return name ? name : "";

@@ -30,7 +30,7 @@ class DemoHost {
     paths_ = InstancePaths(paths_.root);
     host::HttpHostOptions options;
     options.site_root = paths_.site_root;
-    options.db_file = paths_.db;
+    options.database = paths_.db;
     options.event_log = paths_.events;
     options.log_requests = false;
     options.use_syslog = false;

@@ -43,12 +43,13 @@ ConsoleSite::ConsoleSite() : paths_(dir_.path() / "site") {
   }
   host::HttpHostOptions options;
   options.site_root = paths_.site_root;
-  options.db_file = paths_.db;
+  options.database = paths_.db;
   options.event_log = paths_.events;
   options.log_requests = false;
   options.use_syslog = false;
   options.clock = &clock_;
-  options.site = app::site_pages(paths_, options.settings, &clock_);
+  options.pools = &pools_;
+  options.site = app::site_pages(paths_, options.settings, &clock_, false, &pools_);
   host_ = std::make_unique<host::HttpHost>(options, app::run_component);
   port_ = host_->bind("127.0.0.1", 0);
   thread_ = std::thread([this] { host_->run(); });

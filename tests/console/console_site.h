@@ -58,6 +58,7 @@ class ConsoleSite {
   TestDatabase place_{suite_engine(), dir_.path() / "site" / "data" / "news.db"};
   app::InstancePaths paths_;
   FixedClock clock_{LocalTime{2024, 5, 6, 7, 8, 9}};
+  store::ConnectionPools pools_;  // the server's, as `serve` has them
   std::unique_ptr<host::HttpHost> host_;
   int port_ = 0;
   std::thread thread_;

@@ -22,7 +22,8 @@ class SharedFormTokensTest : public ::testing::Test {
   }
   testing::TempDir dir;
   std::filesystem::path file = dir.path() / "news.db";
-  SharedFormTokens one{file}, two{file};
+  store::ConnectionPool pool_one{file}, pool_two{file};
+  SharedFormTokens one{pool_one}, two{pool_two};
 };
 
 TEST_F(SharedFormTokensTest, ATokenOfOneServerRunsOnceOnTheOther) {

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 host::HttpHostOptions options_of(const ServingSite& site) {
   host::HttpHostOptions o;
   o.site_root = site.paths().site_root;
-  o.db_file = site.paths().db;
+  o.database = site.paths().db;
   o.event_log = site.paths().events;
   o.log_requests = false;
   o.use_syslog = false;

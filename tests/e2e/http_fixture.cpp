@@ -20,7 +20,7 @@ HttpFixture::HttpFixture(host::PageRunner runner, const Clock* clock,
   paths_ = app::InstancePaths(paths_.root);  // now naming the database init was given
   host::HttpHostOptions options;
   options.site_root = paths_.site_root;
-  options.db_file = paths_.db;
+  options.database = paths_.db;
   options.event_log = paths_.events;
   options.server_name = "configured.example";
   options.log_requests = false;

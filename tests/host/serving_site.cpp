@@ -21,7 +21,7 @@ ServingSite::ServingSite(Configure configure, host::PageRunner runner)
   paths_ = app::InstancePaths(paths_.root);  // now naming the database init was given
   host::HttpHostOptions options;
   options.site_root = paths_.site_root;
-  options.db_file = paths_.db;
+  options.database = paths_.db;
   options.event_log = paths_.events;
   options.log_requests = false;
   options.use_syslog = false;

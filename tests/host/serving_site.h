@@ -29,6 +29,7 @@ class ServingSite {
 
   const app::InstancePaths& paths() const { return paths_; }
   int port() const { return port_; }
+  host::HttpHost& host() { return *host_; }
   httplib::Client client() const;
   // Logs in as admin and returns the Cookie header value of the new session.
   std::string log_in() const;

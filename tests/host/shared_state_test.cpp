@@ -25,10 +25,12 @@ class SharedStateTest : public ::testing::Test {
   }
   TempDir dir;
   std::filesystem::path file = dir.path() / "news.db";
+  // One pool for each of the two servers.
+  store::ConnectionPool pool_one{file}, pool_two{file};
 };
 
 TEST_F(SharedStateTest, ASessionMadeOnOneServerIsKnownToTheOther) {
-  SharedSessionStore one(file), two(file);
+  SharedSessionStore one(pool_one), two(pool_two);
   const std::string id = one.create({{"UserName", "ed"}, {"UserPassword", "h1"}}, 20);
   ASSERT_EQ(two.find(id), (SessionValues{{"UserName", "ed"}, {"UserPassword", "h1"}}));
   two.set_value(id, "UserPassword", "h2");
@@ -45,7 +47,7 @@ TEST_F(SharedStateTest, ASessionMadeOnOneServerIsKnownToTheOther) {
 }
 
 TEST_F(SharedStateTest, ErasingAUserEndsHisSessionsOnEveryServerButTheOneKept) {
-  SharedSessionStore one(file), two(file);
+  SharedSessionStore one(pool_one), two(pool_two);
   const std::string kept = one.create({{"UserName", "ed"}}, 20);
   const std::string other = two.create({{"UserName", "ed"}}, 20);
   const std::string ann = two.create({{"UserName", "ann"}}, 20);
@@ -56,7 +58,7 @@ TEST_F(SharedStateTest, ErasingAUserEndsHisSessionsOnEveryServerButTheOneKept) {
 }
 
 TEST_F(SharedStateTest, ASessionEndsAfterItsTimeOutWithoutUseOnAnyServer) {
-  SharedSessionStore one(file), two(file);
+  SharedSessionStore one(pool_one), two(pool_two);
   std::int64_t now = 1'000'000'000'000;
   const auto at = [&](std::int64_t later) {
     now += later;
@@ -76,7 +78,7 @@ TEST_F(SharedStateTest, ASessionEndsAfterItsTimeOutWithoutUseOnAnyServer) {
 }
 
 TEST_F(SharedStateTest, TheBrakeHoldsAcrossServers) {
-  SharedLoginThrottle one(file), two(file);
+  SharedLoginThrottle one(pool_one), two(pool_two);
   auto now = std::chrono::milliseconds(1'000'000'000'000);
   const auto at = [&](auto later) {
     now += later;
@@ -103,7 +105,7 @@ TEST_F(SharedStateTest, TheBrakeHoldsAcrossServers) {
 }
 
 TEST_F(SharedStateTest, AttemptsMadeAtOnceOnTwoServersAreEachCounted) {
-  SharedLoginThrottle one(file), two(file);
+  SharedLoginThrottle one(pool_one), two(pool_two);
   std::vector<std::thread> threads;
   std::atomic<int> passed{0};
   for (int i = 0; i < 8; ++i)

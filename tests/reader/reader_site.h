@@ -55,6 +55,7 @@ class ReaderSite {
   TestDatabase place_{suite_engine(), dir_.path() / "site" / "data" / "news.db"};
   app::InstancePaths paths_;
   FixedClock clock_{LocalTime{2026, 12, 20, 10, 0, 0}};
+  store::ConnectionPools pools_;  // the server's, as `serve` has them
   std::unique_ptr<host::HttpHost> host_;
   int port_ = 0;
   std::thread thread_;
