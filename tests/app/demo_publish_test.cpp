@@ -4,57 +4,28 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <memory>
 #include <string>
-#include <thread>
 
-#include "app/instance.h"
-#include "app/serve.h"
 #include "base/clock.h"
-#include "host/http_host.h"
+#include "support/served_instance.h"
 #include "support/site_fixture.h"
-#include "support/test_database.h"
 
 namespace orvo::app {
 namespace {
 
 using orvo::testing::read_file;
-using orvo::testing::TempDir;
 
 // `init --demo` in a temporary folder, served on 127.0.0.1 at a free port.
 class DemoHost {
  public:
-  DemoHost() : paths_(dir_.path()) {
-    create_instance(paths_.root,
-                    {.admin_password = "pw", .demo = true, .database = place_.for_init()});
-    paths_ = InstancePaths(paths_.root);
-    host::HttpHostOptions options;
-    options.site_root = paths_.site_root;
-    options.database = paths_.db;
-    options.event_log = paths_.events;
-    options.log_requests = false;
-    options.use_syslog = false;
-    options.clock = &clock_;
-    host_ = std::make_unique<host::HttpHost>(options, run_component);
-    port_ = host_->bind("127.0.0.1", 0);
-    thread_ = std::thread([this] { host_->run(); });
-  }
-  ~DemoHost() {
-    host_->stop();
-    thread_.join();
-  }
+  DemoHost()
+      : served_({.admin_password = "pw", .demo = true, .site_pages = false, .clock = &clock_}) {}
 
-  httplib::Client client() const { return httplib::Client("127.0.0.1", port_); }
-  std::string home() const { return read_file(paths_.site_root / "index.htm"); }
+  httplib::Client client() const { return served_.client(); }
+  std::string home() const { return read_file(served_.paths().site_root / "index.htm"); }
 
   // The session cookie of a fresh log-in as admin.
-  std::string log_in() const {
-    auto res = client().Post("/admin/login",
-                             httplib::Params{{"UserName", "admin"}, {"UserPassword", "pw"}});
-    if (!res || res->status != 302) throw std::runtime_error("log-in failed");
-    const std::string cookie = res->get_header_value("Set-Cookie");
-    return cookie.substr(0, cookie.find(';'));
-  }
+  std::string log_in() const { return served_.log_in("admin", "pw"); }
 
   // One request of the administration page; its result page.
   std::string post(const std::string& cookie, const httplib::Params& form) const {
@@ -63,14 +34,8 @@ class DemoHost {
   }
 
  private:
-  TempDir dir_;
-  orvo::testing::TestDatabase place_{orvo::testing::suite_engine(),
-                                     dir_.path() / "data" / "news.db"};
-  InstancePaths paths_;
   FixedClock clock_{LocalTime{2027, 1, 10, 9, 0, 0}};
-  std::unique_ptr<host::HttpHost> host_;
-  int port_ = 0;
-  std::thread thread_;
+  orvo::testing::ServedInstance served_;
 };
 
 std::string headlines(const std::string& home) {

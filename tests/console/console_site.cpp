@@ -2,9 +2,6 @@
 
 #include <re2/re2.h>
 
-#include <stdexcept>
-
-#include "app/serve.h"
 #include "base/text.h"
 #include "store/database.h"
 
@@ -23,48 +20,21 @@ std::string unescape(std::string s) {
   return s;
 }
 
+// Two categories: News 1, and its sub-category Sports 1,2.
+void add_categories(store::Database& db) {
+  db.execute(
+      "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
+      "PageSize, NewsTemplet, CategoryIndexTemplet, UpParentCategory) VALUES "
+      "(1, '0', 'news', 'News', 'htm', 20, "
+      "'<html><head><title>[qx:title]</title></head><body><h1>[qx:title]</h1>[qx:content]"
+      "</body></html>', '<ul>[qx:loop qx:newscount=5][qx:title][/qx:loop]</ul>', ''), "
+      "(2, '1', 'sports', 'Sports', 'htm', 20, '<h2>[qx:title]</h2>[qx:content]', '', '1')");
+}
+
 }  // namespace
 
-ConsoleSite::ConsoleSite() : paths_(dir_.path() / "site") {
-  app::InitOptions init;
-  init.admin_password = kPassword;
-  init.database = place_.for_init();
-  app::create_instance(paths_.root, init);
-  paths_ = app::InstancePaths(paths_.root);  // now naming the database init was given
-  {
-    store::Database db = store::Database::open(paths_.db);
-    db.execute(
-        "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
-        "PageSize, NewsTemplet, CategoryIndexTemplet, UpParentCategory) VALUES "
-        "(1, '0', 'news', 'News', 'htm', 20, "
-        "'<html><head><title>[qx:title]</title></head><body><h1>[qx:title]</h1>[qx:content]"
-        "</body></html>', '<ul>[qx:loop qx:newscount=5][qx:title][/qx:loop]</ul>', ''), "
-        "(2, '1', 'sports', 'Sports', 'htm', 20, '<h2>[qx:title]</h2>[qx:content]', '', '1')");
-  }
-  host::HttpHostOptions options;
-  options.site_root = paths_.site_root;
-  options.database = paths_.db;
-  options.event_log = paths_.events;
-  options.log_requests = false;
-  options.use_syslog = false;
-  options.clock = &clock_;
-  options.pools = &pools_;
-  options.site = app::site_pages(paths_, options.settings, &clock_, false, &pools_);
-  host_ = std::make_unique<host::HttpHost>(options, app::run_component);
-  port_ = host_->bind("127.0.0.1", 0);
-  thread_ = std::thread([this] { host_->run(); });
-}
-
-ConsoleSite::~ConsoleSite() {
-  host_->stop();
-  thread_.join();
-}
-
-httplib::Client ConsoleSite::client() const {
-  httplib::Client c("127.0.0.1", port_);
-  c.set_read_timeout(20, 0);
-  return c;
-}
+ConsoleSite::ConsoleSite()
+    : served_({.admin_password = kPassword, .clock = &clock_, .prepare = add_categories}) {}
 
 httplib::Headers ConsoleSite::headers() const {
   httplib::Headers h;
@@ -73,11 +43,7 @@ httplib::Headers ConsoleSite::headers() const {
 }
 
 void ConsoleSite::log_in(const std::string& name, const std::string& password) {
-  auto res = client().Post("/admin/login",
-                           httplib::Params{{"UserName", name}, {"UserPassword", password}});
-  if (!res || res->status != 302) throw std::runtime_error("log-in failed");
-  const std::string cookie = res->get_header_value("Set-Cookie");
-  cookie_ = cookie.substr(0, cookie.find(';'));
+  cookie_ = served_.log_in(name, password);
 }
 
 httplib::Result ConsoleSite::get(const std::string& target) const {
@@ -108,7 +74,7 @@ httplib::Result ConsoleSite::post_multipart(const std::string& path,
 long long ConsoleSite::add_article(const std::string& chain, const std::string& title,
                                    const std::string& date, bool approved,
                                    const std::string& author, const std::string& keywords) {
-  store::Database db = store::Database::open(paths_.db);
+  store::Database db = served_.open_db();
   return db
       .query(
           "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, PageNo, "

@@ -7,16 +7,12 @@
 
 #include <httplib.h>
 
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app/instance.h"
 #include "base/clock.h"
-#include "host/http_host.h"
-#include "support/site_fixture.h"
-#include "support/test_database.h"
+#include "support/served_instance.h"
 
 namespace orvo::testing {
 
@@ -25,11 +21,10 @@ class ConsoleSite {
   static constexpr const char* kPassword = "correct horse";
 
   ConsoleSite();
-  ~ConsoleSite();
 
-  const app::InstancePaths& paths() const { return paths_; }
-  int port() const { return port_; }
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  const app::InstancePaths& paths() const { return served_.paths(); }
+  int port() const { return served_.port(); }
+  std::string origin() const { return served_.origin(); }
   FixedClock& clock() { return clock_; }
 
   // Logs in; the cookie is kept for the requests below.
@@ -51,17 +46,11 @@ class ConsoleSite {
                         const std::string& keywords = "");
 
  private:
-  httplib::Client client() const;
+  httplib::Client client() const { return served_.client(); }
   httplib::Headers headers() const;
 
-  TempDir dir_;
-  TestDatabase place_{suite_engine(), dir_.path() / "site" / "data" / "news.db"};
-  app::InstancePaths paths_;
   FixedClock clock_{LocalTime{2024, 5, 6, 7, 8, 9}};
-  store::ConnectionPools pools_;  // the server's, as `serve` has them
-  std::unique_ptr<host::HttpHost> host_;
-  int port_ = 0;
-  std::thread thread_;
+  ServedInstance served_;
   std::string cookie_;
   int articles_added_ = 0;
 };

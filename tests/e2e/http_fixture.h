@@ -4,15 +4,12 @@
 
 #include <httplib.h>
 
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "app/instance.h"
 #include "app/serve.h"
 #include "host/http_host.h"
-#include "support/site_fixture.h"
-#include "support/test_database.h"
+#include "support/served_instance.h"
 
 namespace orvo::testing {
 
@@ -22,25 +19,21 @@ class HttpFixture {
 
   explicit HttpFixture(host::PageRunner runner = app::run_component, const Clock* clock = nullptr,
                        host::DeploymentSettings settings = {});
-  ~HttpFixture();
 
-  const app::InstancePaths& paths() const { return paths_; }
-  httplib::Client client() const;
-  int port() const { return port_; }
+  const app::InstancePaths& paths() const { return served_.paths(); }
+  httplib::Client client() const { return served_.client(); }
+  int port() const { return served_.port(); }
   // Logs in and returns the Cookie header value of the new session.
   std::string log_in(const std::string& name = "admin",
-                     const std::string& password = kPassword) const;
+                     const std::string& password = kPassword) const {
+    return served_.log_in(name, password);
+  }
   // A raw request line sent as is (no client-side normalisation of the path),
   // with `headers` ("Name: value\r\n" each) added; the whole response as it came.
   std::string raw_get(const std::string& target, const std::string& headers = "") const;
 
  private:
-  TempDir dir_;
-  TestDatabase place_{suite_engine(), dir_.path() / "site" / "data" / "news.db"};
-  app::InstancePaths paths_;
-  std::unique_ptr<host::HttpHost> host_;
-  int port_ = 0;
-  std::thread thread_;
+  ServedInstance served_;
 };
 
 }  // namespace orvo::testing

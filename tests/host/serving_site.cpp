@@ -8,55 +8,16 @@
 
 #include <stdexcept>
 
-#include "store/database.h"
-
 namespace orvo::testing {
 
 ServingSite::ServingSite(Configure configure, host::PageRunner runner)
-    : paths_(dir_.path() / "site") {
-  app::InitOptions init;
-  init.admin_password = kPassword;
-  init.database = place_.for_init();
-  app::create_instance(paths_.root, init);
-  paths_ = app::InstancePaths(paths_.root);  // now naming the database init was given
-  host::HttpHostOptions options;
-  options.site_root = paths_.site_root;
-  options.database = paths_.db;
-  options.event_log = paths_.events;
-  options.log_requests = false;
-  options.use_syslog = false;
-  if (configure) configure(options);
-  host_ = std::make_unique<host::HttpHost>(options, std::move(runner));
-  port_ = host_->bind("127.0.0.1", 0);
-  thread_ = std::thread([this] { host_->run(); });
-}
-
-ServingSite::~ServingSite() {
-  stop();
-}
-
-void ServingSite::stop() {
-  if (!thread_.joinable()) return;
-  host_->stop();
-  thread_.join();
-}
-
-httplib::Client ServingSite::client() const {
-  httplib::Client c("127.0.0.1", port_);
-  c.set_read_timeout(20, 0);
-  return c;
-}
-
-std::string ServingSite::log_in() const {
-  auto res = client().Post("/admin/login",
-                           httplib::Params{{"UserName", "admin"}, {"UserPassword", kPassword}});
-  if (!res || res->status != 302) throw std::runtime_error("log-in failed");
-  const std::string cookie = res->get_header_value("Set-Cookie");
-  return cookie.substr(0, cookie.find(';'));
-}
+    : served_({.admin_password = kPassword,
+               .site_pages = false,
+               .configure = std::move(configure),
+               .runner = std::move(runner)}) {}
 
 void ServingSite::add_articles(int count) const {
-  store::Database db = store::Database::open(paths_.db);
+  store::Database db = served_.open_db();
   db.execute(
       "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
       "PageSize, NewsTemplet, UpParentCategory) VALUES (1, '0', 'news', 'News', 'htm', 10, "
@@ -73,7 +34,7 @@ void ServingSite::add_articles(int count) const {
 }
 
 std::filesystem::path ServingSite::article_page(int i) const {
-  return paths_.site_root / "news" / "20240102" / ("a" + std::to_string(i) + ".htm");
+  return paths().site_root / "news" / "20240102" / ("a" + std::to_string(i) + ".htm");
 }
 
 RawConnection::RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {

@@ -7,15 +7,12 @@
 #include <httplib.h>
 
 #include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "app/instance.h"
 #include "app/serve.h"
 #include "host/http_host.h"
-#include "support/site_fixture.h"
-#include "support/test_database.h"
+#include "support/served_instance.h"
 
 namespace orvo::testing {
 
@@ -25,18 +22,17 @@ class ServingSite {
   using Configure = std::function<void(host::HttpHostOptions&)>;
 
   explicit ServingSite(Configure configure = {}, host::PageRunner runner = app::run_component);
-  ~ServingSite();
 
-  const app::InstancePaths& paths() const { return paths_; }
-  int port() const { return port_; }
-  host::HttpHost& host() { return *host_; }
-  httplib::Client client() const;
+  const app::InstancePaths& paths() const { return served_.paths(); }
+  int port() const { return served_.port(); }
+  host::HttpHost& host() { return served_.host(); }
+  httplib::Client client() const { return served_.client(); }
   // Logs in as admin and returns the Cookie header value of the new session.
-  std::string log_in() const;
-  // Stops the host and waits until `run` has returned; once only.
-  void stop();
+  std::string log_in() const { return served_.log_in("admin", kPassword); }
+  // Stops the host and waits until `run` has returned; later calls do nothing.
+  void stop() { served_.stop(); }
   // Tells the host to stop without waiting.
-  void begin_stop() { host_->stop(); }
+  void begin_stop() { served_.begin_stop(); }
 
   // Adds category 1 ("news", page size 10) with `count` articles, whose
   // page files are `article_page(i)` for i in 1..count.
@@ -44,12 +40,7 @@ class ServingSite {
   std::filesystem::path article_page(int i) const;
 
  private:
-  TempDir dir_;
-  TestDatabase place_{suite_engine(), dir_.path() / "site" / "data" / "news.db"};
-  app::InstancePaths paths_;
-  std::unique_ptr<host::HttpHost> host_;
-  int port_ = 0;
-  std::thread thread_;
+  ServedInstance served_;
 };
 
 // A TCP connection to 127.0.0.1:port, closed on destruction.

@@ -5,17 +5,12 @@
 
 #include <httplib.h>
 
-#include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 
 #include "app/instance.h"
 #include "base/clock.h"
-#include "host/http_host.h"
 #include "store/database.h"
-#include "support/site_fixture.h"
-#include "support/test_database.h"
+#include "support/served_instance.h"
 
 namespace orvo::testing {
 
@@ -24,12 +19,11 @@ class ReaderSite {
   static constexpr const char* kPassword = "pw";
 
   ReaderSite();
-  ~ReaderSite();
 
-  const app::InstancePaths& paths() const { return paths_; }
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  const app::InstancePaths& paths() const { return served_.paths(); }
+  std::string origin() const { return served_.origin(); }
   FixedClock& clock() { return clock_; }
-  store::Database db() const { return store::Database::open(paths_.db); }
+  store::Database db() const { return served_.open_db(); }
 
   httplib::Result get(const std::string& target) const;
   // A form of one of the site's pages, posted as the browser posts it.
@@ -49,16 +43,8 @@ class ReaderSite {
                         const std::string& keywords = "");
 
  private:
-  httplib::Client client() const;
-
-  TempDir dir_;
-  TestDatabase place_{suite_engine(), dir_.path() / "site" / "data" / "news.db"};
-  app::InstancePaths paths_;
   FixedClock clock_{LocalTime{2026, 12, 20, 10, 0, 0}};
-  store::ConnectionPools pools_;  // the server's, as `serve` has them
-  std::unique_ptr<host::HttpHost> host_;
-  int port_ = 0;
-  std::thread thread_;
+  ServedInstance served_;
   std::string cookie_;
   int added_ = 0;
 };
