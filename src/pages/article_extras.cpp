@@ -18,7 +18,7 @@ namespace {
 
 using store::Value;
 
-constexpr size_t kMostCandidates = 500;
+constexpr long kMostCandidates = 500;
 constexpr long kDefaultRelatedCount = 5;
 
 std::string your_domain(front::Context& ctx) {
@@ -91,7 +91,10 @@ RelatedArticles related_articles(PageValues& values, const std::string& text,
     params.push_back(Value(store::like_containing(k)));
     params.push_back(Value(store::like_containing(k)));
   }
-  sql += " ORDER BY InputDate DESC, NewsID DESC LIMIT " + std::to_string(kMostCandidates);
+  // The list takes `count` rows and skips at most one: more would only be
+  // sent to be dropped, which on a server costs each row's transfer.
+  const long wanted = count < kMostCandidates ? count + 1 : kMostCandidates;
+  sql += " ORDER BY InputDate DESC, NewsID DESC LIMIT " + std::to_string(wanted);
 
   store::Cursor rows = ctx.db().query(sql, params);
   const std::string& root_url = values.root_url();
