@@ -61,6 +61,20 @@ bool folder_taken(store::Database& db, const CategoryForm& form, const std::stri
   return !c.eof();
 }
 
+// A top category's folder sits beside the topic folders and the console: its
+// index pages would take the names of theirs. A category that keeps the
+// folder it has may keep it, so that one stored before this check can still
+// be changed.
+bool folder_reserved(store::Database& db, const CategoryForm& form) {
+  if (whole_id(form.id) &&
+      !db.query("SELECT 1 FROM Category WHERE CategoryID = ? AND CategoryPath = ?",
+                {std::stoll(form.id), form.path})
+           .eof())
+    return false;
+  return text::iequals(form.path, "admin") ||
+         !db.query("SELECT 1 FROM SpecialtyCategory WHERE SpecialtyPath = ?", {form.path}).eof();
+}
+
 void check_parent(store::Database& db, const CategoryForm& form, FieldProblems& problems) {
   const auto parent_chain = parent_chain_of(db, form.parent_id);
   if (!parent_chain) {
@@ -82,8 +96,11 @@ void check_parent(store::Database& db, const CategoryForm& form, FieldProblems& 
       return;
     }
   }
-  if (site::plain_name(form.path) && folder_taken(db, form, *parent_chain))
+  if (!site::plain_name(form.path)) return;
+  if (folder_taken(db, form, *parent_chain))
     problems["CategoryPath"] = "CatFolderTaken";
+  else if (*parent_chain == "0" && folder_reserved(db, form))
+    problems["CategoryPath"] = "CatFolderReserved";
 }
 
 }  // namespace

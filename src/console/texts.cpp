@@ -351,6 +351,8 @@ const std::vector<BuiltinText>& builtin_texts() {
        "目录必须是一个普通名称：不能为空，不能是\".\"或\"..\"，不能含有\"/\"、\"\\\"或控制字符。"},
       {"CatFolderTaken", "Another category under the same parent has this folder.",
        "同一上级栏目下已有栏目使用这个目录。"},
+      {"CatFolderReserved", "A topic category or the console uses this folder.",
+       "专题分类或管理后台使用这个目录。"},
       {"CatExtNotPlain", "The extension is one plain name, without the dot (for example htm).",
        "扩展名必须是一个普通名称，不带点（例如 htm）。"},
       {"CatPageSizeBad", "Give a whole number of 1 or more.", "请填写 1 或更大的整数。"},

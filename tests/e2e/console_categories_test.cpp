@@ -178,6 +178,24 @@ TEST_F(ConsoleCategoriesTest, RefusedFormsComeBackAsTypedWithTheReasonAtTheField
   EXPECT_FALSE(std::filesystem::exists(site.paths().site_root / "news" / "typed"));
 }
 
+TEST_F(ConsoleCategoriesTest, ATopFolderCannotBeATopicFolderOrTheConsole) {
+  db().execute(
+      "INSERT INTO SpecialtyCategory (SpecialtyID, SpecialtyPath, FileExt) VALUES (1, 'special', "
+      "'htm')");
+  for (const char* folder : {"special", "Admin"}) {
+    auto res = site.post(kPage, category_fields("", "0", "Top", folder));
+    ASSERT_TRUE(res) << folder;
+    EXPECT_EQ(res->status, 400) << folder;
+    EXPECT_TRUE(has_id(res->body, "CategoryPath-problem")) << folder;
+  }
+  EXPECT_EQ(categories(), 2);
+  // Below a category the name is free: its pages go into that category's folder.
+  auto below = site.post(kPage, category_fields("", "1", "Special", "special"));
+  ASSERT_TRUE(below);
+  EXPECT_EQ(below->status, 303);
+  EXPECT_EQ(categories(), 3);
+}
+
 TEST_F(ConsoleCategoriesTest, ACategoryCannotMoveBelowItselfNorLeaveItsContents) {
   auto circle = site.post(kPage, category_fields("1", "2", "News", "news"));
   ASSERT_TRUE(circle);
