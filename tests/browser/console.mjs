@@ -481,7 +481,9 @@ async function bareEditorRefusals(t) {
 }
 
 function sql(statement) {
-  execFileSync('sqlite3', [process.env.ORVO_BARE_DB, statement]);
+  const db = process.env.ORVO_BARE_DB;
+  if (/^postgres(ql)?:\/\//.test(db)) execFileSync('psql', [db, '-v', 'ON_ERROR_STOP=1', '-qc', statement]);
+  else execFileSync('sqlite3', [db, statement]);
 }
 
 // Two readers' reviews (stored as the public review script stores them);

@@ -2,7 +2,10 @@
 # Runs one browser test against a fresh demo instance served on 127.0.0.1.
 #   tests/browser/run.sh ORVOPRO WORK_FOLDER TEST.mjs [--bare]
 # With --bare a second instance, made without the demo, is served too; the
-# test finds it in ORVO_BARE_URL and its database in ORVO_BARE_DB.
+# test finds it in ORVO_BARE_URL and its database in ORVO_BARE_DB (a file, or
+# a PostgreSQL address).
+# With ORVO_TEST_ENGINE=postgresql each instance keeps its site in a database
+# of its own on the test server ORVO_TEST_PG, dropped at the end.
 # WORK_FOLDER (in the build folder) keeps playwright-core between runs, and
 # holds the server's log and the test's screenshots.
 set -euo pipefail
@@ -28,16 +31,34 @@ fi
 # Beside node_modules, so that their imports find playwright-core.
 cp "$here"/*.mjs "$work/"
 
+pg_server=""
+if [ "${ORVO_TEST_ENGINE:-sqlite}" = postgresql ]; then
+  pg_server="${ORVO_TEST_PG:?ORVO_TEST_ENGINE=postgresql needs the test server in ORVO_TEST_PG}"
+fi
+
 instance="$(mktemp -d)"
 servers=()
+databases=()
 cleanup() {
   for server in "${servers[@]}"; do
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
   done
+  for db in "${databases[@]}"; do
+    psql "$pg_server" -qc "DROP DATABASE IF EXISTS $db WITH (FORCE)" >/dev/null || true
+  done
   rm -rf "$instance"
 }
 trap cleanup EXIT
+
+# new_database NAME: an empty database on the test server; sets `database`
+# to its address.
+new_database() {
+  local db="orvo_browser_${1}_$$_${#databases[@]}"
+  psql "$pg_server" -qc "CREATE DATABASE $db" >/dev/null
+  databases+=("$db")
+  database="${pg_server%/*}/$db"
+}
 
 # The demo's pages name the address they are served at, so the port is chosen
 # first; should another program take it meanwhile, the next try takes another.
@@ -55,7 +76,12 @@ start() {
   for _ in 1 2 3 4 5; do
     port="$(free_port)"
     rm -rf "${instance:?}/$name"
-    "$orvopro" init "$instance/$name" "$@" --admin-password "$password" \
+    local on=()
+    if [ -n "$pg_server" ]; then
+      new_database "$name"
+      on=(--database "$database")
+    fi
+    "$orvopro" init "$instance/$name" "$@" "${on[@]}" --admin-password "$password" \
       --address "127.0.0.1:$port" >/dev/null
     "$orvopro" serve "$instance/$name" --host 127.0.0.1 --port "$port" 2>"$log" &
     server=$!
@@ -82,7 +108,7 @@ demo_port="$port"
 if [ "${4:-}" = "--bare" ]; then
   start bare
   export ORVO_BARE_URL="http://127.0.0.1:$port"
-  export ORVO_BARE_DB="$instance/bare/data/news.db"
+  export ORVO_BARE_DB="${database:-$instance/bare/data/news.db}"
 fi
 
 rm -rf "$work/screenshots"
