@@ -31,7 +31,7 @@ struct InitOptions {
   std::string address = "localhost:8080";
   // A "postgresql://" address of an existing database to make the schema in;
   // empty for a SQLite file in DIR/data.
-  std::string database;
+  std::string database{};
 };
 
 struct InitResult {

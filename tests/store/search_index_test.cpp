@@ -86,7 +86,7 @@ TEST_P(SearchIndexTest, AnOlderDatabaseGainsTheIndexOfItsArticlesAndTheNewColumn
   EXPECT_EQ(config.field(1).integer(), 0);
   EXPECT_EQ(db->query("SELECT Auditing FROM Review").field(0).integer(), -1)
       << "reviews from before the setting count as approved";
-  if (pg())
+  if (pg()) {
     EXPECT_EQ(db->query("SELECT count(*) FROM pg_index i JOIN pg_opclass o ON o.oid = "
                         "i.indclass[0] WHERE i.indrelid = 'newssearch'::regclass AND o.opcname = "
                         "'gin_trgm_ops'")
@@ -94,6 +94,7 @@ TEST_P(SearchIndexTest, AnOlderDatabaseGainsTheIndexOfItsArticlesAndTheNewColumn
                   .integer(),
               3)
         << "title, keywords and text each have a trigram index";
+  }
   create_schema(*db);
   EXPECT_EQ(found({"heron"}).size(), 1u) << "a second run indexes nothing twice";
   add("1", "Stored after", "<p>heron</p>");

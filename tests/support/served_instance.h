@@ -30,9 +30,9 @@ struct ServedOptions {
   bool site_pages = true;
   const Clock* clock = nullptr;  // null: the system clock; must outlive the instance
   // Runs on the new database before the host starts.
-  std::function<void(store::Database&)> prepare;
+  std::function<void(store::Database&)> prepare{};
   // Changes the host's options last.
-  std::function<void(host::HttpHostOptions&)> configure;
+  std::function<void(host::HttpHostOptions&)> configure{};
   host::PageRunner runner = app::run_component;
 };
 
