@@ -43,9 +43,9 @@ path write_temp(const path& target, std::string_view bytes, std::source_location
     }
     done += static_cast<size_t>(n);
   }
-  // Starts the write-out now, so the request's closing sync finds little left
-  // to write; it does not wait.
-  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  // No write-out is started here: the request's closing syncfs writes every
+  // file at once, and starting each one early cost a regeneration a sixth of
+  // its time.
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
