@@ -29,15 +29,23 @@ void run_component(const host::ObjectContext& objects) {
   page.OnEndPage();
 }
 
+namespace {
+
+host::SiteSetup site_setup(const InstancePaths& paths, const host::DeploymentSettings& settings,
+                           const Clock* clock, store::ConnectionPools* pools) {
+  return {.site_root = paths.site_root,
+          .database = paths.db,
+          .event_log = paths.events,
+          .clock = clock,
+          .settings = settings,
+          .pools = pools};
+}
+
+}  // namespace
+
 host::SitePages console_site(const InstancePaths& paths, const host::DeploymentSettings& settings,
                              const Clock* clock, bool shared_state, store::ConnectionPools* pools) {
-  console::ConsoleSetup setup;
-  setup.site_root = paths.site_root;
-  setup.database = paths.db;
-  setup.pools = pools;
-  setup.event_log = paths.events;
-  setup.clock = clock;
-  setup.settings = settings;
+  console::ConsoleSetup setup{site_setup(paths, settings, clock, pools)};
   setup.shared_state = shared_state;
   return console::console_pages(setup);
 }
@@ -45,14 +53,7 @@ host::SitePages console_site(const InstancePaths& paths, const host::DeploymentS
 host::SitePages site_pages(const InstancePaths& paths, const host::DeploymentSettings& settings,
                            const Clock* clock, bool shared_state, store::ConnectionPools* pools) {
   host::SitePages site = console_site(paths, settings, clock, shared_state, pools);
-  reader::ReaderSetup setup;
-  setup.site_root = paths.site_root;
-  setup.database = paths.db;
-  setup.pools = pools;
-  setup.event_log = paths.events;
-  setup.clock = clock;
-  setup.settings = settings;
-  site.pages.merge(reader::reader_pages(setup));
+  site.pages.merge(reader::reader_pages(site_setup(paths, settings, clock, pools)));
   return site;
 }
 

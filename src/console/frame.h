@@ -24,18 +24,10 @@
 
 namespace orvo::console {
 
-struct ConsoleSetup {
-  std::filesystem::path site_root;      // the public folder, served at "/"
-  std::string database;                 // its address: a SQLite file or a postgresql:// one
-  std::filesystem::path event_log;      // data/events.log
-  const Clock* clock = nullptr;         // the system clock when null
+struct ConsoleSetup : host::SiteSetup {
   std::size_t upload_limit = 5u << 20;  // bytes of one uploaded image
-  host::DeploymentSettings settings;    // as the administration page has them
   // Form tokens in the database, for servers that share it.
   bool shared_state = false;
-  // The server's connections, lent to each request; null: each request opens
-  // its own. Must outlive the pages.
-  store::ConnectionPools* pools = nullptr;
 };
 
 // The administrator of a session, as the administration page finds him: a

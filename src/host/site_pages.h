@@ -10,6 +10,7 @@
 // thread-safe.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,10 +20,26 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.h"
+#include "host/object_context.h"
 #include "host/session_store.h"
 #include "host/web_host.h"
+#include "store/connection_pool.h"
 
 namespace orvo::host {
+
+// What the pages plugged in beside the administration page know of the
+// instance; shared by every request, never changed while the server runs.
+struct SiteSetup {
+  std::filesystem::path site_root;  // the public folder, served at "/"
+  std::string database;             // its address: a SQLite file or a postgresql:// one
+  std::filesystem::path event_log;  // data/events.log
+  const Clock* clock = nullptr;     // the system clock when null
+  DeploymentSettings settings;      // as the administration page has them
+  // The server's connections, lent to each request; null: each request opens
+  // its own. Must outlive the pages.
+  store::ConnectionPools* pools = nullptr;
+};
 
 // One request of a site page, or of the administration page for a guard.
 struct SiteRequest {

@@ -75,6 +75,14 @@ std::string xml_text(const pugi::xml_document& doc) {
   return out.str();
 }
 
+// The UTF-8 declaration and the root element `root`, which it returns.
+pugi::xml_node start_document(pugi::xml_document& doc, const char* root) {
+  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "UTF-8";
+  return doc.append_child(root);
+}
+
 void add_text(pugi::xml_node parent, const char* name, const std::string& value) {
   parent.append_child(name).text().set(value.c_str());
 }
@@ -87,10 +95,7 @@ struct Channel {
 void write_feed(front::Context& ctx, const std::filesystem::path& file, const Channel& channel,
                 const std::string& where, const store::Params& params) {
   pugi::xml_document doc;
-  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-  declaration.append_attribute("version") = "1.0";
-  declaration.append_attribute("encoding") = "UTF-8";
-  pugi::xml_node rss = doc.append_child("rss");
+  pugi::xml_node rss = start_document(doc, "rss");
   rss.append_attribute("version") = "2.0";
   pugi::xml_node c = rss.append_child("channel");
   add_text(c, "title", channel.title);
@@ -171,10 +176,7 @@ void write_sitemap(front::Context& ctx) {
     const std::filesystem::path site_root = front::site_root_folder(ctx);
     const std::string root_url = front::allpath(ctx);
     pugi::xml_document doc;
-    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node set = doc.append_child("urlset");
+    pugi::xml_node set = start_document(doc, "urlset");
     set.append_attribute("xmlns") = "http://www.sitemaps.org/schemas/sitemap/0.9";
     long count = 0;
     const auto add = [&](const std::string& below_root) {

@@ -11,27 +11,14 @@
 // refuses a POST that another site starts before any of them sees it.
 #pragma once
 
-#include <filesystem>
 #include <map>
 #include <string>
 
-#include "base/clock.h"
-#include "host/object_context.h"
 #include "host/site_pages.h"
-#include "store/connection_pool.h"
 
 namespace orvo::reader {
 
-struct ReaderSetup {
-  std::filesystem::path site_root;  // the public folder, served at "/"
-  std::string database;             // its address: a SQLite file or a postgresql:// one
-  std::filesystem::path event_log;  // data/events.log
-  const Clock* clock = nullptr;     // the system clock when null
-  host::DeploymentSettings settings;
-  // The server's connections, lent to each request; null: each request opens
-  // its own. Must outlive the scripts.
-  store::ConnectionPools* pools = nullptr;
-};
+using ReaderSetup = host::SiteSetup;
 
 // The scripts by lower-case path, as `host::SitePages::pages` holds them.
 std::map<std::string, host::SitePage> reader_pages(const ReaderSetup& setup);
