@@ -91,18 +91,18 @@ RelatedArticles related_articles(PageValues& values, const std::string& text,
     params.push_back(Value(store::like_containing(k)));
     params.push_back(Value(store::like_containing(k)));
   }
-  // The list takes `count` rows and skips at most one: more would only be
+  // Each item of the list may skip one row before it: more would only be
   // sent to be dropped, which on a server costs each row's transfer.
-  const long wanted = count < kMostCandidates ? count + 1 : kMostCandidates;
+  const long wanted = count < kMostCandidates / 2 ? 2 * count : kMostCandidates;
   sql += " ORDER BY InputDate DESC, NewsID DESC LIMIT " + std::to_string(wanted);
 
   store::Cursor rows = ctx.db().query(sql, params);
   const std::string& root_url = values.root_url();
   site::CategoryLookup& categories = values.categories();
-  bool skipped = false;
   for (long n = 0; n < count && !rows.eof(); ++n, rows.next()) {
-    if (!skipped && rows.field("Title").text() == title) {
-      skipped = true;
+    // Each turn skips the article's own title once: a second one right
+    // after it is listed.
+    if (rows.field("Title").text() == title) {
       rows.next();
       if (rows.eof()) break;
     }

@@ -46,6 +46,33 @@ TEST(RelatedArticles, Cases) {
   }
 }
 
+// The article's own title is looked for in every turn of the list, not only
+// in the first one that meets it.
+TEST(RelatedArticles, EachTurnSkipsTheOwnTitleOnce) {
+  PageSite site;
+  const char* titles[] = {"Cup final", "Derby day", "Derby day", "Cup draw",
+                          "Derby day", "Cup tie",   "Derby day"};
+  for (int i = 0; i < 7; ++i)
+    site.add_news(titles[i], "cup", "2005-03-0" + std::to_string(9 - i) + " 00:00:00");
+  const struct {
+    const char* count;
+    std::string expected;
+  } cases[] = {
+      // a turn that skips one lists the next whatever its title
+      {"5", "<li>Cup final</li><li>Derby day</li><li>Cup draw</li><li>Cup tie</li>"},
+      // four turns read six rows
+      {"4", "<li>Cup final</li><li>Derby day</li><li>Cup draw</li><li>Cup tie</li>"},
+      {"1", "<li>Cup final</li>"},
+  };
+  for (const auto& c : cases) {
+    auto page = site.page();
+    const std::string text = std::string("[qx:correlation qx:newscount=") + c.count +
+                             "]<li>[qx:title]</li>[/qx:correlation]";
+    EXPECT_EQ(related_articles(*page.ctx, text, "Derby day", "cup").list, c.expected) << c.count;
+    EXPECT_EQ(page.errors(), "");
+  }
+}
+
 TEST(Urlname, LaterRowsLinkInsideEarlierLinks) {
   PageSite site;
   site.db().execute(
