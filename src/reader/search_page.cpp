@@ -79,7 +79,12 @@ host::SiteAnswer search_page(ScriptRun& run) {
   const std::string keyword = run.fields().value("keyword");
   const SearchTerms search = search_terms(keyword);
   const long page = page_of(run);
-  TagValues values{{"keyword", text::escape_html(keyword)}, {"searchcount", "0"}};
+  // Every page tag has a value, also when nothing was looked for: a tag
+  // left out would reach the reader as it stands.
+  TagValues values{{"keyword", text::escape_html(keyword)},
+                   {"searchcount", "0"},
+                   {"message", ""},
+                   {"pagelinks", ""}};
   std::vector<TagValues> items;
   if (search.problem) {
     values["message"] = text::escape_html(*search.problem);

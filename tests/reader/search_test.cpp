@@ -112,6 +112,15 @@ TEST_F(SearchTest, EmptyAndOverLongSearchesSaySo) {
   EXPECT_NE(search(site, "zebra").find("No article matches."), std::string::npos);
 }
 
+// Whatever the search, every tag of the built-in look is filled.
+TEST_F(SearchTest, NoSearchLeavesATagOfThePageUnfilled) {
+  for (const std::string& query :
+       std::vector<std::string>{"", "   ", std::string(101, 'a'), "zebra", "library"}) {
+    const std::string page = search(site, query);
+    EXPECT_EQ(page.find("[qx:"), std::string::npos) << "'" << query << "'\n" << page;
+  }
+}
+
 TEST_F(SearchTest, TheKeywordLinkOfAnArticlePageFindsTheArticle) {
   const std::string page = site.get(ReaderSite::kLibraryPage)->body;
   std::string link;
