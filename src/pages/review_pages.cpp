@@ -45,6 +45,22 @@ Block find_block(const std::string& text, std::string_view open, std::string_vie
   return block;
 }
 
+struct ShownReviews {
+  long long total = 0;
+  long last_page = 1;
+};
+
+// The review writers keep a page for each number up to the highest one of
+// the shown reviews, and page 1 also when there are none.
+ShownReviews shown_reviews(store::Database& db, const std::string& news_id) {
+  store::Cursor row = db.query(
+      "SELECT count(*), max(PageNo) FROM Review WHERE NewsID = ? AND Auditing <> 0", {news_id});
+  ShownReviews shown;
+  shown.total = row.field(0).integer();
+  if (!row.field(1).is_null()) shown.last_page = static_cast<long>(row.field(1).integer());
+  return shown;
+}
+
 std::string review_trailer(front::Context& ctx) {
   return "<!--Published Date:" + general_date(ctx.clock().now()) + "   Power by " + kProductCredit +
          "-->";
@@ -106,14 +122,11 @@ std::string recrreview(front::Context& ctx, const std::string& templ, const Revi
   front::guarded(ctx, "recrreview", [&] {
     if (templ.empty()) return;
     const Block loop = find_block(templ, "[QX:Loop", "[/QX:Loop]", true);
+    const ShownReviews shown = shown_reviews(ctx.db(), p.news_id);
     store::Cursor reviews = ctx.db().query(
         "SELECT ReviewName, IP, ReviewContent, InputDate FROM Review WHERE PageNo = ? AND NewsID = "
         "? AND Auditing <> 0 ORDER BY InputDate DESC",
         {Value(p.page), p.news_id});
-    const size_t total =
-        ctx.db()
-            .query_counted("SELECT 1 FROM Review WHERE NewsID = ? AND Auditing <> 0", {p.news_id})
-            .row_count();
     std::string list;
     for (long n = 0; n < p.per_page && !reviews.eof(); ++n, reviews.next()) {
       const auto field = [&](const char* name) {
@@ -131,14 +144,17 @@ std::string recrreview(front::Context& ctx, const std::string& templ, const Revi
       list += item;
     }
     const ReviewForm review = review_form(templ, p.root_url, p.news_id, true);
-    std::string text = ireplace(templ, "[QX:AllReviewCount]", std::to_string(total));
+    std::string text = ireplace(templ, "[QX:AllReviewCount]", std::to_string(shown.total));
     result = text;
     if (!review.block.empty()) text = ireplace(text, review.block, review.form);
     if (!loop.text.empty()) text = ireplace(text, loop.text, list);
     text = ireplace(text, "[QX:Title]", p.title);
     text = ireplace(text, "[QX:Newspath]", p.article_address);
     const std::string prefix = "qx-" + p.file_name + "-";
-    text = ireplace(text, "[QX:NextPage]", prefix + std::to_string(p.page + 1) + "." + p.ext);
+    // The last page leads to itself, as a new article's only page does.
+    text = ireplace(
+        text, "[QX:NextPage]",
+        prefix + std::to_string(p.page < shown.last_page ? p.page + 1 : p.page) + "." + p.ext);
     text = ireplace(text, "[QX:AscendPage]",
                     prefix + std::to_string(p.page > 1 ? p.page - 1 : 1) + "." + p.ext);
     result = std::move(text);

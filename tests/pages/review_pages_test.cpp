@@ -83,6 +83,41 @@ TEST(ReviewPages, ARegeneratedPageListsOnePageOfEscapedReviews) {
             "093005.htm|qx-093005-2.htm|qx-093005-1.htm|Derby day\r\n");
 }
 
+// "Next" names the following review page only while reviews are shown on
+// it; the last page names itself.
+TEST(ReviewPages, NextLeadsToAPageThatIsThere) {
+  const struct {
+    const char* reviews;  // the rows' (PageNo, Auditing), "" for none
+    long page;
+    const char* next;
+  } cases[] = {
+      {"", 1, "qx-093005-1.htm"},
+      {"(1, -1), (1, -1)", 1, "qx-093005-1.htm"},
+      {"(1, -1), (2, -1)", 1, "qx-093005-2.htm"},
+      {"(1, -1), (2, -1)", 2, "qx-093005-2.htm"},
+      {"(1, -1), (2, 0)", 1, "qx-093005-1.htm"},  // a held review makes no page
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.reviews) + " page " + std::to_string(c.page));
+    PageSite site;
+    site.db().execute("UPDATE Config SET ReviewTemplet = '[QX:NextPage]'");
+    if (*c.reviews)
+      site.db().execute(std::string("INSERT INTO Review (PageNo, Auditing, NewsID, ReviewName, "
+                                    "ReviewContent, IP, InputDate) SELECT column1, column2, '7', "
+                                    "'n', 'c', 'ip', '2005-03-02 08:00:00' FROM (VALUES ") +
+                        c.reviews + ") AS v");
+    add_article_7(site);
+    std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
+    auto page = site.page();
+    recreatereview(*page.ctx, c.page, "news/sports/", "htm", "20050301", "093005", "T", "7");
+    EXPECT_EQ(page.errors(), "");
+    EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" /
+                        ("qx-093005-" + std::to_string(c.page) + ".htm")),
+              "<!--Published Date:2005-03-01 09:30:05   Power by OrvoPro-->\r\n" +
+                  std::string(c.next) + "\r\n");
+  }
+}
+
 TEST(ReviewPages, ANullReviewFieldLeavesOnlyTheTrailer) {
   PageSite site;
   site.db().execute("UPDATE Config SET ReviewTemplet = '[QX:Loop][QX:Content][/QX:Loop]'");

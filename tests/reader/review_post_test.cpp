@@ -85,6 +85,34 @@ TEST_F(ReviewPostTest, ReviewsBeyondAPageLandOnTheNextAndEveryPageShowsTheTotal)
   EXPECT_NE(second.find("(3)"), std::string::npos);
 }
 
+// Each review page's "Next" leads to a page that is there: the next one
+// while there is one, the page itself on the last.
+TEST_F(ReviewPostTest, EveryNextLinkOfTheReviewPagesLeadsToAPage) {
+  site.db().execute("UPDATE Config SET ReviewCount = 2");
+  const std::string folder = "/news/20261201/";
+  const struct {
+    int reviews;
+    std::vector<std::string> next;  // the target of each page's Next, page 1 first
+  } steps[] = {{1, {"qx-091500-1.htm"}},
+               {2, {"qx-091500-1.htm"}},
+               {3, {"qx-091500-2.htm", "qx-091500-2.htm"}}};
+  int sent = 0;
+  for (const auto& step : steps) {
+    for (; sent < step.reviews; ++sent) {
+      site.clock().set({2026, 12, 20, 10, 0, sent});
+      ASSERT_EQ(send("R", "review " + std::to_string(sent))->status, 303);
+    }
+    for (size_t n = 1; n <= step.next.size(); ++n) {
+      const auto page = site.get(folder + "qx-091500-" + std::to_string(n) + ".htm");
+      ASSERT_EQ(page->status, 200);
+      std::string next;
+      ASSERT_TRUE(RE2::PartialMatch(page->body, R"re(<a href="([^"]*)">Next</a>)re", &next));
+      EXPECT_EQ(next, step.next[n - 1]) << step.reviews << " reviews, page " << n;
+      EXPECT_EQ(site.get(folder + next)->status, 200) << next;
+    }
+  }
+}
+
 TEST_F(ReviewPostTest, RefusedReviewsSayWhyAndStoreNothing) {
   const long long hidden = site.add_article("1", "Draft", "<p>x</p>", "2026-12-19 08:00:00", false);
   const struct {
