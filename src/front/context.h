@@ -70,6 +70,7 @@ class Context {
     std::string date;  // the article's date as text
     std::string file_name, date_path;
     std::string news_id;             // its `NewsID` once stored; "" when not known
+    std::string row_version;         // the `RowVersion` its values are from; "" when not known
     std::vector<std::string> chain;  // category IDs, root first
     std::string folder_path;         // each category's folder and "/", root first
     std::string templet;             // the leaf category's article template

@@ -149,6 +149,7 @@ bool add(front::Context& ctx) {
       f.file_name = site::file_name(t);
       f.date_path = site::date_path(t);
       id = row.field("NewsID").integer();
+      ctx.article.row_version = row.field("RowVersion").text();
     });
     // The page writers name the article's files after what was stored.
     ctx.article.file_name = f.file_name;
@@ -184,7 +185,23 @@ bool modify(front::Context& ctx) {
         std::string::npos)
       row.set("Auditing", Value::yes_no(false));
     set_common(row, f);
-    row.update();
+    // The version is read in the write's own transaction, so that it is this
+    // write's: the pages then go in only while no later write came.
+    ctx.db().transaction([&] {
+      row.update();
+      ctx.article.row_version =
+          ctx.db()
+              .query("SELECT RowVersion FROM News WHERE NewsID = ?", {row.field("NewsID")})
+              .field(0)
+              .text();
+    });
+    {
+      // A page writer that checked the row before this write renames its
+      // page in before this write's pages go, which replace it; a later one
+      // finds the new version and drops its page (pages/article_files.h).
+      const store::FolderLock barrier = ctx.files().lock_folder(
+          front::site_root_folder(ctx) / (f.folder_path + f.date_path), true);
+    }
     f.page_no = static_cast<long>(row.field("PageNo").integer());
     ctx.article.news_id = row.field("NewsID").text();
 

@@ -9,9 +9,11 @@ namespace {
 
 bool still_there(store::Database& db, const ArticlePlace& place) {
   store::Cursor row = db.query(
-      "SELECT CategoryID, DatePath, FileName FROM News WHERE NewsID = ? LIMIT 1", {place.news_id});
+      "SELECT CategoryID, DatePath, FileName, RowVersion FROM News WHERE NewsID = ? LIMIT 1",
+      {place.news_id});
   if (row.eof() || row.field(1).text() != place.date_path || row.field(2).text() != place.file_name)
     return false;
+  if (!place.row_version.empty() && row.field(3).text() != place.row_version) return false;
   return site::category_folder(db, site::split_chain(row.field(0).text())).path ==
          text::replace_all(place.folder_path, "\\", "/");
 }

@@ -122,8 +122,10 @@ front::Context::Article article_of_row(const store::Cursor& row) {
   a.date_path = row.field("DatePath").text();
   a.body = row.field("Content").text();
   const store::Columns& columns = row.columns();
-  for (int i = 0; i < columns.size(); ++i)
+  for (int i = 0; i < columns.size(); ++i) {
     if (text::iequals(columns.name(i), "NewsID")) a.news_id = row.field(i).text();
+    if (text::iequals(columns.name(i), "RowVersion")) a.row_version = row.field(i).text();
+  }
   return a;
 }
 
@@ -217,7 +219,7 @@ void create_page(PageValues& v, const std::string& page_text, long page_count, l
     create_folder_if_missing(ctx, folder);
     const std::string html = build_page(v, tmpl::crul(a.templet), urlname(v, page_text), page_count,
                                         page_number, a.file_name, a.chain, ext);
-    write_page(ctx, {a.news_id, a.folder_path, a.date_path, a.file_name},
+    write_page(ctx, {a.news_id, a.folder_path, a.date_path, a.file_name, a.row_version},
                folder / page_file_name(a.file_name, page_number, ext), html);
   });
 }
@@ -231,7 +233,7 @@ void recreate_page(PageValues& v, const std::string& page_text, long page_count,
     const std::string html =
         build_page(v, a.templet_normalised ? a.templet : tmpl::crul(a.templet),
                    urlname(v, page_text), page_count, page_number, a.file_name, a.chain, a.ext);
-    write_page(ctx, {a.news_id, a.folder_path, a.date_path, a.file_name},
+    write_page(ctx, {a.news_id, a.folder_path, a.date_path, a.file_name, a.row_version},
                folder / page_file_name(a.file_name, page_number, a.ext), html);
   });
 }

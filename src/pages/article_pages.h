@@ -44,7 +44,7 @@ std::string crht(front::Context& ctx, const std::string& templ, const std::strin
 
 // The values an article page shows, from a `News` row that has the columns
 // Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath,
-// Content, and NewsID when the row has it.
+// Content, and NewsID and RowVersion when the row has them.
 front::Context::Article article_of_row(const store::Cursor& row);
 
 struct StoredArticle {
@@ -52,6 +52,7 @@ struct StoredArticle {
   std::vector<std::string> chain;
   bool templet_normalised = false;  // `templet` is in canonical form already
   std::string news_id;              // its row (see `write_article_file`); "" when not known
+  std::string row_version = "";     // the row's version the article is from; "" when not known
 };
 void repagination(front::Context& ctx, const StoredArticle& article);
 // The same, reusing what earlier articles' pages looked up.

@@ -99,10 +99,11 @@ void createreview(front::Context& ctx, const std::string& file_name) {
     const std::string templ =
         ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
     const std::string title(text::trim(ctx.request().value("Title")));
-    // The article just stored names its own row; otherwise it is looked up.
+    // The article just stored names its own row and version; otherwise the
+    // row is looked up.
+    const bool own = !a.news_id.empty();
     const std::string id =
-        !a.news_id.empty()
-            ? a.news_id
+        own ? a.news_id
             : ctx.db()
                   .query(
                       "SELECT NewsID FROM News WHERE Title = ? AND FileName = ? ORDER BY NewsID "
@@ -111,7 +112,7 @@ void createreview(front::Context& ctx, const std::string& file_name) {
                   .field("NewsID")
                   .text();
     write_article_file(
-        ctx, {id, a.folder_path, a.date_path, file_name}, file,
+        ctx, {id, a.folder_path, a.date_path, file_name, own ? a.row_version : ""}, file,
         site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")),
         crreview(ctx, templ, title, id, file_name));
   });
@@ -165,15 +166,15 @@ std::string recrreview(front::Context& ctx, const std::string& templ, const Revi
 void recreatereview(front::Context& ctx, long page, const std::string& folder_path,
                     const std::string& ext, const std::string& date_path,
                     const std::string& file_name, const std::string& title,
-                    const std::string& news_id) {
+                    const std::string& news_id, const std::string& row_version) {
   PageValues values(ctx);
-  recreatereview(values, page, folder_path, ext, date_path, file_name, title, news_id);
+  recreatereview(values, page, folder_path, ext, date_path, file_name, title, news_id, row_version);
 }
 
 void recreatereview(PageValues& values, long page, const std::string& folder_path,
                     const std::string& ext, const std::string& date_path,
                     const std::string& file_name, const std::string& title,
-                    const std::string& news_id) {
+                    const std::string& news_id, const std::string& row_version) {
   front::Context& ctx = values.ctx();
   front::guarded(ctx, "recreatereview", [&] {
     const PageValues::ReviewSettings& config = values.review_settings();
@@ -184,7 +185,7 @@ void recreatereview(PageValues& values, long page, const std::string& folder_pat
                       ("qx-" + site::checked(file_name, "FileName") + "-" + std::to_string(page) +
                        "." + site::checked(ext, "FileExt"));
     write_article_file(
-        ctx, {news_id, folders, date_path, file_name}, file, review_trailer(ctx),
+        ctx, {news_id, folders, date_path, file_name, row_version}, file, review_trailer(ctx),
         recrreview(ctx, config.templet,
                    {address, title, config.per_page, news_id, page, root_url, ext, file_name}));
   });

@@ -32,15 +32,17 @@ struct ReviewPage {
 std::string recrreview(front::Context& ctx, const std::string& templ, const ReviewPage& page);
 
 // Writes review page `page` of a stored article; its folder must exist.
+// With a `row_version`, only while the row is of that version (see
+// `write_article_file`).
 void recreatereview(front::Context& ctx, long page, const std::string& folder_path,
                     const std::string& ext, const std::string& date_path,
                     const std::string& file_name, const std::string& title,
-                    const std::string& news_id);
+                    const std::string& news_id, const std::string& row_version = "");
 // The same, reusing the settings that earlier review pages read.
 void recreatereview(PageValues& values, long page, const std::string& folder_path,
                     const std::string& ext, const std::string& date_path,
                     const std::string& file_name, const std::string& title,
-                    const std::string& news_id);
+                    const std::string& news_id, const std::string& row_version = "");
 
 // The product credit of regenerated review pages.
 inline constexpr const char* kProductCredit = "OrvoPro";

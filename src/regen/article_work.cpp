@@ -69,7 +69,7 @@ void write_article(pages::PageValues& v, const Turn& t, const std::string& types
   if (types.find('1') != std::string::npos) {
     ctx.article = a;
     pages::repagination(v, {a.body, t.category.ext, t.category.folder_path, a.file_name,
-                            a.date_path, t.templet, t.ids, true, a.news_id});
+                            a.date_path, t.templet, t.ids, true, a.news_id, a.row_version});
     article_line(v, "NewsSave_Ref_2", a.title, job.counter, job.total);
   }
   if (types.find('5') != std::string::npos) {
@@ -80,7 +80,7 @@ void write_article(pages::PageValues& v, const Turn& t, const std::string& types
     const auto folder = v.site_root() / (t.category.folder_path + a.date_path);
     if (!ctx.files().folder_exists(folder)) ctx.files().create_folder(folder);
     pages::recreatereview(v, 1, t.category.folder_path, t.category.ext, a.date_path, a.file_name,
-                          a.title, a.news_id);
+                          a.title, a.news_id, a.row_version);
     article_line(v, "NewsSave_Ref_7", a.title, job.counter, job.total);
   }
 }

@@ -36,10 +36,11 @@ struct Job {
   long counter = 0, total = 0;
 };
 
-// The columns of an article that its pages and review page show.
+// The columns of an article that its pages and review page show, and the
+// version of the row they are read from.
 inline constexpr const char* kArticleColumns =
     "NewsID, Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, "
-    "Content";
+    "RowVersion, Content";
 
 // The article of the row as a job of the turn.
 Job job_of_row(const store::Cursor& row, const Turn& t, long counter, long total);

@@ -86,6 +86,7 @@ const std::vector<Table>& tables() {
         {"NewsRate", Type::kText, "DEFAULT ''"},
         {"PicPath", Type::kText},
         {"PicDepict", Type::kText},
+        {"RowVersion", Type::kInteger, "DEFAULT 0"},
         {"Content", Type::kText, "DEFAULT ''"}}},
       {"Review",
        {{"ReviewID", Type::kKey},
@@ -236,7 +237,32 @@ constexpr AddedColumn kAddedColumns[] = {
     {"Config", "ReviewAudit", "INTEGER DEFAULT 0"},
     // Approved (-1) reviews show on the site; rows made before this column count as approved.
     {"Review", "Auditing", "INTEGER DEFAULT -1"},
+    // The version of what an article's pages are built from (news_row_version).
+    {"News", "RowVersion", "INTEGER DEFAULT 0"},
 };
+
+// The columns an article's pages and review page are built from. A write of
+// any of them counts up `RowVersion`, so that a page writer that built from
+// an older row finds out (pages/article_files.h). Clicks, page numbers and
+// approval are not among them: a reader's click during a regeneration would
+// otherwise drop that article's new page.
+constexpr const char* kPageColumns =
+    "NewsID, CategoryID, Title, sTitle, Keyword, InputDate, Source, Author, Editer, FileName, "
+    "DatePath, Content";
+
+std::string row_version_trigger(EngineKind engine) {
+  if (engine == EngineKind::kSqlite)
+    return std::string("CREATE TRIGGER IF NOT EXISTS News_RowVersion AFTER UPDATE OF ") +
+           kPageColumns +
+           " ON News BEGIN UPDATE News SET RowVersion = coalesce(old.RowVersion, 0) + 1 WHERE "
+           "NewsID = new.NewsID; END;\n";
+  return std::string(
+             "CREATE OR REPLACE FUNCTION orvo_row_version() RETURNS trigger LANGUAGE plpgsql AS "
+             "$$\n"
+             "BEGIN NEW.RowVersion := coalesce(OLD.RowVersion, 0) + 1; RETURN NEW; END $$;\n"
+             "CREATE OR REPLACE TRIGGER News_RowVersion BEFORE UPDATE OF ") +
+         kPageColumns + " ON News FOR EACH ROW EXECUTE FUNCTION orvo_row_version();\n";
+}
 
 bool has_column(Database& db, const char* table, const char* name) {
   const bool sqlite = db.dialect().kind() == EngineKind::kSqlite;
@@ -259,6 +285,7 @@ void create_schema(Database& db) {
     for (const AddedColumn& c : kAddedColumns)
       if (!has_column(db, c.table, c.name))
         db.execute(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.name + " " + c.type);
+    db.execute_script(row_version_trigger(db.dialect().kind()));
     create_search_index(db);
     create_shared_tables(db);
   });

@@ -8,6 +8,10 @@
 // category chains and LIKE behave alike; tables without a key of their own
 // get a "rowid" key column there, as SQLite gives every row one; and keys
 // assigned by the database follow keys inserted explicitly, as SQLite's do.
+//
+// `News.RowVersion` goes up by one with every write of a column that an
+// article's pages are built from (a trigger, so that any client's write
+// counts): a page writer compares it to find out whether its row is current.
 #pragma once
 
 #include "store/database.h"
