@@ -44,11 +44,12 @@ Selected read_selected(front::Context& ctx, const std::string& id) {
           row.field("InputUser").text()};
 }
 
-// The values an article page shows, for a moved article's new page.
+// The values an article page shows, for a moved article's new pages, and
+// the version of the row they are from.
 front::Context::Article stored_article(front::Context& ctx, const Selected& a) {
   store::Cursor row = ctx.db().query(
       "SELECT Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, "
-      "Content FROM News WHERE NewsID = ? LIMIT 1",
+      "RowVersion, Content FROM News WHERE NewsID = ? LIMIT 1",
       {a.id});
   front::Context::Article article = pages::article_of_row(row);
   article.news_id = Value(a.id).text();
@@ -165,10 +166,16 @@ MoveTarget move_target(front::Context& ctx, const std::string& id) {
 // second), or the pages of one whose delete or move has not yet removed
 // them: the moved one then takes the next free second, as an add does, so
 // that neither overwrites nor loses the other's pages. Returns the moved
-// article.
-Selected refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
+// article, with its values read after the change in the same transaction:
+// its pages are then of the version this move wrote.
+struct Moved {
+  Selected selected;
+  front::Context::Article stored;
+};
+
+Moved refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
   store::Database& db = ctx.db();
-  Selected moved = a;
+  Moved moved{a, {}};
   db.transaction([&] {
     std::optional<long> highest;
     const long page = new_page_number(db, target.chain, target.page_size, highest);
@@ -178,19 +185,22 @@ Selected refile(front::Context& ctx, const Selected& a, const MoveTarget& target
                                      (name.file_name + "." + target.ext));
     };
     if (const auto name = free_name(db, target.chain, a.date_path, a.file_name, pages_left)) {
-      moved.date_path = name->date_path;
-      moved.file_name = name->file_name;
+      moved.selected.date_path = name->date_path;
+      moved.selected.file_name = name->file_name;
     }
     db.execute(
         "UPDATE News SET PageNo = ?, CategoryID = ?, DatePath = ?, FileName = ? WHERE NewsID = ?",
-        {page, target.chain, moved.date_path, moved.file_name, a.id});
+        {page, target.chain, moved.selected.date_path, moved.selected.file_name, a.id});
+    moved.stored = stored_article(ctx, a);
   });
   return moved;
 }
 
-// The moved article's one page and first review page in the target folder.
-void publish_moved(front::Context& ctx, const Selected& a, const front::Context::Article& stored,
-                   const MoveTarget& target) {
+// The moved article's pages, split as an added article's are, and its first
+// review page in the target folder.
+void publish_moved(front::Context& ctx, const Moved& moved, const MoveTarget& target) {
+  const Selected& a = moved.selected;
+  const front::Context::Article& stored = moved.stored;
   const std::string folder = front::make_category_folders(ctx, target.ids);
   const auto date_folder = front::site_root_folder(ctx) / (folder + a.date_path);
   if (!ctx.files().folder_exists(date_folder)) ctx.files().create_folder(date_folder);
@@ -199,10 +209,9 @@ void publish_moved(front::Context& ctx, const Selected& a, const front::Context:
   ctx.article.chain = target.ids;
   ctx.article.folder_path = folder;
   ctx.article.templet = target.templet;
-  const pages::ArticlePlace place{a.id, folder, a.date_path, a.file_name};
-  write_with_trailer(
-      ctx, place, date_folder / (a.file_name + "." + target.ext),
-      pages::crht(ctx, target.templet, stored.body, 1, 1, a.file_name, target.ids, target.ext));
+  pages::repagination(ctx, {stored.body, target.ext, folder, a.file_name, a.date_path,
+                            target.templet, target.ids, false, a.id, stored.row_version});
+  const pages::ArticlePlace place{a.id, folder, a.date_path, a.file_name, stored.row_version};
   write_with_trailer(ctx, place, date_folder / ("qx-" + a.file_name + "-1." + target.ext),
                      pages::crreview(ctx, target.review_templet, stored.title, a.id, a.file_name));
 }
@@ -274,14 +283,13 @@ void movenews(front::Context& ctx) {
     for (int i = 1; i <= n; ++i) {
       const Selected a = read_selected(ctx, r.item("DelID", i));
       check_key(ctx, a, "news|move", "news|he|move");
-      const front::Context::Article stored = stored_article(ctx, a);
       add_distinct(page_numbers, a.page_no.text());
       source_folder = site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
       source_chain = a.chain;
-      const Selected moved = refile(ctx, a, target);
+      const Moved moved = refile(ctx, a, target);
       // Only once the move is stored: a failed one leaves the article with its pages.
       remove_pages(ctx, source_folder, a);
-      publish_moved(ctx, moved, stored, target);
+      publish_moved(ctx, moved, target);
     }
     refresh_source_pages(ctx, page_numbers, source_folder, source_chain);
   });

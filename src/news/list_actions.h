@@ -17,8 +17,9 @@ void del(front::Context& ctx);
 // missing, the list's own category, or (for "IUser") not one of the user's.
 void checkmove(front::Context& ctx);
 
-// Re-files each article under `NewCategory` with one page and its first
-// review page there, then rewrites the source category's pages.
+// Re-files each article under `NewCategory` with all of its pages, split as
+// an added article's are, and its first review page there, then rewrites
+// the source category's pages.
 void movenews(front::Context& ctx);
 
 // Sets ("Yes") or clears ("No") the approval of each article and rewrites
