@@ -1,6 +1,7 @@
-// Article pages over HTTP stay those of the article's row: a moved article
-// keeps every page of its body, and a regeneration running while editors
-// change titles leaves no page of an older title behind.
+// Article pages over HTTP: a moved article keeps every page of its body, the
+// related list leaves out the article's own title, and a regeneration
+// running while editors change titles leaves no page of an older title
+// behind.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -43,6 +44,34 @@ TEST_F(NamesTest, AMovedArticleWithAPageBreakKeepsBothPages) {
   EXPECT_TRUE(shows(second->body, "<p>second half</p>")) << second->body;
   for (const std::string& page : {first->body, second->body})
     EXPECT_FALSE(shows(page, "[qx:page]")) << page;
+}
+
+// The related list of a new article's page leaves out the articles of its
+// own title each time one comes next, not only the first time.
+TEST_F(NamesTest, TheRelatedListSkipsTheOwnTitleInEveryTurn) {
+  db.execute(
+      "UPDATE Category SET NewsTemplet = '<h1>[qx:title]</h1><ul>[qx:correlation "
+      "qx:newscount=5]<li>[qx:title]</li>[/qx:correlation]</ul>' WHERE CategoryID = 17");
+  const char* titles[] = {"Cup final", "Derby day", "Derby day", "Cup draw",
+                          "Derby day", "Cup tie",   "Derby day"};
+  for (int i = 0; i < 7; ++i)
+    db.execute(
+        "INSERT INTO News (CategoryID, Title, Keyword, Content, InputDate, FileName, DatePath, "
+        "PageNo, Auditing, InputUser) VALUES ('3,17', ?, 'cup', 'x', ?, ?, '20040301', 1, -1, "
+        "'admin')",
+        {titles[i],
+         "2004-03-0" + std::to_string(4 - i / 3) + " 0" + std::to_string(9 - i) + ":00:00",
+         "10000" + std::to_string(i)});
+  httplib::Params added = article("ADD", "3,17");
+  added.erase("Title");
+  added.emplace("Title", "Derby day");
+  added.emplace("Keyword", "cup");
+  ASSERT_TRUE(shows(post(added), "The article has been added."));
+  const auto page = site.client().Get("/news/sports/20040305/093005.htm");
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(shows(
+      page->body, "<ul><li>Cup final</li><li>Derby day</li><li>Cup draw</li><li>Cup tie</li></ul>"))
+      << page->body;
 }
 
 // Editors change titles while regenerations run over the same articles: a
