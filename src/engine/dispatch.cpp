@@ -62,9 +62,11 @@ void add_article(Context& ctx) {
 void modify_article(Context& ctx) {
   if (news::checknews(ctx) || !news::chkmodify(ctx))
     return failure_box(ctx, "NewsSave_News_AddWrong");
+  // Without its prepared body nothing is saved; the error line says why.
   if (!news::localise_images(ctx)) return;
   if (!news::modify(ctx)) return failure_box(ctx, "NewsSave_News_AddWrong");
-  pages::pagination(ctx);
+  // The new pages go in before the old ones go.
+  news::remove_old_pages(ctx, pages::pagination(ctx));
   topics::createspecialty(ctx, ctx.request().value("OldSpecialtyNewsID"));
   topics::createspecialty(ctx, ctx.request().value("SpecialtyNewsID"));
   published_box(ctx, false);

@@ -24,12 +24,6 @@ std::optional<std::string> null_if_empty(std::string s) {
   return s;
 }
 
-// The failure box of the article form; the request ends.
-[[noreturn]] void refuse_form(front::Context& ctx) {
-  front::succeed(ctx, "true", front::lang(ctx, "NewsSave_News_AddWrong"), 1, "", "");
-  front::end_request();
-}
-
 // The chain and its folder names become the paths of every folder and page
 // the action makes, so a chain that is not the category's own, or a name
 // that is not plain, is refused before anything is fetched or made. Without
@@ -140,6 +134,11 @@ void fill_article(front::Context& ctx) {
 }
 
 }  // namespace
+
+void refuse_form(front::Context& ctx) {
+  front::succeed(ctx, "true", front::lang(ctx, "NewsSave_News_AddWrong"), 1, "", "");
+  front::end_request();
+}
 
 std::optional<long> last_page_number(store::Database& db, const std::string& chain) {
   // max(PageNo), read from the end of the chain's stretch of the index.

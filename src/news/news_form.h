@@ -15,6 +15,9 @@ namespace orvo::news {
 // names its files with anything but plain names.
 bool getnewsform(front::Context& ctx);
 
+// The failure box of the article form ("NewsSave_News_AddWrong"); the request ends.
+[[noreturn]] void refuse_form(front::Context& ctx);
+
 // Fetches the remote images of the prepared body into the site's
 // remote-image folder and points the body at the copies. It reaches out to
 // other servers and writes files, so it runs only once the action's

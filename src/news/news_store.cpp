@@ -100,6 +100,15 @@ bool inserted(store::Database& db, store::WritableResult& row, const LocalTime& 
 
 constexpr int kSecondsToTry = 3600;
 
+// A change rewrites and removes the files of the row's own place: a form
+// that names another (another article's files) is refused before anything
+// changes.
+void refuse_other_files(front::Context& ctx, const std::string& chain, const std::string& date_path,
+                        const std::string& file_name) {
+  const front::Context::NewsForm& f = ctx.news;
+  if (f.chain != chain || f.date_path != date_path || f.file_name != file_name) refuse_form(ctx);
+}
+
 }  // namespace
 
 std::optional<ArticleName> free_name(store::Database& db, const std::string& chain,
@@ -159,12 +168,13 @@ bool add(front::Context& ctx) {
 
 bool chkmodify(front::Context& ctx) {
   return front::guarded(ctx, "modify", [&] {
-    const std::string owner = ctx.db()
-                                  .query("SELECT InputUser FROM News WHERE NewsID = ? LIMIT 1",
-                                         {ctx.request().value("NewsID")})
-                                  .field("InputUser")
-                                  .text();
+    store::Cursor row = ctx.db().query(
+        "SELECT InputUser, CategoryID, DatePath, FileName FROM News WHERE NewsID = ? LIMIT 1",
+        {ctx.request().value("NewsID")});
+    const std::string owner = row.field("InputUser").text();
     front::chkpermission(ctx, owner == ctx.user_name ? "news|modify" : "news|he|modify");
+    refuse_other_files(ctx, row.field("CategoryID").text(), row.field("DatePath").text(),
+                       row.field("FileName").text());
   });
 }
 
@@ -175,23 +185,41 @@ bool modify(front::Context& ctx) {
     // row changes, whoever prepared them.
     site::checked(f.date_path, "DatePath");
     site::checked(f.file_name, "FileName");
-    store::WritableResult row =
-        ctx.db().open_writable("News", "NewsID = ?", {ctx.request().value("NewsID")});
-    const bool own = row.field("InputUser").text() == ctx.user_name;
-    // Asked again for callers that skip `chkmodify`; a second ask writes nothing.
-    front::chkpermission(ctx, own ? "news|modify" : "news|he|modify");
-    if (ctx.permissions.find(own ? "news|unaumodifyed" : "news|he|unaumodifyed") !=
-        std::string::npos)
-      row.set("Auditing", Value::yes_no(false));
-    set_common(row, f);
-    row.update();
-    f.page_no = static_cast<long>(row.field("PageNo").integer());
-    ctx.article.news_id = row.field("NewsID").text();
+    store::Database& db = ctx.db();
+    // One transaction: a move between the look at the row's files and the
+    // change would leave them elsewhere.
+    db.transaction([&] {
+      store::WritableResult row =
+          db.open_writable("News", "NewsID = ?", {ctx.request().value("NewsID")});
+      const bool own = row.field("InputUser").text() == ctx.user_name;
+      // Asked again for callers that skip `chkmodify`; a second ask writes nothing.
+      front::chkpermission(ctx, own ? "news|modify" : "news|he|modify");
+      refuse_other_files(ctx, row.field("CategoryID").text(), row.field("DatePath").text(),
+                         row.field("FileName").text());
+      if (ctx.permissions.find(own ? "news|unaumodifyed" : "news|he|unaumodifyed") !=
+          std::string::npos)
+        row.set("Auditing", Value::yes_no(false));
+      set_common(row, f);
+      row.update();
+      f.page_no = static_cast<long>(row.field("PageNo").integer());
+      ctx.article.news_id = row.field("NewsID").text();
+    });
+  });
+}
 
-    const auto folder = front::site_root_folder(ctx) / (f.folder_path + f.date_path);
-    const std::string ext = front::fileext(ctx);
-    if (ctx.files().file_exists(folder / (f.file_name + "." + ext)))
-      ctx.files().delete_files(folder, f.file_name + "*.*");
+void remove_old_pages(front::Context& ctx, const std::vector<std::string>& pages) {
+  front::guarded(ctx, "modify", [&] {
+    // Pages that could not be made leave the old ones standing.
+    if (pages.empty()) return;
+    const front::Context::NewsForm& f = ctx.news;
+    const auto folder =
+        front::site_root_folder(ctx) / (f.folder_path + site::checked(f.date_path, "DatePath"));
+    const std::string& name = site::checked(f.file_name, "FileName");
+    // Page writers check the row and rename under the folder's shared lock
+    // (see pages/article_files.h): none is half-way while the files go.
+    const store::FolderLock lock = ctx.files().lock_folder(folder, true);
+    ctx.files().delete_files(folder, name + ".*", pages);
+    ctx.files().delete_files(folder, name + "-*.*", pages);
   });
 }
 

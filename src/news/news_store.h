@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "front/context.h"
 
@@ -31,7 +33,17 @@ std::optional<ArticleName> free_name(store::Database& db, const std::string& cha
 // The permission check of `modify`, on its own so that it can run before
 // anything else of the change: the own or the "he" modify key, by the
 // article's `InputUser`. A refusal ends the request.
+// Both end the request with the form's failure box when the request's
+// `CategoryID`, `DatePath` or `FileName` are not the article's own.
 bool chkmodify(front::Context& ctx);
+// Stores the change; the old pages stay until `remove_old_pages`.
 bool modify(front::Context& ctx);
+
+// After the changed article's pages were written (`pages`, their file names
+// from `pagination`): removes its other page files, those past its new last
+// page and those under another extension. New pages first and old ones
+// after, so that a crash in between leaves the article its pages. Nothing
+// goes when `pages` is empty (the body could not be split).
+void remove_old_pages(front::Context& ctx, const std::vector<std::string>& pages);
 
 }  // namespace orvo::news
