@@ -140,7 +140,11 @@ bool add(front::Context& ctx) {
       set_common(row, f);
       row.set("CategoryID", f.chain);
       row.set("PageNo", Value(f.page_no));
-      row.set("Auditing", yes_no(f.auditing));
+      // Ticking the box publishes only for a holder of the approval key;
+      // anyone else's article waits for approval.
+      row.set("Auditing", front::holds_permission(ctx.user_class, ctx.permissions, "news|auditing")
+                              ? yes_no(f.auditing)
+                              : Value::yes_no(false));
       row.set("InputUser", ctx.user_name);
       LocalTime t = prepared_moment(ctx, f);
       // A delete or move removes the pages of a name after its row: until
