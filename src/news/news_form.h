@@ -25,7 +25,8 @@ bool getnewsform(front::Context& ctx);
 bool localise_images(front::Context& ctx);
 
 // True when the form may not be saved: no title, no content for an
-// ordinary article, or a date that is no date.
+// ordinary article, or a date that is no date. A form that names a topic
+// that is not there ends the request with the topic's failure box.
 bool checknews(front::Context& ctx);
 
 // The last sub-page number of `chain`, nullopt when the chain has no article.
