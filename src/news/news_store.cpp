@@ -167,6 +167,12 @@ bool add(front::Context& ctx) {
     ctx.article.file_name = f.file_name;
     ctx.article.date_path = f.date_path;
     ctx.article.news_id = std::to_string(id);
+    // Remote images are named after the article, so they are fetched once
+    // its row holds the name, and no lock waits for the fetches. A failed
+    // localisation is reported and leaves the body as it was stored.
+    const std::string stored = f.content;
+    if (localise_images(ctx) && f.content != stored)
+      db.execute("UPDATE News SET Content = ? WHERE NewsID = ?", {f.content, Value(id)});
   });
 }
 

@@ -16,7 +16,8 @@ namespace orvo::news {
 // `add` chooses the page number and the article's file name (the prepared
 // second, or the next one no article of the category holds) and inserts the
 // row in one transaction, and leaves what it stored in `Context::news` and
-// `Context::article`.
+// `Context::article`. Then it localises the remote images under that name
+// and stores the body that loads the copies.
 bool add(front::Context& ctx);
 
 struct ArticleName {
