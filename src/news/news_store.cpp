@@ -109,6 +109,20 @@ void refuse_other_files(front::Context& ctx, const std::string& chain, const std
   if (f.chain != chain || f.date_path != date_path || f.file_name != file_name) refuse_form(ctx);
 }
 
+// Remote images are named after the article, so they are fetched once its
+// row holds the name, and no lock waits for the fetches. A failure is
+// reported and leaves the article, and its pages, with the body as stored.
+void localise_stored(front::Context& ctx) {
+  front::Context::NewsForm& f = ctx.news;
+  const std::string stored = f.content;
+  if (!localise_images(ctx) || f.content == stored) return;
+  if (!front::guarded(ctx, "add", [&] {
+        ctx.db().execute("UPDATE News SET Content = ? WHERE NewsID = ?",
+                         {f.content, ctx.article.news_id});
+      }))
+    f.content = ctx.article.body = stored;
+}
+
 }  // namespace
 
 std::optional<ArticleName> free_name(store::Database& db, const std::string& chain,
@@ -123,7 +137,7 @@ std::optional<ArticleName> free_name(store::Database& db, const std::string& cha
 }
 
 bool add(front::Context& ctx) {
-  return front::guarded(ctx, "add", [&] {
+  const bool stored = front::guarded(ctx, "add", [&] {
     front::Context::NewsForm& f = ctx.news;
     store::Database& db = ctx.db();
     std::int64_t id = 0;
@@ -167,13 +181,9 @@ bool add(front::Context& ctx) {
     ctx.article.file_name = f.file_name;
     ctx.article.date_path = f.date_path;
     ctx.article.news_id = std::to_string(id);
-    // Remote images are named after the article, so they are fetched once
-    // its row holds the name, and no lock waits for the fetches. A failed
-    // localisation is reported and leaves the body as it was stored.
-    const std::string stored = f.content;
-    if (localise_images(ctx) && f.content != stored)
-      db.execute("UPDATE News SET Content = ? WHERE NewsID = ?", {f.content, Value(id)});
   });
+  if (stored) localise_stored(ctx);
+  return stored;
 }
 
 bool chkmodify(front::Context& ctx) {

@@ -17,7 +17,8 @@ namespace orvo::news {
 // second, or the next one no article of the category holds) and inserts the
 // row in one transaction, and leaves what it stored in `Context::news` and
 // `Context::article`. Then it localises the remote images under that name
-// and stores the body that loads the copies.
+// and stores the body that loads the copies; a failure there is reported
+// and keeps the body as it was stored.
 bool add(front::Context& ctx);
 
 struct ArticleName {
@@ -33,9 +34,9 @@ std::optional<ArticleName> free_name(store::Database& db, const std::string& cha
                                      const std::function<bool(const ArticleName&)>& pages_left);
 // The permission check of `modify`, on its own so that it can run before
 // anything else of the change: the own or the "he" modify key, by the
-// article's `InputUser`. A refusal ends the request.
-// Both end the request with the form's failure box when the request's
-// `CategoryID`, `DatePath` or `FileName` are not the article's own.
+// article's `InputUser`. A refusal ends the request. Both it and `modify`
+// end it with the form's failure box when the request's `CategoryID`,
+// `DatePath` or `FileName` are not the article's own: they only name it.
 bool chkmodify(front::Context& ctx);
 // Stores the change; the old pages stay until `remove_old_pages`.
 bool modify(front::Context& ctx);
