@@ -1,6 +1,7 @@
 #include "console/image_upload.h"
 #include "console/links.h"
 #include "console/pages.h"
+#include "front/permission.h"
 
 namespace orvo::console {
 
@@ -69,6 +70,16 @@ View placements(const Texts& texts, const std::string& rate) {
   return items;
 }
 
+// Why the approval box cannot be ticked; "" when it can. A change keeps the
+// article's approval (the list sets it), and only a holder of the approval
+// key adds an article approved.
+std::string approval_lock(const Frame& frame, const ArticleForm& form) {
+  if (form.modify) return frame.texts()("ApprovedHint");
+  const std::optional<ConsoleUser>& user = frame.user();
+  if (user && front::holds_permission(user->purview, user->system_set, "news|auditing")) return "";
+  return frame.texts()("ApprovalKeyHint");
+}
+
 }  // namespace
 
 host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm& form,
@@ -79,10 +90,15 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
   if (const CategoryNode* node = find_chain(tree, form.chain)) category_name = node->name;
   ArticleForm shown = form;
   shown.category_name = category_name;
+  const std::string approval_hint = approval_lock(frame, form);
+  // A new article of a writer without the key is stored as not approved.
+  if (!form.modify && !approval_hint.empty()) shown.approved = false;
   View view = frame.view(t(form.modify ? "ModifyArticleTitle" : "NewArticleTitle"));
   view.set("notice", notice)
       .set("problem", problem)
       .set("modify", form.modify)
+      .set("approval_locked", !approval_hint.empty())
+      .set("approval_hint", approval_hint)
       .set("result", form.modify ? "Modify" : "ADD")
       .set("token", tokens.issue(frame.request().session_id))
       .set("f", form_values(shown))

@@ -103,6 +103,10 @@ const std::vector<BuiltinText>& builtin_texts() {
        "请在文章列表中将其移动到其他栏目。"},
       {"ApprovedHint", "Approve or withdraw it in the article list.",
        "请在文章列表中审核或取消审核。"},
+      {"ApprovalKeyHint",
+       "It waits for approval: an editor who may approve articles approves it in the article "
+       "list.",
+       "文章将等待审核：由有审核权限的编辑在文章列表中审核。"},
       {"Publish", "Publish", "发布"},
       {"SaveChanges", "Save changes", "保存修改"},
       {"Preview", "Preview", "预览"},

@@ -44,12 +44,11 @@ void published_box(Context& ctx, bool added) {
 }
 
 // A failing store publishes nothing and is not reported as a success.
-// Remote images are fetched only for a user who may do the action.
+// Remote images are fetched only for a user who may do the action: `add`
+// fetches them once its row holds the name they are named after.
 void add_article(Context& ctx) {
   chkpermission(ctx, "news|add");
   if (news::checknews(ctx)) return failure_box(ctx, "NewsSave_News_AddWrong");
-  // Without its prepared body nothing is saved; the error line says why.
-  if (!news::localise_images(ctx)) return;
   if (!news::add(ctx)) return failure_box(ctx, "NewsSave_News_AddWrong");
   // The link to the new page names the file that `add` stored.
   build_follow_up(ctx);
@@ -62,9 +61,11 @@ void add_article(Context& ctx) {
 void modify_article(Context& ctx) {
   if (news::checknews(ctx) || !news::chkmodify(ctx))
     return failure_box(ctx, "NewsSave_News_AddWrong");
+  // Without its prepared body nothing is saved; the error line says why.
   if (!news::localise_images(ctx)) return;
   if (!news::modify(ctx)) return failure_box(ctx, "NewsSave_News_AddWrong");
-  pages::pagination(ctx);
+  // The new pages go in before the old ones go.
+  news::remove_old_pages(ctx, pages::pagination(ctx));
   topics::createspecialty(ctx, ctx.request().value("OldSpecialtyNewsID"));
   topics::createspecialty(ctx, ctx.request().value("SpecialtyNewsID"));
   published_box(ctx, false);

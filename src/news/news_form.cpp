@@ -24,12 +24,6 @@ std::optional<std::string> null_if_empty(std::string s) {
   return s;
 }
 
-// The failure box of the article form; the request ends.
-[[noreturn]] void refuse_form(front::Context& ctx) {
-  front::succeed(ctx, "true", front::lang(ctx, "NewsSave_News_AddWrong"), 1, "", "");
-  front::end_request();
-}
-
 // The chain and its folder names become the paths of every folder and page
 // the action makes, so a chain that is not the category's own, or a name
 // that is not plain, is refused before anything is fetched or made. Without
@@ -141,6 +135,11 @@ void fill_article(front::Context& ctx) {
 
 }  // namespace
 
+void refuse_form(front::Context& ctx) {
+  front::succeed(ctx, "true", front::lang(ctx, "NewsSave_News_AddWrong"), 1, "", "");
+  front::end_request();
+}
+
 std::optional<long> last_page_number(store::Database& db, const std::string& chain) {
   // max(PageNo), read from the end of the chain's stretch of the index.
   store::Cursor top = db.query(
@@ -198,18 +197,22 @@ bool checknews(front::Context& ctx) {
     const bool no_title = text::trim(r.value("Title")).empty();
     const std::string date(text::trim(r.value("Date")));
     const bool bad_date = !date.empty() && !parse_date_text(date);
+    if (r.value("TitleNews").empty())
+      invalid = no_title || ctx.news.content.empty() || bad_date;
+    else
+      invalid = no_title || bad_date;
     // Checked before the store: a topic that is not there would refuse its
-    // page after the article had been stored and published.
+    // page after the article had been stored and published. Its box names
+    // the topic, as the refusal of the page would.
     const std::string topic(text::trim(r.value("SpecialtyNewsID")));
-    const bool no_topic =
-        !topic.empty() && topic != "0" &&
+    if (!invalid && !topic.empty() && topic != "0" &&
         ctx.db()
             .query("SELECT 1 FROM SpecialtyNews WHERE SpecialtyNewsID = ? LIMIT 1", {topic})
-            .eof();
-    if (r.value("TitleNews").empty())
-      invalid = no_title || ctx.news.content.empty() || bad_date || no_topic;
-    else
-      invalid = no_title || bad_date || no_topic;
+            .eof()) {
+      front::succeed(ctx, "true", front::lang(ctx, "NewsSave_News_CreateSpecialtyWrong"), 1, "",
+                     "");
+      front::end_request();
+    }
   });
   return invalid;
 }

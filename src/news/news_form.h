@@ -15,6 +15,9 @@ namespace orvo::news {
 // names its files with anything but plain names.
 bool getnewsform(front::Context& ctx);
 
+// The failure box of the article form ("NewsSave_News_AddWrong"); the request ends.
+[[noreturn]] void refuse_form(front::Context& ctx);
+
 // Fetches the remote images of the prepared body into the site's
 // remote-image folder and points the body at the copies. It reaches out to
 // other servers and writes files, so it runs only once the action's
@@ -22,7 +25,8 @@ bool getnewsform(front::Context& ctx);
 bool localise_images(front::Context& ctx);
 
 // True when the form may not be saved: no title, no content for an
-// ordinary article, or a date that is no date.
+// ordinary article, or a date that is no date. A form that names a topic
+// that is not there ends the request with the topic's failure box.
 bool checknews(front::Context& ctx);
 
 // The last sub-page number of `chain`, nullopt when the chain has no article.

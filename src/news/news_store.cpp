@@ -100,6 +100,38 @@ bool inserted(store::Database& db, store::WritableResult& row, const LocalTime& 
 
 constexpr int kSecondsToTry = 3600;
 
+// A change rewrites and removes the files of the row's own place: a form
+// that names another (another article's files) is refused before anything
+// changes.
+void refuse_other_files(front::Context& ctx, const std::string& chain, const std::string& date_path,
+                        const std::string& file_name) {
+  const front::Context::NewsForm& f = ctx.news;
+  if (f.chain != chain || f.date_path != date_path || f.file_name != file_name) refuse_form(ctx);
+}
+
+// Remote images are named after the article, so they are fetched once its
+// row holds the name, and no lock waits for the fetches. A failure is
+// reported and leaves the article, and its pages, with the body as stored.
+void localise_stored(front::Context& ctx) {
+  front::Context::NewsForm& f = ctx.news;
+  const std::string stored = f.content;
+  if (!localise_images(ctx) || f.content == stored) return;
+  if (!front::guarded(ctx, "add", [&] {
+        store::Database& db = ctx.db();
+        // The body's write counts as a new version of the row: the pages
+        // then carry this one, or their own write would drop them.
+        db.transaction([&] {
+          db.execute("UPDATE News SET Content = ? WHERE NewsID = ?",
+                     {f.content, ctx.article.news_id});
+          ctx.article.row_version =
+              db.query("SELECT RowVersion FROM News WHERE NewsID = ?", {ctx.article.news_id})
+                  .field(0)
+                  .text();
+        });
+      }))
+    f.content = ctx.article.body = stored;
+}
+
 }  // namespace
 
 std::optional<ArticleName> free_name(store::Database& db, const std::string& chain,
@@ -114,7 +146,7 @@ std::optional<ArticleName> free_name(store::Database& db, const std::string& cha
 }
 
 bool add(front::Context& ctx) {
-  return front::guarded(ctx, "add", [&] {
+  const bool stored = front::guarded(ctx, "add", [&] {
     front::Context::NewsForm& f = ctx.news;
     store::Database& db = ctx.db();
     std::int64_t id = 0;
@@ -131,7 +163,11 @@ bool add(front::Context& ctx) {
       set_common(row, f);
       row.set("CategoryID", f.chain);
       row.set("PageNo", Value(f.page_no));
-      row.set("Auditing", yes_no(f.auditing));
+      // Ticking the box publishes only for a holder of the approval key;
+      // anyone else's article waits for approval.
+      row.set("Auditing", front::holds_permission(ctx.user_class, ctx.permissions, "news|auditing")
+                              ? yes_no(f.auditing)
+                              : Value::yes_no(false));
       row.set("InputUser", ctx.user_name);
       LocalTime t = prepared_moment(ctx, f);
       // A delete or move removes the pages of a name after its row: until
@@ -156,16 +192,19 @@ bool add(front::Context& ctx) {
     ctx.article.date_path = f.date_path;
     ctx.article.news_id = std::to_string(id);
   });
+  if (stored) localise_stored(ctx);
+  return stored;
 }
 
 bool chkmodify(front::Context& ctx) {
   return front::guarded(ctx, "modify", [&] {
-    const std::string owner = ctx.db()
-                                  .query("SELECT InputUser FROM News WHERE NewsID = ? LIMIT 1",
-                                         {ctx.request().value("NewsID")})
-                                  .field("InputUser")
-                                  .text();
+    store::Cursor row = ctx.db().query(
+        "SELECT InputUser, CategoryID, DatePath, FileName FROM News WHERE NewsID = ? LIMIT 1",
+        {ctx.request().value("NewsID")});
+    const std::string owner = row.field("InputUser").text();
     front::chkpermission(ctx, owner == ctx.user_name ? "news|modify" : "news|he|modify");
+    refuse_other_files(ctx, row.field("CategoryID").text(), row.field("DatePath").text(),
+                       row.field("FileName").text());
   });
 }
 
@@ -176,24 +215,30 @@ bool modify(front::Context& ctx) {
     // row changes, whoever prepared them.
     site::checked(f.date_path, "DatePath");
     site::checked(f.file_name, "FileName");
-    store::WritableResult row =
-        ctx.db().open_writable("News", "NewsID = ?", {ctx.request().value("NewsID")});
-    const bool own = row.field("InputUser").text() == ctx.user_name;
-    // Asked again for callers that skip `chkmodify`; a second ask writes nothing.
-    front::chkpermission(ctx, own ? "news|modify" : "news|he|modify");
-    if (ctx.permissions.find(own ? "news|unaumodifyed" : "news|he|unaumodifyed") !=
-        std::string::npos)
-      row.set("Auditing", Value::yes_no(false));
-    set_common(row, f);
-    // The version is read in the write's own transaction, so that it is this
-    // write's: the pages then go in only while no later write came.
-    ctx.db().transaction([&] {
+    store::Database& db = ctx.db();
+    // One transaction: a move between the look at the row's files and the
+    // change would leave them elsewhere. The version is read in it too, so
+    // that it is this write's: the pages then go in only while no later
+    // write came.
+    db.transaction([&] {
+      store::WritableResult row =
+          db.open_writable("News", "NewsID = ?", {ctx.request().value("NewsID")});
+      const bool own = row.field("InputUser").text() == ctx.user_name;
+      // Asked again for callers that skip `chkmodify`; a second ask writes nothing.
+      front::chkpermission(ctx, own ? "news|modify" : "news|he|modify");
+      refuse_other_files(ctx, row.field("CategoryID").text(), row.field("DatePath").text(),
+                         row.field("FileName").text());
+      if (ctx.permissions.find(own ? "news|unaumodifyed" : "news|he|unaumodifyed") !=
+          std::string::npos)
+        row.set("Auditing", Value::yes_no(false));
+      set_common(row, f);
       row.update();
       ctx.article.row_version =
-          ctx.db()
-              .query("SELECT RowVersion FROM News WHERE NewsID = ?", {row.field("NewsID")})
+          db.query("SELECT RowVersion FROM News WHERE NewsID = ?", {row.field("NewsID")})
               .field(0)
               .text();
+      f.page_no = static_cast<long>(row.field("PageNo").integer());
+      ctx.article.news_id = row.field("NewsID").text();
     });
     {
       // A page writer that checked the row before this write renames its
@@ -202,13 +247,22 @@ bool modify(front::Context& ctx) {
       const store::FolderLock barrier = ctx.files().lock_folder(
           front::site_root_folder(ctx) / (f.folder_path + f.date_path), true);
     }
-    f.page_no = static_cast<long>(row.field("PageNo").integer());
-    ctx.article.news_id = row.field("NewsID").text();
+  });
+}
 
-    const auto folder = front::site_root_folder(ctx) / (f.folder_path + f.date_path);
-    const std::string ext = front::fileext(ctx);
-    if (ctx.files().file_exists(folder / (f.file_name + "." + ext)))
-      ctx.files().delete_files(folder, f.file_name + "*.*");
+void remove_old_pages(front::Context& ctx, const std::vector<std::string>& pages) {
+  front::guarded(ctx, "modify", [&] {
+    // Pages that could not be made leave the old ones standing.
+    if (pages.empty()) return;
+    const front::Context::NewsForm& f = ctx.news;
+    const auto folder =
+        front::site_root_folder(ctx) / (f.folder_path + site::checked(f.date_path, "DatePath"));
+    const std::string& name = site::checked(f.file_name, "FileName");
+    // Page writers check the row and rename under the folder's shared lock
+    // (see pages/article_files.h): none is half-way while the files go.
+    const store::FolderLock lock = ctx.files().lock_folder(folder, true);
+    ctx.files().delete_files(folder, name + ".*", pages);
+    ctx.files().delete_files(folder, name + "-*.*", pages);
   });
 }
 

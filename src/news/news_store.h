@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "front/context.h"
 
@@ -14,7 +16,9 @@ namespace orvo::news {
 // `add` chooses the page number and the article's file name (the prepared
 // second, or the next one no article of the category holds) and inserts the
 // row in one transaction, and leaves what it stored in `Context::news` and
-// `Context::article`.
+// `Context::article`. Then it localises the remote images under that name
+// and stores the body that loads the copies; a failure there is reported
+// and keeps the body as it was stored.
 bool add(front::Context& ctx);
 
 struct ArticleName {
@@ -30,8 +34,18 @@ std::optional<ArticleName> free_name(store::Database& db, const std::string& cha
                                      const std::function<bool(const ArticleName&)>& pages_left);
 // The permission check of `modify`, on its own so that it can run before
 // anything else of the change: the own or the "he" modify key, by the
-// article's `InputUser`. A refusal ends the request.
+// article's `InputUser`. A refusal ends the request. Both it and `modify`
+// end it with the form's failure box when the request's `CategoryID`,
+// `DatePath` or `FileName` are not the article's own: they only name it.
 bool chkmodify(front::Context& ctx);
+// Stores the change; the old pages stay until `remove_old_pages`.
 bool modify(front::Context& ctx);
+
+// After the changed article's pages were written (`pages`, their file names
+// from `pagination`): removes its other page files, those past its new last
+// page and those under another extension. New pages first and old ones
+// after, so that a crash in between leaves the article its pages. Nothing
+// goes when `pages` is empty (the body could not be split).
+void remove_old_pages(front::Context& ctx, const std::vector<std::string>& pages);
 
 }  // namespace orvo::news

@@ -254,7 +254,8 @@ void createhtml(front::Context& ctx, const std::string& page_text, long page_cou
   create_page(values, page_text, page_count, page_number);
 }
 
-void pagination(front::Context& ctx) {
+std::vector<std::string> pagination(front::Context& ctx) {
+  std::vector<std::string> names;
   front::guarded(ctx, "pagination", [&] {
     PageValues values(ctx);
     const std::string& body = ctx.article.body;
@@ -264,9 +265,13 @@ void pagination(front::Context& ctx) {
         body.find("<TABLE") == std::string::npos)
       word_size = values.word_size();
     const std::vector<std::string> pages = split_pages(body, body, no_paging, word_size);
+    const std::string ext = front::fileext(ctx);
+    for (size_t i = 0; i < pages.size(); ++i)
+      names.push_back(page_file_name(ctx.article.file_name, static_cast<long>(i + 1), ext));
     for (size_t i = 0; i < pages.size(); ++i)
       create_page(values, pages[i], static_cast<long>(pages.size()), static_cast<long>(i + 1));
   });
+  return names;
 }
 
 void recreatehtml(front::Context& ctx, const std::string& page_text, long page_count,

@@ -32,7 +32,9 @@ struct ReviewForm {
 ReviewForm review_form(const std::string& text, const std::string& root_url,
                        const std::string& news_id, bool ignore_case = false);
 
-void pagination(front::Context& ctx);
+// Returns the file names of the pages, in page order, each written or its
+// failure reported; none when the body could not be split.
+std::vector<std::string> pagination(front::Context& ctx);
 void createhtml(front::Context& ctx, const std::string& page_text, long page_count,
                 long page_number);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -260,6 +261,12 @@ bool FileStore::file_exists(const path& file) const {
 
 int FileStore::delete_files(const path& folder, std::string_view pattern,
                             std::source_location where) const {
+  return delete_files(folder, pattern, {}, where);
+}
+
+int FileStore::delete_files(const path& folder, std::string_view pattern,
+                            const std::vector<std::string>& keep,
+                            std::source_location where) const {
   if (pattern.find('/') != std::string_view::npos)
     throw Failure(failure_number::kInvalidArgument,
                   "file pattern names another folder: " + std::string(pattern), where);
@@ -271,7 +278,8 @@ int FileStore::delete_files(const path& folder, std::string_view pattern,
     const std::string name = entry.path().filename().string();
     // A temporary file is another request's write under way: its rename
     // would fail. A file gone since the listing is no failure either.
-    if (!entry.is_regular_file(ec) || is_temp_name(name) || !matches_pattern(name, pattern))
+    if (!entry.is_regular_file(ec) || is_temp_name(name) || !matches_pattern(name, pattern) ||
+        std::find(keep.begin(), keep.end(), name) != keep.end())
       continue;
     if (std::filesystem::remove(entry.path(), ec))
       ++removed;

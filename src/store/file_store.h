@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace orvo::store {
 
@@ -128,6 +129,10 @@ class FileStore {
   // stands for any run of characters (a pattern without "*" names one file).
   // Sub-folders are never touched. Returns how many files went.
   int delete_files(const path& folder, std::string_view pattern,
+                   std::source_location where = std::source_location::current()) const;
+  // The same, sparing the files named in `keep`.
+  int delete_files(const path& folder, std::string_view pattern,
+                   const std::vector<std::string>& keep,
                    std::source_location where = std::source_location::current()) const;
 
   // Deletes one file; a file that is not there is no failure.
