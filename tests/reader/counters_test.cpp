@@ -83,5 +83,17 @@ TEST(Counters, TheSiteMayCountOneViewPerAddressAndArticleAMinute) {
   EXPECT_EQ(clicks(site, 1), before + 1);
 }
 
+TEST(Counters, BehindATrustedProxyEachReaderIsCountedOnce) {
+  ReaderSite site({"127.0.0.1"});
+  site.db().execute("UPDATE Config SET ClickOnce = -1");
+  const long long before = clicks(site, 1);
+  const auto view = [&](const char* reader) {
+    return written(site.get("/ClickCount.asp?NewsID=1", {{"X-Forwarded-For", reader}})->body);
+  };
+  EXPECT_EQ(view("198.51.100.1"), before + 1);
+  EXPECT_EQ(view("198.51.100.2"), before + 2);
+  EXPECT_EQ(view("198.51.100.1"), before + 2);
+}
+
 }  // namespace
 }  // namespace orvo::testing
