@@ -71,6 +71,8 @@ const std::vector<BuiltinText>& builtin_texts() {
       {"UploadNotImage", "The file is not a PNG, JPEG, GIF or WebP image.",
        "该文件不是 PNG、JPEG、GIF 或 WebP 图片。"},
       {"UploadTooLarge", "The image is larger than %1 MB.", "图片超过 %1 MB。"},
+      {"UploadNoRight", "Uploading images needs the right to add or change articles.",
+       "上传图片需要添加或修改文章的权限。"},
       {"UploadNoFolder", "The site has no image folder (RemoteImageSavePath) set.",
        "网站没有设置图片目录（RemoteImageSavePath）。"},
       {"NotPage", "Keep the article on one page", "不分页"},
