@@ -302,6 +302,8 @@ const std::vector<BuiltinText>& builtin_texts() {
        "用户名首尾不能有空格，不能含控制字符，最长 50 字节。"},
       {"UserNameTaken", "Another user has this name.", "已有其他用户使用此用户名。"},
       {"PasswordEmpty", "A new user needs a password.", "新用户必须设置密码。"},
+      {"PasswordShort", "A password needs at least 10 characters.", "密码至少需要 10 个字符。"},
+      {"PasswordIsName", "The password must not be the user name.", "密码不能与用户名相同。"},
       {"ClassBad", "The class is Admin, IUser or ordinary.",
        "用户类别只能是 Admin、IUser 或普通用户。"},
       {"CategoriesBad", "A category is not a category ID.", "栏目编号无效。"},

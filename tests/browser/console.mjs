@@ -327,7 +327,7 @@ async function regenerationProgress(t) {
 
 const kBare = process.env.ORVO_BARE_URL;
 const bare = (p) => new URL(p, kBare).href;
-const kEditor = { name: 'ed', password: `ed-${Date.now().toString(36)}` };
+const kEditor = { name: 'ed', password: `ed-password-${Date.now().toString(36)}` };
 const kArticle = 'Tram line opens in the old town';
 const kTopicTitle = 'City life';
 const kKeptReview = 'Keep this review, please.';

@@ -48,7 +48,8 @@ TEST(NewsRemoteImages, ARefusedUserFetchesAndSavesNothing) {
       "VALUES ('5', 'Theirs', 'old', '2004-03-05 09:30:05', '093005', '20040305', 'admin')");
   const std::string id = db.query("SELECT NewsID FROM News").field(0).text();
   app::set_user(site.paths().root, "reader", {.password = "pw-reader", .system_set = ""});
-  app::set_user(site.paths().root, "ed", {.password = "pw-ed", .system_set = "news|modify"});
+  app::set_user(site.paths().root, "ed",
+                {.password = "password of ed", .system_set = "news|modify"});
 
   ImageServer images;
   const std::string body = "<img src=\"" + images.address() + "\" >";

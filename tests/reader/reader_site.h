@@ -17,7 +17,7 @@ namespace orvo::testing {
 
 class ReaderSite {
  public:
-  static constexpr const char* kPassword = "pw";
+  static constexpr const char* kPassword = "admin password";
 
   // `trusted_proxies`: peers whose X-Forwarded-For names the reader.
   explicit ReaderSite(std::vector<std::string> trusted_proxies = {});
