@@ -116,6 +116,8 @@ const std::vector<BuiltinText>& builtin_texts() {
        "请先选择文章的栏目再预览。"},
       {"ViewPublicPage", "View the public page", "查看前台页面"},
       {"Refused", "The article was not stored: %1", "文章没有保存：%1"},
+      {"TitleTooLong", "The article was not stored: the title is longer than %1 characters.",
+       "文章没有保存：标题超过 %1 个字符。"},
       {"AlreadySent", "This form had been sent already; it stored the article below, once.",
        "此表单已经提交过；它只保存了下面这篇文章一次。"},
       {"FormExpired",
