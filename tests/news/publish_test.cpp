@@ -44,7 +44,7 @@ class PublishTest : public ::testing::Test {
 
   std::string post(const std::string& user, httplib::Params fields) {
     const std::string cookie =
-        site.log_in(user, user == "admin" ? HttpFixture::kPassword : "pw-" + user);
+        site.log_in(user, user == "admin" ? HttpFixture::kPassword : "password of " + user);
     auto res = site.client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}}, fields);
     return res ? res->body : "no answer";
   }
