@@ -18,7 +18,7 @@ namespace orvo::bench {
 inline constexpr int kGeneratorVersion = 1;
 inline constexpr int kArticlesPerDay = 48;
 inline constexpr int kPageSize = 10;  // the demo categories'
-inline constexpr const char* kAdminPassword = "bench";
+inline constexpr const char* kAdminPassword = "bench password";
 
 // On PostgreSQL (`server` a postgresql:// address of the server, whose user
 // may make databases) each cached site has a database of its own beside its

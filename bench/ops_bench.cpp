@@ -82,7 +82,7 @@ std::string current_schema(const fs::path& scratch) {
 }
 
 void generate(const fs::path& dir, int articles) {
-  app::create_instance(dir, {.admin_password = "bench", .demo = true});
+  app::create_instance(dir, {.admin_password = "bench password", .demo = true});
   store::Database db = store::Database::open(app::InstancePaths(dir).db);
   db.transaction([&] {
     db.execute("DELETE FROM News");

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   }
   if (!made)
     app::create_instance(fs::path(folder) / "site",
-                         {.admin_password = "bench", .demo = true, .database = database});
+                         {.admin_password = "bench password", .demo = true, .database = database});
   const app::InstancePaths paths(fs::path(folder) / "site");
 
   store::Database db = store::Database::open(paths.db);

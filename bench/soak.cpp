@@ -40,14 +40,14 @@ struct Options {
   double minutes = 10;
   fs::path orvopro = "build/orvopro";
   int editors = 8, readers = 50;
-  int articles_per_editor = 100;  // an editor deletes rather than adds beyond this
-  int reader_pause_ms = 50;       // between a reader's requests
-  bool reader_scripts = true;     // ClickCount.asp and add-review.asp
-  std::string url;                // HOST:PORT of a served instance; else one is started
-  fs::path dir;                   // the instance's folder
-  std::string password = "soak";  // of the user admin
-  pid_t pid = 0;                  // of the server, for its memory and open files
-  fs::path keep;                  // where to make the instance (default: a fresh temp folder)
+  int articles_per_editor = 100;           // an editor deletes rather than adds beyond this
+  int reader_pause_ms = 50;                // between a reader's requests
+  bool reader_scripts = true;              // ClickCount.asp and add-review.asp
+  std::string url;                         // HOST:PORT of a served instance; else one is started
+  fs::path dir;                            // the instance's folder
+  std::string password = "soak password";  // of the user admin
+  pid_t pid = 0;                           // of the server, for its memory and open files
+  fs::path keep;  // where to make the instance (default: a fresh temp folder)
 };
 
 // The two top-level demo categories the editors work in.

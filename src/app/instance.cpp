@@ -123,8 +123,11 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
   if (fs::exists(paths.data) || fs::exists(paths.site_root))
     throw std::runtime_error(paths.root.string() +
                              " already holds an instance; nothing was changed");
-  if (options.admin_password && options.admin_password->empty())
-    throw std::runtime_error("the admin password must not be empty");
+  if (options.admin_password)
+    if (const auto problem = store::password_problem(*options.admin_password, "admin");
+        problem != store::PasswordProblem::kNone)
+      throw std::runtime_error("--admin-password: " + store::password_problem_text(problem) +
+                               "; nothing was changed");
   check_address(options.address);
   const bool pg = !options.database.empty();
   if (pg) check_database(options.database);
@@ -170,8 +173,10 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
 bool set_user(const fs::path& dir, const std::string& name, const UserOptions& options) {
   const InstancePaths paths(dir);
   if (name.empty()) throw std::runtime_error("the user name must not be empty");
-  if (options.password && options.password->empty())
-    throw std::runtime_error("the password must not be empty");
+  if (options.password)
+    if (const auto problem = store::password_problem(*options.password, name);
+        problem != store::PasswordProblem::kNone)
+      throw std::runtime_error("--password: " + store::password_problem_text(problem));
   store::Database db = store::Database::open(paths.db);
   bool added = false;
   db.transaction([&] {

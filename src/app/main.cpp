@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
                       "cookies are marked Secure");
   serve_cmd
       ->add_option("--trusted-proxy", serve_options.trusted_proxies,
-                   "address of a proxy whose X-Forwarded-Proto header is believed "
-                   "(repeatable)")
+                   "address of a proxy whose X-Forwarded-Proto and X-Forwarded-For headers "
+                   "are believed (repeatable)")
       ->allow_extra_args(false);
 
   serve_cmd

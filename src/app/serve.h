@@ -19,7 +19,7 @@ struct ServeOptions {
   // Address ranges (CIDR) that remote image fetches may reach although not public.
   std::vector<std::string> fetch_allow;
   bool behind_https = false;                 // browsers reach the site over HTTPS only
-  std::vector<std::string> trusted_proxies;  // addresses whose X-Forwarded-Proto counts
+  std::vector<std::string> trusted_proxies;  // addresses whose X-Forwarded-Proto and -For count
   int jobs = 0;                              // threads of a regeneration run; 0 for one per core
   // Sessions, the login brake and form tokens in the database, for servers sharing it;
   // always so on PostgreSQL.

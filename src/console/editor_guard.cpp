@@ -4,6 +4,7 @@
 #include "console/links.h"
 #include "console/pages.h"
 #include "console/render.h"
+#include "news/news_form.h"
 
 namespace orvo::console {
 
@@ -73,6 +74,14 @@ std::optional<host::SiteAnswer> EditorGuard::before_run(const host::SiteRequest&
       if (!frame.user()) return std::nullopt;
       return editor_with(frame, *tokens_, posted_article_form(*request.fields), "",
                          frame.texts()("FormExpired"), 409);
+    }
+    // The engine would refuse it too, with the box of any incomplete form;
+    // here the editor learns which field is wrong.
+    if (frame.user() && !news::title_within_limit(request.fields->value("Title"))) {
+      tokens_->release(request.session_id, token);
+      return editor_with(
+          frame, *tokens_, posted_article_form(*request.fields), "",
+          frame.texts().format("TitleTooLong", {std::to_string(news::kLongestTitle)}), 422);
     }
     const Run run{add, add ? newest_id(frame.db()) : 0};
     std::lock_guard lock(mutex_);

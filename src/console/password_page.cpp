@@ -3,6 +3,7 @@
 #include <map>
 
 #include "console/pages.h"
+#include "console/user_form.h"
 #include "store/password.h"
 
 namespace orvo::console {
@@ -32,10 +33,13 @@ host::SiteAnswer password_page(Frame& frame) {
   const std::string fresh = f.value("NewPassword");
   const std::string& name = frame.user()->name;
   std::map<std::string, std::string> problems;
-  if (fresh.empty()) problems["NewPassword"] = "PasswordEmpty";
+  if (fresh.empty())
+    problems["NewPassword"] = "PasswordEmpty";
+  else if (const char* problem = password_problem_name(fresh, name))
+    problems["NewPassword"] = problem;
   if (fresh != f.value("NewPassword2")) problems["NewPassword2"] = "PasswordsDiffer";
   // Hashed before the write lock is taken: it is slow on purpose.
-  const std::string hash = fresh.empty() ? "" : store::hash_password(fresh);
+  const std::string hash = problems.empty() ? store::hash_password(fresh) : "";
   store::Database& db = frame.db();
   db.transaction([&] {
     // Read under the write lock: a change made meanwhile by another session counts.

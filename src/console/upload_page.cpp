@@ -1,5 +1,6 @@
 #include "console/image_upload.h"
 #include "console/pages.h"
+#include "front/permission.h"
 
 namespace orvo::console {
 
@@ -19,6 +20,11 @@ host::SiteAnswer plain(int status, std::string text) {
 host::SiteAnswer upload_page(Frame& frame) {
   const Texts& t = frame.texts();
   if (frame.request().method != "POST") return plain(405, "POST an image as ImageFile.");
+  // An image goes into a body: only who may add or change an article may store one.
+  const ConsoleUser& user = *frame.user();
+  if (!front::holds_permission(user.purview, user.system_set, "news|add") &&
+      !front::holds_permission(user.purview, user.system_set, "news|modify"))
+    return plain(403, t("UploadNoRight"));
   if (frame.fields().count("ImageFile") != 1) return plain(400, t("UploadNoFile"));
   const std::string bytes = frame.fields().item("ImageFile", 1);
   using Problem = StoredImage::Problem;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "store/password.h"
 
 namespace orvo::console {
 
@@ -40,6 +41,18 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 }  // namespace
+
+const char* password_problem_name(std::string_view password, std::string_view user_name) {
+  switch (store::password_problem(password, user_name)) {
+    case store::PasswordProblem::kNone:
+      return nullptr;
+    case store::PasswordProblem::kTooShort:
+      return "PasswordShort";
+    case store::PasswordProblem::kIsUserName:
+      return "PasswordIsName";
+  }
+  return nullptr;
+}
 
 const std::vector<PermissionKey>& permission_keys() {
   static const std::vector<PermissionKey> keys = {
@@ -103,7 +116,11 @@ std::map<std::string, std::string> user_form_problems(const UserForm& form) {
     problems["UserName"] = "UserNameEmpty";
   else if (form.name != text::trim(form.name) || control || form.name.size() > kLongestName)
     problems["UserName"] = "UserNameBad";
-  if (form.user_id.empty() && form.password.empty()) problems["NewPassword"] = "PasswordEmpty";
+  if (form.user_id.empty() && form.password.empty())
+    problems["NewPassword"] = "PasswordEmpty";
+  else if (!form.password.empty())
+    if (const char* problem = password_problem_name(form.password, form.name))
+      problems["NewPassword"] = problem;
   if (form.user_class != "Admin" && form.user_class != "IUser" && !form.user_class.empty())
     problems["Purview"] = "ClassBad";
   if (!std::all_of(form.categories.begin(), form.categories.end(), plain_id))

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/web_host.h"
@@ -43,6 +44,10 @@ UserForm user_form_of_row(std::string user_id, std::string name, std::string use
 
 std::string system_set_of(const UserForm& form);
 std::string categories_of(const UserForm& form);
+
+// The text name of what makes `password` unfit for `user_name` (the rule of
+// `store::password_problem`); null when it is fit.
+const char* password_problem_name(std::string_view password, std::string_view user_name);
 
 // What is wrong with the form by field ("UserName", "NewPassword",
 // "Purview", "MoveCategory"), as text names; empty when it may be stored.

@@ -40,6 +40,10 @@ constexpr size_t kMaxBodyWithoutSession = 64u << 10;
 constexpr const char* kHtml = "text/html; charset=utf-8";
 // Where the page sends a request without a session, relative to the page.
 constexpr const char* kPageLoginRedirect = "../index.htm";
+// How long a log-in waits for a slot that attempts in flight hold, and how
+// often it asks again meanwhile.
+constexpr auto kLongestSlotWait = std::chrono::seconds(5);
+constexpr auto kSlotPoll = std::chrono::milliseconds(20);
 
 FieldList query_fields(const httplib::Request& req) {
   const size_t q = req.target.find('?');
@@ -193,9 +197,9 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
   server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& body) { route(req, res, &body); });
   if (options_.log_requests) {
-    server_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
       std::fprintf(stderr, "%s %s \"%s %s\" %d\n", store::local_timestamp().c_str(),
-                   req.remote_addr.c_str(), req.method.c_str(), req.path.c_str(), res.status);
+                   client_of(req).c_str(), req.method.c_str(), req.path.c_str(), res.status);
     });
   }
 }
@@ -286,6 +290,10 @@ void HttpHost::route(const httplib::Request& req, httplib::Response& res,
   refuse(res, 405, "Method not allowed");
 }
 
+std::string HttpHost::client_of(const httplib::Request& req) const {
+  return client_address(req, options_.https.trusted_proxies);
+}
+
 std::string HttpHost::server_name_of(const httplib::Request& req) const {
   const std::string host = req.get_header_value("Host");
   return usable_host(host) ? host : options_.server_name;
@@ -306,7 +314,7 @@ void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res, F
       query_fields(req), std::move(form),
       std::map<std::string, std::string>{{"SERVER_NAME", server_name_of(req)},
                                          {"PATH_INFO", kPagePath},
-                                         {"REMOTE_ADDR", req.remote_addr}},
+                                         {"REMOTE_ADDR", client_of(req)}},
       options_, stopping_, *sessions_, session_id, values.value_or(SessionValues{}));
   const std::shared_ptr<PageGuard> guard = options_.site.guard;
   if (guard) {
@@ -377,7 +385,7 @@ void HttpHost::serve_site_page(const SitePage& page, const httplib::Request& req
   const FieldRequest fields(query_fields(req), std::move(form),
                             {{"SERVER_NAME", server_name_of(req)},
                              {"PATH_INFO", req.path},
-                             {"REMOTE_ADDR", req.remote_addr}});
+                             {"REMOTE_ADDR", client_of(req)}});
   res.set_header("Cache-Control", "no-store");
   try {
     send_answer(res, page(SiteRequest{req.method, req.target, &fields, values, session_id,
@@ -397,16 +405,62 @@ void HttpHost::show_login(httplib::Response& res, LoginState state) {
                   kHtml);
 }
 
+namespace {
+
+// The slot an admitted log-in attempt holds, given back however the attempt ends.
+class AttemptSlot {
+ public:
+  AttemptSlot(LoginThrottle& brake, std::string address, std::string user, store::FileEventLog& log)
+      : brake_(brake), address_(std::move(address)), user_(std::move(user)), log_(log) {}
+  ~AttemptSlot() { end(LoginOutcome::kUnchecked); }
+  AttemptSlot(const AttemptSlot&) = delete;
+  AttemptSlot& operator=(const AttemptSlot&) = delete;
+
+  void end(LoginOutcome outcome) {
+    if (ended_) return;
+    ended_ = true;
+    try {
+      brake_.end_attempt(address_, user_, outcome);
+    } catch (const std::exception& e) {
+      // The slot is then taken back by its age.
+      log_.write_entry(std::string("OrvoPro login brake not updated: ") + e.what());
+    }
+  }
+
+ private:
+  LoginThrottle& brake_;
+  std::string address_, user_;
+  store::FileEventLog& log_;
+  bool ended_ = false;
+};
+
+// Asks the brake until it admits or refuses: a slot that attempts in flight
+// hold is free again within the time of a password check.
+Admission admission_of(LoginThrottle& brake, const std::string& address, const std::string& user) {
+  const auto give_up = std::chrono::steady_clock::now() + kLongestSlotWait;
+  for (;;) {
+    const Admission a = brake.begin_attempt(address, user);
+    if (a.kind != Admission::kBusy) return a;
+    if (std::chrono::steady_clock::now() >= give_up) return {Admission::kWait, 1};
+    std::this_thread::sleep_for(kSlotPoll);
+  }
+}
+
+}  // namespace
+
 void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const FieldList& form) {
   const std::string return_to = field_of(form, "return");
-  if (const long wait = throttle_->begin_attempt(req.remote_addr); wait > 0) {
-    show_login(res, {LoginState::Notice::kTooMany, wait, return_to});
-    res.status = 429;
-    res.set_header("Retry-After", std::to_string(wait));
-    return;
-  }
   const std::string name = field_of(form, "UserName");
   const std::string password = field_of(form, "UserPassword");
+  const std::string address = client_of(req);
+  const std::string user = brake_user(name);
+  if (const Admission a = admission_of(*throttle_, address, user); a.kind != Admission::kAdmitted) {
+    show_login(res, {LoginState::Notice::kTooMany, a.wait_seconds, return_to});
+    res.status = 429;
+    res.set_header("Retry-After", std::to_string(a.wait_seconds));
+    return;
+  }
+  AttemptSlot slot(*throttle_, address, user, event_log_);
   std::optional<std::string> stored;
   try {
     stored = check_login(pools_->of(options_.database), name, password);
@@ -417,11 +471,12 @@ void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const
     return;
   }
   if (!stored) {
+    slot.end(LoginOutcome::kFailed);
     show_login(res, {LoginState::Notice::kWrong, 0, return_to});
     res.status = 401;
     return;
   }
-  throttle_->succeeded(req.remote_addr);
+  slot.end(LoginOutcome::kSucceeded);
   // A fresh id at every log-in, so an id known before it is worth nothing after.
   if (const std::string old = cookie_value(req, kCookie); !old.empty()) sessions_->erase(old);
   long timeout = effective_timeout_minutes(0);

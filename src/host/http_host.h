@@ -105,6 +105,9 @@ class HttpHost {
   void log_out(const httplib::Request& req, httplib::Response& res);
   void serve_static(const httplib::Request& req, httplib::Response& res);
   std::string server_name_of(const httplib::Request& req) const;
+  // The client's address, also behind a trusted proxy: what the brake and the
+  // page runs (REMOTE_ADDR) see.
+  std::string client_of(const httplib::Request& req) const;
   std::string session_cookie(const httplib::Request& req, const std::string& id) const;
 
   HttpHostOptions options_;

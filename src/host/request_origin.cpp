@@ -36,6 +36,21 @@ bool same_address(const std::string& a, const std::string& b) {
   return x && y && *x == *y;
 }
 
+bool trusted_peer(const std::vector<std::string>& proxies, const std::string& peer) {
+  return std::any_of(proxies.begin(), proxies.end(),
+                     [&](const std::string& proxy) { return same_address(proxy, peer); });
+}
+
+// Every hop of every X-Forwarded-For line, in the order the proxies added them.
+std::vector<std::string> forwarded_hops(const httplib::Request& req) {
+  std::vector<std::string> hops;
+  const size_t lines = req.get_header_value_count("X-Forwarded-For");
+  for (size_t i = 0; i < lines; ++i)
+    for (const std::string& hop : text::split(req.get_header_value("X-Forwarded-For", i), ','))
+      hops.emplace_back(text::trim(hop));
+  return hops;
+}
+
 }  // namespace
 
 bool is_ip_address(const std::string& text) {
@@ -54,13 +69,24 @@ bool from_this_site(const httplib::Request& req) {
 
 bool over_https(const httplib::Request& req, const HttpsSettings& settings) {
   if (settings.behind_https) return true;
-  const bool trusted =
-      std::any_of(settings.trusted_proxies.begin(), settings.trusted_proxies.end(),
-                  [&](const std::string& proxy) { return same_address(proxy, req.remote_addr); });
-  if (!trusted) return false;
+  if (!trusted_peer(settings.trusted_proxies, req.remote_addr)) return false;
   // A chain of proxies lists the protocols from the client's side first.
   const std::string proto = req.get_header_value("X-Forwarded-Proto");
   return text::iequals(text::trim(std::string_view(proto).substr(0, proto.find(','))), "https");
+}
+
+std::string client_address(const httplib::Request& req,
+                           const std::vector<std::string>& trusted_proxies) {
+  std::string client = req.remote_addr;
+  if (!trusted_peer(trusted_proxies, client)) return client;
+  const std::vector<std::string> hops = forwarded_hops(req);
+  for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
+    // Anything but an address could be made up to share or dodge a record.
+    if (!is_ip_address(*hop)) break;
+    client = *hop;
+    if (!trusted_peer(trusted_proxies, client)) break;
+  }
+  return client;
 }
 
 std::string cookie_value(const httplib::Request& req, std::string_view name) {

@@ -1,5 +1,6 @@
 // Where a request comes from, as its headers tell: the site whose page sent
-// it, whether the browser reached us over HTTPS, and its cookies.
+// it, the client's address, whether the browser reached us over HTTPS, and
+// its cookies.
 #pragma once
 
 #include <string>
@@ -18,10 +19,11 @@ namespace orvo::host {
 // this site. Requests that name nothing (a typed address, a bookmark) pass.
 bool from_this_site(const httplib::Request& req);
 
-// How the host learns that browsers reach it over HTTPS.
+// How the host learns that browsers reach it over HTTPS, and who they are.
 struct HttpsSettings {
-  bool behind_https = false;                 // every request came over HTTPS
-  std::vector<std::string> trusted_proxies;  // peers whose X-Forwarded-Proto counts
+  bool behind_https = false;  // every request came over HTTPS
+  // Peers whose X-Forwarded-Proto and X-Forwarded-For count.
+  std::vector<std::string> trusted_proxies;
 };
 
 // True for an IPv4 or IPv6 address in text form.
@@ -30,6 +32,13 @@ bool is_ip_address(const std::string& text);
 // True when the request came over HTTPS: always behind HTTPS, else when a
 // trusted proxy says so; the header from anyone else is ignored.
 bool over_https(const httplib::Request& req, const HttpsSettings& settings);
+
+// The address of the client that sent the request: the peer's, unless the
+// peer is a trusted proxy; then the rightmost hop of X-Forwarded-For that is
+// not a trusted proxy (the hops left of it are whatever the client wrote).
+// A hop that is not an address ends the walk at the proxy that reported it.
+std::string client_address(const httplib::Request& req,
+                           const std::vector<std::string>& trusted_proxies);
 
 // The value of a cookie of the request; "" when absent.
 std::string cookie_value(const httplib::Request& req, std::string_view name);

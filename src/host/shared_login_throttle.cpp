@@ -1,10 +1,63 @@
 #include "host/shared_login_throttle.h"
 
+#include <functional>
+
 namespace orvo::host {
 
 namespace {
 
 using std::chrono::milliseconds;
+
+std::int64_t ms(milliseconds t) {
+  return static_cast<std::int64_t>(t.count());
+}
+
+// Takes the row's write lock where the engine locks rows, making the row first.
+BrakeRecord locked_record(store::Database& db, const std::string& address,
+                          const std::string& user) {
+  db.execute(
+      "INSERT INTO LoginBrakeRecord (Address, UserName, Failures, InFlight, LastAttempt, NextTry) "
+      "VALUES (?, ?, 0, 0, 0, 0) ON CONFLICT (Address, UserName) DO NOTHING",
+      {address, user});
+  db.execute("UPDATE LoginBrakeRecord SET InFlight = InFlight WHERE Address = ? AND UserName = ?",
+             {address, user});
+  store::Cursor row = db.query(
+      "SELECT Failures, InFlight, LastAttempt, NextTry FROM LoginBrakeRecord WHERE Address = ? AND "
+      "UserName = ?",
+      {address, user});
+  return {static_cast<int>(row.field(0).integer()), static_cast<int>(row.field(1).integer()),
+          milliseconds(row.field(2).integer()), milliseconds(row.field(3).integer())};
+}
+
+void write_record(store::Database& db, const std::string& address, const std::string& user,
+                  const BrakeRecord& r, milliseconds t) {
+  if (brake_forgotten(r, t)) {
+    db.execute("DELETE FROM LoginBrakeRecord WHERE Address = ? AND UserName = ?", {address, user});
+    return;
+  }
+  db.execute(
+      "UPDATE LoginBrakeRecord SET Failures = ?, InFlight = ?, LastAttempt = ?, NextTry = ? "
+      "WHERE Address = ? AND UserName = ?",
+      {r.failures, r.in_flight, ms(r.last_attempt), ms(r.next_try), address, user});
+}
+
+// Runs `step` on both records of the attempt in one transaction that holds
+// their rows, so that attempts at once on several servers are taken one by
+// one. The account's row is always locked first: two steps never wait for
+// each other's rows.
+void with_records(store::ConnectionPool& pool, const std::string& address, const std::string& user,
+                  milliseconds t, const std::function<void(BrakeRecords&)>& step) {
+  pool.with([&](store::Database& db) {
+    db.transaction([&] {
+      BrakeRecords r;
+      r.account = locked_record(db, kEveryAddress, user);
+      r.address = locked_record(db, address, user);
+      step(r);
+      write_record(db, kEveryAddress, user, r.account, t);
+      write_record(db, address, user, r.address, t);
+    });
+  });
+}
 
 }  // namespace
 
@@ -14,47 +67,23 @@ milliseconds SharedLoginThrottle::now() const {
                     std::chrono::system_clock::now().time_since_epoch());
 }
 
-long SharedLoginThrottle::begin_attempt(const std::string& address) {
+Admission SharedLoginThrottle::begin_attempt(const std::string& address, const std::string& user) {
   const milliseconds t = now();
-  return pool_.with([&](store::Database& db) {
-    long wait = 0;
-    // Read, decided and written in one transaction that holds the address's
-    // row, so attempts made at once on several servers are counted one by one.
-    db.transaction([&] {
-      db.execute(
-          "INSERT INTO LoginBrake (Address, Attempts, LastAttempt, NextTry) VALUES (?, 0, 0, 0) "
-          "ON CONFLICT (Address) DO NOTHING",
-          {address});
-      // Takes the row's write lock where the engine locks rows.
-      db.execute("UPDATE LoginBrake SET Attempts = Attempts WHERE Address = ?", {address});
-      BrakeRecord r;
-      {
-        store::Cursor row = db.query(
-            "SELECT Attempts, LastAttempt, NextTry FROM LoginBrake WHERE Address = ?", {address});
-        r.attempts = static_cast<int>(row.field("Attempts").integer());
-        r.last_attempt = milliseconds(row.field("LastAttempt").integer());
-        r.next_try = milliseconds(row.field("NextTry").integer());
-      }
-      wait = brake_attempt(r, t);
-      if (wait > 0) return;
-      db.execute(
-          "UPDATE LoginBrake SET Attempts = ?, LastAttempt = ?, NextTry = ? WHERE Address = ?",
-          {r.attempts, static_cast<std::int64_t>(r.last_attempt.count()),
-           static_cast<std::int64_t>(r.next_try.count()), address});
-      // The addresses that would start afresh anyway need no row.
-      const auto forget_before = std::chrono::duration_cast<milliseconds>(t - kBrakeForgetAfter);
-      db.execute(
-          "DELETE FROM LoginBrake WHERE LastAttempt < ? AND NextTry <= ?",
-          {static_cast<std::int64_t>(forget_before.count()), static_cast<std::int64_t>(t.count())});
-    });
-    return wait;
+  Admission admission;
+  with_records(pool_, address, user, t, [&](BrakeRecords& r) { admission = brake_begin(r, t); });
+  // The records that would start afresh anyway need no row.
+  pool_.with([&](store::Database& db) {
+    const auto forget_before = std::chrono::duration_cast<milliseconds>(t - kBrakeForgetAfter);
+    db.execute("DELETE FROM LoginBrakeRecord WHERE LastAttempt < ? AND NextTry <= ?",
+               {ms(forget_before), ms(t)});
   });
+  return admission;
 }
 
-void SharedLoginThrottle::succeeded(const std::string& address) {
-  pool_.with([&](store::Database& db) {
-    db.execute("DELETE FROM LoginBrake WHERE Address = ?", {address});
-  });
+void SharedLoginThrottle::end_attempt(const std::string& address, const std::string& user,
+                                      LoginOutcome outcome) {
+  const milliseconds t = now();
+  with_records(pool_, address, user, t, [&](BrakeRecords& r) { brake_end(r, outcome, t); });
 }
 
 }  // namespace orvo::host

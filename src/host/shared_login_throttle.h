@@ -1,6 +1,6 @@
-// The login brake kept in the database (table `LoginBrake`), so that it
-// holds across every server sharing it: guesses spread over servers meet
-// one brake. Thread-safe; each attempt is one transaction.
+// The login brake kept in the database (table `LoginBrakeRecord`), so that
+// it holds across every server sharing it: guesses spread over servers meet
+// one brake. Thread-safe; each step is one transaction.
 #pragma once
 
 #include <chrono>
@@ -16,8 +16,9 @@ class SharedLoginThrottle final : public LoginThrottle {
   // `pool` must outlive the brake.
   explicit SharedLoginThrottle(store::ConnectionPool& pool) : pool_(pool) {}
 
-  long begin_attempt(const std::string& address) override;
-  void succeeded(const std::string& address) override;
+  Admission begin_attempt(const std::string& address, const std::string& user) override;
+  void end_attempt(const std::string& address, const std::string& user,
+                   LoginOutcome outcome) override;
 
   // For tests: "now" since 1970; the system clock when unset.
   void set_now_for_testing(std::optional<std::chrono::milliseconds> now) { now_ = now; }

@@ -3,6 +3,7 @@
 #include "base/date_text.h"
 #include "base/failure.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
 #include "front/request_paths.h"
@@ -194,7 +195,9 @@ bool checknews(front::Context& ctx) {
   bool invalid = true;
   front::guarded(ctx, "checknews", [&] {
     const host::Request& r = ctx.request();
-    const bool no_title = text::trim(r.value("Title")).empty();
+    // A title too long to show in a list counts as none.
+    const bool no_title =
+        text::trim(r.value("Title")).empty() || !title_within_limit(r.value("Title"));
     const std::string date(text::trim(r.value("Date")));
     const bool bad_date = !date.empty() && !parse_date_text(date);
     if (r.value("TitleNews").empty())
@@ -215,6 +218,10 @@ bool checknews(front::Context& ctx) {
     }
   });
   return invalid;
+}
+
+bool title_within_limit(std::string_view title) {
+  return utf8::length(text::trim(title)) <= kLongestTitle;
 }
 
 }  // namespace orvo::news

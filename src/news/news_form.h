@@ -2,6 +2,8 @@
 // publishing (`getnewsform`), and the check before an article is saved.
 #pragma once
 
+#include <string_view>
+
 #include "front/context.h"
 
 namespace orvo::news {
@@ -37,5 +39,10 @@ std::optional<long> last_page_number(store::Database& db, const std::string& cha
 // last page number, or nullopt when the chain has no article.
 long new_page_number(store::Database& db, const std::string& chain, long page_size,
                      std::optional<long>& highest);
+
+// The longest title an article may have, in characters (code points), once
+// trimmed: every list shows titles whole. `checknews` refuses longer ones.
+inline constexpr size_t kLongestTitle = 255;
+bool title_within_limit(std::string_view title);
 
 }  // namespace orvo::news

@@ -29,8 +29,10 @@ bool clicks_once_a_minute(store::Database& db) {
   return !config.eof() && config.field(0).truth();
 }
 
+// Readers see approved articles only: an unapproved one counts and shows as
+// one that does not exist.
 std::optional<long long> clicks(store::Database& db, long long id) {
-  store::Cursor row = db.query("SELECT Click FROM News WHERE NewsID = ?", {id});
+  store::Cursor row = db.query("SELECT Click FROM News WHERE NewsID = ? AND Auditing <> 0", {id});
   if (row.eof()) return std::nullopt;
   return row.field(0).integer();
 }
@@ -41,6 +43,8 @@ host::SiteAnswer click_count(ScriptRun& run, RecentVisits& visits) {
   const auto id = news_id_of(run);
   if (!id) return script_of(std::nullopt);
   store::Database& db = run.db();
+  // Checked before a visit is remembered; the update checks it again.
+  if (!clicks(db, *id)) return script_of(std::nullopt);
   // Only a GET counts: a HEAD or a "Show" asks what the count is.
   const bool count = run.request().method == "GET" && run.fields().value("action") != "Show" &&
                      (!clicks_once_a_minute(db) ||
@@ -49,7 +53,9 @@ host::SiteAnswer click_count(ScriptRun& run, RecentVisits& visits) {
   std::optional<long long> now;
   // One step that adds and reads back, so concurrent views each see their own count.
   db.transaction([&] {
-    if (db.execute("UPDATE News SET Click = coalesce(Click, 0) + 1 WHERE NewsID = ?", {*id}) > 0)
+    if (db.execute("UPDATE News SET Click = coalesce(Click, 0) + 1 WHERE NewsID = ? AND "
+                   "Auditing <> 0",
+                   {*id}) > 0)
       now = clicks(db, *id);
   });
   return script_of(now);

@@ -5,8 +5,9 @@
 //   ClickCount.asp?action=Show&NewsID=N  writes the count
 //   ReviewCount.asp?NewsID=N             writes the number of shown reviews
 //
-// An id that is malformed or names no article gives an empty script, so an
-// article page never shows an error. Nothing is cached.
+// An id that is malformed or names no approved article gives an empty
+// script (and counts nothing), so an article page never shows an error.
+// Nothing is cached.
 #pragma once
 
 #include "host/site_pages.h"

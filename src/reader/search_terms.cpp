@@ -12,8 +12,11 @@ namespace {
 // ASCII blanks, "|", and the ideographic space that CJK keyboards type.
 constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
 
+// Control characters (NUL among them) are no part of any word: a term of
+// them alone would be no term, and such a term matched every article.
 bool separator(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '|';
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7F || c == ' ' || c == '|';
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ struct SearchTerms {
   std::optional<std::string> problem;  // why nothing is looked for
 };
 
-// The words of `query`, split at blanks and at "|" (the separator of an
+// The words of `query`, split at blanks, control characters and at "|" (the separator of an
 // article's keywords, which its keyword link puts into the query); repeated
 // words once. Empty and over-long queries, and those of too many words, have
 // a problem instead.

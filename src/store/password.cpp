@@ -5,6 +5,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/text.h"
+#include "base/utf8.h"
+
 namespace orvo::store {
 
 namespace {
@@ -14,6 +17,24 @@ void ensure_sodium() {
 }
 
 }  // namespace
+
+PasswordProblem password_problem(std::string_view password, std::string_view user_name) {
+  if (utf8::length(password) < kShortestPassword) return PasswordProblem::kTooShort;
+  if (text::iequals(password, user_name)) return PasswordProblem::kIsUserName;
+  return PasswordProblem::kNone;
+}
+
+std::string password_problem_text(PasswordProblem problem) {
+  switch (problem) {
+    case PasswordProblem::kNone:
+      return "";
+    case PasswordProblem::kTooShort:
+      return "the password needs at least " + std::to_string(kShortestPassword) + " characters";
+    case PasswordProblem::kIsUserName:
+      return "the password must not be the user name";
+  }
+  return "";
+}
 
 std::string hash_password(std::string_view password) {
   ensure_sodium();

@@ -1,4 +1,5 @@
-// Stored credentials: Argon2id hash strings (libsodium), and random tokens.
+// Stored credentials: Argon2id hash strings (libsodium), the rule passwords
+// meet, and random tokens.
 #pragma once
 
 #include <string>
@@ -19,6 +20,17 @@ std::string random_token(size_t bytes);
 // A digest of a secret (a session id) to store in its place: whoever reads
 // the table learns nothing that opens the session. Lower-case hex, 64 digits.
 std::string secret_digest(std::string_view secret);
+
+// The rule for every password a user sets: at least this many characters
+// (code points), and not the user's name in any letter case.
+inline constexpr size_t kShortestPassword = 10;
+
+enum class PasswordProblem { kNone, kTooShort, kIsUserName };
+
+PasswordProblem password_problem(std::string_view password, std::string_view user_name);
+
+// The problem in words, for the command line ("" for kNone).
+std::string password_problem_text(PasswordProblem problem);
 
 // A password of letters and digits that is easy to type, for new instances.
 std::string random_password(size_t length = 16);

@@ -15,6 +15,21 @@ CREATE TABLE IF NOT EXISTS SharedSession (
 CREATE INDEX IF NOT EXISTS SharedSession_User ON SharedSession (UserName);
 CREATE INDEX IF NOT EXISTS SharedSession_LastUse ON SharedSession (LastUse);
 
+-- The login brake: one row per address and user name, and one per user
+-- name with Address '*' for all addresses together.
+CREATE TABLE IF NOT EXISTS LoginBrakeRecord (
+  Address     TEXT NOT NULL,
+  UserName    TEXT NOT NULL,
+  Failures    INTEGER NOT NULL,
+  InFlight    INTEGER NOT NULL,
+  LastAttempt BIGINT NOT NULL,
+  NextTry     BIGINT NOT NULL,
+  PRIMARY KEY (Address, UserName)
+);
+CREATE INDEX IF NOT EXISTS LoginBrakeRecord_LastAttempt ON LoginBrakeRecord (LastAttempt);
+
+-- The brake of servers before LoginBrakeRecord, by address alone; kept for
+-- them while they share the database with newer ones.
 CREATE TABLE IF NOT EXISTS LoginBrake (
   Address     TEXT NOT NULL PRIMARY KEY,
   Attempts    INTEGER NOT NULL,

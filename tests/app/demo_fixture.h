@@ -16,9 +16,10 @@ class DemoInstance {
   explicit DemoInstance(const std::string& address = app::InitOptions{}.address,
                         store::EngineKind engine = suite_engine())
       : place_(engine, dir_.path() / "data" / "news.db") {
-    app::create_instance(
-        dir_.path(),
-        {.admin_password = "pw", .demo = true, .address = address, .database = place_.for_init()});
+    app::create_instance(dir_.path(), {.admin_password = "admin password",
+                                       .demo = true,
+                                       .address = address,
+                                       .database = place_.for_init()});
   }
   std::filesystem::path root() const { return dir_.path(); }
   std::string db_file() const { return app::InstancePaths(dir_.path()).db; }

@@ -19,13 +19,16 @@ using orvo::testing::read_file;
 class DemoHost {
  public:
   DemoHost()
-      : served_({.admin_password = "pw", .demo = true, .site_pages = false, .clock = &clock_}) {}
+      : served_({.admin_password = "admin password",
+                 .demo = true,
+                 .site_pages = false,
+                 .clock = &clock_}) {}
 
   httplib::Client client() const { return served_.client(); }
   std::string home() const { return read_file(served_.paths().site_root / "index.htm"); }
 
   // The session cookie of a fresh log-in as admin.
-  std::string log_in() const { return served_.log_in("admin", "pw"); }
+  std::string log_in() const { return served_.log_in("admin", "admin password"); }
 
   // One request of the administration page; its result page.
   std::string post(const std::string& cookie, const httplib::Params& form) const {

@@ -31,7 +31,7 @@ class EnginesTest : public ::testing::Test {
 TEST_F(EnginesTest, InitMakesTheSchemaInTheGivenDatabaseAndNamesIt) {
   TempDir dir;
   const TestDatabase pg(store::EngineKind::kPostgres, "");
-  create_instance(dir.path() / "a", {.admin_password = "pw", .database = pg.address()});
+  create_instance(dir.path() / "a", {.admin_password = "admin password", .database = pg.address()});
   const InstancePaths paths(dir.path() / "a");
   EXPECT_EQ(paths.db, pg.address());
   EXPECT_NE(read_file(paths.admin / "conn.asp").find("QXData=\"" + pg.address() + "\""),
@@ -44,13 +44,14 @@ TEST_F(EnginesTest, InitMakesTheSchemaInTheGivenDatabaseAndNamesIt) {
             "Admin");
 
   // A second site on the same database is refused before anything is made.
-  EXPECT_THROW(
-      create_instance(dir.path() / "b", {.admin_password = "pw", .database = pg.address()}),
-      std::runtime_error);
+  EXPECT_THROW(create_instance(dir.path() / "b",
+                               {.admin_password = "admin password", .database = pg.address()}),
+               std::runtime_error);
   EXPECT_FALSE(fs::exists(dir.path() / "b"));
   for (const char* wrong : {"news.db", "postgresql://x@127.0.0.1:1/db\""})
-    EXPECT_THROW(create_instance(dir.path() / "c", {.admin_password = "pw", .database = wrong}),
-                 std::runtime_error)
+    EXPECT_THROW(
+        create_instance(dir.path() / "c", {.admin_password = "admin password", .database = wrong}),
+        std::runtime_error)
         << wrong;
   EXPECT_FALSE(fs::exists(dir.path() / "c"));
 }

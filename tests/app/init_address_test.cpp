@@ -33,7 +33,7 @@ TEST(InitAddress, TheSettingsAndTheDemoPagesCarryIt) {
 
 TEST(InitAddress, WithoutOneTheSiteIsLocalhostOnPort8080) {
   TempDir dir;
-  create_instance(dir.path(), {.admin_password = "pw"});
+  create_instance(dir.path(), {.admin_password = "admin password"});
   EXPECT_EQ(store::Database::open(dir.path() / "data" / "news.db")
                 .query("SELECT YourDomain FROM Config")
                 .field(0)
@@ -45,14 +45,16 @@ TEST(InitAddress, AnythingButAHostAndAPortIsRefusedBeforeAnythingIsMade) {
   for (const char* address : {"", "news.example/admin", "a b:80", "host:port", "x'><script>",
                               "http://news.example", "host:123456"}) {
     TempDir dir;
-    EXPECT_THROW(create_instance(dir.path(), {.admin_password = "pw", .address = address}),
-                 std::runtime_error)
+    EXPECT_THROW(
+        create_instance(dir.path(), {.admin_password = "admin password", .address = address}),
+        std::runtime_error)
         << address;
     EXPECT_FALSE(fs::exists(dir.path() / "data")) << address;
   }
   for (const char* address : {"localhost", "news.example.org:80", "[::1]:8080", "10.0.0.7:9000"}) {
     TempDir dir;
-    EXPECT_NO_THROW(create_instance(dir.path(), {.admin_password = "pw", .address = address}))
+    EXPECT_NO_THROW(
+        create_instance(dir.path(), {.admin_password = "admin password", .address = address}))
         << address;
   }
 }

@@ -9,6 +9,8 @@
 namespace orvo::app {
 namespace {
 
+namespace fs = std::filesystem;
+
 using orvo::testing::read_file;
 using orvo::testing::TempDir;
 
@@ -44,7 +46,7 @@ TEST(Init, MakesTheInstanceLayout) {
 TEST(Init, MakesTheRemoteImageFolderThatConfigNames) {
   TempDir dir;
   const InstancePaths paths(dir.path());
-  create_instance(paths.root, {.admin_password = "pw", .demo = false});
+  create_instance(paths.root, {.admin_password = "admin password", .demo = false});
   const std::string folder = store::Database::open(paths.db)
                                  .query("SELECT RemoteImageSavePath FROM Config")
                                  .field(0)
@@ -55,16 +57,17 @@ TEST(Init, MakesTheRemoteImageFolderThatConfigNames) {
 
 TEST(Init, RefusesADirectoryThatHoldsAnInstance) {
   TempDir dir;
-  create_instance(dir.path(), {.admin_password = "first", .demo = false});
+  create_instance(dir.path(), {.admin_password = "first password", .demo = false});
   const std::string before = read_file(dir.path() / "data" / "news.db");
-  EXPECT_THROW(create_instance(dir.path(), {.admin_password = "second", .demo = true}),
+  EXPECT_THROW(create_instance(dir.path(), {.admin_password = "second password", .demo = true}),
                std::runtime_error);
   EXPECT_EQ(read_file(dir.path() / "data" / "news.db"), before);
 }
 
 TEST(Init, TheDemoHasCategoriesATopicAndApprovedArticles) {
   TempDir dir;
-  const InitResult result = create_instance(dir.path(), {.admin_password = "pw", .demo = true});
+  const InitResult result =
+      create_instance(dir.path(), {.admin_password = "admin password", .demo = true});
   EXPECT_EQ(result.demo_errors, "");
   store::Database db = store::Database::open(dir.path() / "data" / "news.db");
   EXPECT_EQ(db.query_counted("SELECT * FROM Category").row_count(), 3u);
@@ -88,19 +91,67 @@ TEST(Init, TheDemoHasCategoriesATopicAndApprovedArticles) {
 
 TEST(User, AddsAndChangesUsersWithHashedPasswords) {
   TempDir dir;
-  create_instance(dir.path(), {.admin_password = "pw", .demo = false});
+  create_instance(dir.path(), {.admin_password = "admin password", .demo = false});
   EXPECT_THROW(set_user(dir.path(), "bob", {.purview = "IUser"}),
                std::runtime_error);  // a new user needs a password
-  EXPECT_TRUE(set_user(dir.path(), "bob",
-                       {.password = "s3cret", .purview = "IUser", .system_set = "news|add"}));
+  EXPECT_TRUE(
+      set_user(dir.path(), "bob",
+               {.password = "s3cret password", .purview = "IUser", .system_set = "news|add"}));
   EXPECT_FALSE(set_user(dir.path(), "bob", {.categories = "1, 2"}));
   store::Database db = store::Database::open(dir.path() / "data" / "news.db");
   store::Cursor bob = db.query("SELECT * FROM UserManage WHERE UserName = 'bob'");
-  EXPECT_TRUE(store::verify_password(bob.field("UserPassword").text(), "s3cret"));
+  EXPECT_TRUE(store::verify_password(bob.field("UserPassword").text(), "s3cret password"));
   EXPECT_EQ(bob.field("UserPassword").text().rfind("$argon2id$", 0), 0u);
   EXPECT_EQ(bob.field("Purview").text(), "IUser");
   EXPECT_EQ(bob.field("SystemSet").text(), "news|add");
   EXPECT_EQ(bob.field("CategoryID").text(), "1, 2");
+}
+
+TEST(User, PasswordsHaveTenCharactersAndAreNotTheUserName) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    const char* password;
+    const char* why;  // nullptr: taken
+  } cases[] = {
+      {"bob", "x", "at least 10 characters"},
+      {"bob", "123456789", "at least 10 characters"},
+      {"bob", "\xE5\xBC\xA0\xE5\xBC\xA0\xE5\xBC\xA0", "at least 10 characters"},
+      {"newsroom01", "NEWSROOM01", "not be the user name"},
+      {"bob", "1234567890", nullptr},
+      {"carol",
+       "\xE5\xBC\xA0\xE5\xBC\xA0\xE5\xBC\xA0\xE5\xBC\xA0\xE5\xBC\xA0"
+       "\xE5\xBC\xA0\xE5\xBC\xA0\xE5\xBC\xA0\xE5\xBC\xA0\xE5\xBC\xA0",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto init = [&] {
+      create_instance(dir.path() / "init", {.admin_password = std::string(c.password)});
+    };
+    const auto user = [&] { set_user(dir.path() / "site", c.name, {.password = c.password}); };
+    if (!fs::exists(dir.path() / "site"))
+      create_instance(dir.path() / "site", {.admin_password = "admin password"});
+    if (c.why) {
+      try {
+        user();
+        ADD_FAILURE() << c.password << " was taken";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+      }
+      // For init only the length counts: its user is "admin".
+      if (std::string(c.why).find("characters") != std::string::npos) {
+        EXPECT_THROW(init(), std::runtime_error) << c.password;
+        EXPECT_FALSE(fs::exists(dir.path() / "init")) << "nothing is made";
+      }
+    } else {
+      EXPECT_NO_THROW(user()) << c.password;
+    }
+  }
+  EXPECT_THROW(create_instance(dir.path() / "init", {.admin_password = "ADMIN"}),
+               std::runtime_error);
+  // The password init makes itself meets the rule.
+  const InitResult made = create_instance(dir.path() / "random", {});
+  EXPECT_EQ(store::password_problem(made.admin_password, "admin"), store::PasswordProblem::kNone);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using orvo::testing::write_file;
 
 TEST(Render, PrintsTheExpandedTemplateOfTheDemoSite) {
   TempDir dir;
-  create_instance(dir.path(), {.admin_password = "pw", .demo = true});
+  create_instance(dir.path(), {.admin_password = "admin password", .demo = true});
   write_file(dir.path() / "t.htm",
              "<h1>[QX:NextPage]</h1>[qx:loop qx:categoryid=3,qx:newscount=2][qx:title];[/qx:loop]");
   std::ostringstream out, err;

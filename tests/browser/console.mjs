@@ -327,7 +327,7 @@ async function regenerationProgress(t) {
 
 const kBare = process.env.ORVO_BARE_URL;
 const bare = (p) => new URL(p, kBare).href;
-const kEditor = { name: 'ed', password: `ed-${Date.now().toString(36)}` };
+const kEditor = { name: 'ed', password: `ed-password-${Date.now().toString(36)}` };
 const kArticle = 'Tram line opens in the old town';
 const kTopicTitle = 'City life';
 const kKeptReview = 'Keep this review, please.';
@@ -536,6 +536,26 @@ async function bareReviewApproved(t) {
   check(text.includes(kHeldReview), `the review page ${reviewPage} lacks the approved review`);
 }
 
+// A title of one long word, and a review of one, wrap in every list: no
+// page of the console grows wider than the window.
+async function bareLongWords(t) {
+  const { page } = t;
+  await page.goto(bare('/admin/base/menu.asp'));
+  await Promise.all([page.waitForURL(/NewsAdd\.asp/), page.locator('#add-1').click()]);
+  await page.getByLabel('Title', { exact: true }).fill('W'.repeat(255));
+  await page.locator('#Content').fill('<p>A long word.</p>');
+  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
+  await resultBox(page, 'The article has been added.');
+  sql(`UPDATE Review SET ReviewContent = '${'R'.repeat(2000)}' WHERE NewsID = '${Number(t.state.bareId)}'`);
+  for (const path of ['/admin/base/menu.asp', '/admin/news/NewsManage.asp', '/admin/news/ReviewManage.asp']) {
+    await page.goto(bare(path));
+    const [wide, window] = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+    check(wide <= window, `${path} is ${wide} px wide in a window of ${window} px`);
+  }
+  await page.goto(bare('/admin/news/NewsManage.asp'));
+  await page.screenshot({ path: t.shot('long-title'), fullPage: true });
+}
+
 const steps = [
   loginForm,
   logIn,
@@ -561,6 +581,7 @@ const steps = [
   bareEditorRefusals,
   bareReviewDeleted,
   bareReviewApproved,
+  bareLongWords,
 ];
 
 const [base, shots] = process.argv.slice(2);

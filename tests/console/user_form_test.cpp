@@ -8,7 +8,7 @@ namespace {
 UserForm valid() {
   UserForm form;
   form.name = "ed";
-  form.password = "pw";
+  form.password = "admin password";
   return form;
 }
 
@@ -24,6 +24,13 @@ TEST(UserForm, ProblemsAreNamedByField) {
       {[](UserForm& f) { f.name = "e\nd"; }, "UserName", "UserNameBad"},
       {[](UserForm& f) { f.name = std::string(51, 'e'); }, "UserName", "UserNameBad"},
       {[](UserForm& f) { f.password = ""; }, "NewPassword", "PasswordEmpty"},
+      {[](UserForm& f) { f.password = "x"; }, "NewPassword", "PasswordShort"},
+      {[](UserForm& f) { f.password = "123456789"; }, "NewPassword", "PasswordShort"},
+      {[](UserForm& f) {
+         f.name = "newsroom01";
+         f.password = "NewsRoom01";
+       },
+       "NewPassword", "PasswordIsName"},
       {[](UserForm& f) { f.user_class = "admin"; }, "Purview", "ClassBad"},
       {[](UserForm& f) {
          f.categories = {"3", "x"};
@@ -44,6 +51,8 @@ TEST(UserForm, ProblemsAreNamedByField) {
   change.user_id = "4";
   change.password = "";  // a change keeps the stored password
   EXPECT_TRUE(user_form_problems(change).empty());
+  change.password = "short";
+  EXPECT_EQ(user_form_problems(change).at("NewPassword"), "PasswordShort") << "nor on a change";
 }
 
 TEST(UserForm, KeysAreReadAsTheEngineReadsThemAndStoredJoined) {

@@ -110,7 +110,7 @@ TEST(ConsoleLogin, AStaleSessionCountsAsNone) {
   auto home = site.get("/admin/base/menu.asp");
   ASSERT_TRUE(home);
   EXPECT_EQ(home->status, 200);
-  app::set_user(site.paths().root, "admin", {.password = "a new one"});
+  app::set_user(site.paths().root, "admin", {.password = "a new password"});
   auto stale = site.get("/admin/base/menu.asp");
   ASSERT_TRUE(stale);
   EXPECT_EQ(stale->status, 302);

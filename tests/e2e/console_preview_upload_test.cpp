@@ -4,6 +4,7 @@
 
 #include "console/console_site.h"
 #include "store/database.h"
+#include "store/password.h"
 
 namespace orvo::testing {
 namespace {
@@ -137,6 +138,37 @@ TEST_F(ConsolePreviewTest, OnlyImagesWithinTheLimitAreTaken) {
                                        {{"ImageFile", kPng, "x.png", "image/png"}});
   ASSERT_TRUE(anonymous);
   EXPECT_EQ(anonymous->status, 401);
+}
+
+TEST(ConsoleUpload, OnlyAUserWhoMayAddOrChangeArticlesUploads) {
+  ConsoleSite site;
+  const struct {
+    const char* name;
+    const char* purview;
+    const char* keys;
+    int status;
+  } cases[] = {
+      {"nobody", "", "", 403},         {"reviewer", "", "news|auditing,news|del", 403},
+      {"writer", "", "news|add", 200}, {"corrector", "", "news|modify", 200},
+      {"boss", "Admin", "", 200},
+  };
+  store::Database db = store::Database::open(site.paths().db);
+  for (const auto& c : cases)
+    db.execute(
+        "INSERT INTO UserManage (UserName, UserPassword, Purview, SystemSet) VALUES (?, ?, ?, ?)",
+        {c.name, store::hash_password("password of " + std::string(c.name)), c.purview, c.keys});
+  for (const auto& c : cases) {
+    site.log_in(c.name, "password of " + std::string(c.name));
+    auto res = site.post_multipart("/admin/news/NewsUpload.asp",
+                                   {{"ImageFile", kPng, "x.png", "image/png"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status) << c.name << ": " << res->body;
+    if (c.status == 403) {
+      EXPECT_EQ(res->body, "Uploading images needs the right to add or change articles.");
+    }
+  }
+  // The refused ones stored nothing.
+  EXPECT_EQ(files_below(site.paths().site_root / "UploadFiles" / "remote").size(), 3u);
 }
 
 }  // namespace

@@ -161,8 +161,8 @@ TEST_F(ConsoleReviewsTest, OnlyAdministratorsReachThePage) {
   db.execute(
       "INSERT INTO UserManage (UserName, UserPassword, Purview, SystemSet) "
       "VALUES ('ed', ?, '', 'news|add,news|he|del,news|del')",
-      {store::hash_password("pw-ed")});
-  site.log_in("ed", "pw-ed");
+      {store::hash_password("password of ed")});
+  site.log_in("ed", "password of ed");
   auto page = site.get(kPage);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 403);

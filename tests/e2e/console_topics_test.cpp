@@ -213,8 +213,8 @@ TEST_F(ConsoleTopicsTest, AUserWithoutTheKeyMeetsTheEnginesRefusal) {
   db.execute(
       "INSERT INTO UserManage (UserName, UserPassword, Purview, SystemSet) "
       "VALUES ('ed', ?, '', 'news|add')",
-      {store::hash_password("pw-ed")});
-  site.log_in("ed", "pw-ed");
+      {store::hash_password("password of ed")});
+  site.log_in("ed", "password of ed");
   auto res = site.post(kEngine, topic_fields(category, "Mine", "mine"));
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 422);

@@ -41,7 +41,7 @@ class ConsoleUsersTest : public ::testing::Test {
 
 TEST_F(ConsoleUsersTest, AUserWithOnlyAddMayAddButNotDelete) {
   auto res = save({{"UserName", "ed"},
-                   {"NewPassword", "pw-ed"},
+                   {"NewPassword", "password of ed"},
                    {"Purview", ""},
                    {"Key", "news|add"},
                    {"Key", "not|a|key"}});
@@ -52,12 +52,12 @@ TEST_F(ConsoleUsersTest, AUserWithOnlyAddMayAddButNotDelete) {
     store::Cursor row =
         db.query("SELECT UserPassword, Purview, SystemSet FROM UserManage WHERE UserName = 'ed'");
     ASSERT_FALSE(row.eof());
-    EXPECT_TRUE(store::verify_password(row.field("UserPassword").text(), "pw-ed"));
+    EXPECT_TRUE(store::verify_password(row.field("UserPassword").text(), "password of ed"));
     EXPECT_EQ(row.field("Purview").text(), "");
     EXPECT_EQ(row.field("SystemSet").text(), "news|add");
   }  // the open cursor would keep this connection's view of the file
 
-  site.log_in("ed", "pw-ed");
+  site.log_in("ed", "password of ed");
   auto added =
       site.post("/admin/news/NewsSave.asp",
                 {{"result", "ADD"}, {"CategoryID", "1"}, {"Title", "Mine"}, {"Content", "body"}});
@@ -126,7 +126,9 @@ TEST_F(ConsoleUsersTest, TheLastAdministratorIsNeitherDeletedNorDemoted) {
             "Admin");
 
   // With a second administrator the first may go.
-  ASSERT_EQ(save({{"UserName", "boss"}, {"NewPassword", "pw"}, {"Purview", "Admin"}})->status, 200);
+  ASSERT_EQ(
+      save({{"UserName", "boss"}, {"NewPassword", "admin password"}, {"Purview", "Admin"}})->status,
+      200);
   auto gone = site.post(kPage, {{"action", "delete"}, {"UserID", user_id("boss")}});
   ASSERT_TRUE(gone);
   EXPECT_EQ(gone->status, 200);
@@ -139,14 +141,17 @@ TEST_F(ConsoleUsersTest, ARefusedFormComesBackAsTypedWithTheReasonByTheField) {
     httplib::Params form;
     const char* field;
   } cases[] = {
-      {{{"UserName", ""}, {"NewPassword", "pw"}}, "UserName"},
-      {{{"UserName", "   "}, {"NewPassword", "pw"}}, "UserName"},
-      {{{"UserName", " padded"}, {"NewPassword", "pw"}}, "UserName"},
-      {{{"UserName", std::string(51, 'n')}, {"NewPassword", "pw"}}, "UserName"},
-      {{{"UserName", "taken"}, {"NewPassword", "pw"}}, "UserName"},
+      {{{"UserName", ""}, {"NewPassword", "admin password"}}, "UserName"},
+      {{{"UserName", "   "}, {"NewPassword", "admin password"}}, "UserName"},
+      {{{"UserName", " padded"}, {"NewPassword", "admin password"}}, "UserName"},
+      {{{"UserName", std::string(51, 'n')}, {"NewPassword", "admin password"}}, "UserName"},
+      {{{"UserName", "taken"}, {"NewPassword", "admin password"}}, "UserName"},
       {{{"UserName", "fresh"}, {"NewPassword", ""}}, "NewPassword"},
-      {{{"UserName", "fresh"}, {"NewPassword", "pw"}, {"Purview", "root"}}, "Purview"},
-      {{{"UserName", "fresh"}, {"NewPassword", "pw"}, {"MoveCategory", "1 OR 1"}}, "MoveCategory"},
+      {{{"UserName", "fresh"}, {"NewPassword", "x"}}, "NewPassword"},
+      {{{"UserName", "newsroom01"}, {"NewPassword", "Newsroom01"}}, "NewPassword"},
+      {{{"UserName", "fresh"}, {"NewPassword", "admin password"}, {"Purview", "root"}}, "Purview"},
+      {{{"UserName", "fresh"}, {"NewPassword", "admin password"}, {"MoveCategory", "1 OR 1"}},
+       "MoveCategory"},
   };
   for (const auto& c : cases) {
     httplib::Params form = c.form;
@@ -160,6 +165,14 @@ TEST_F(ConsoleUsersTest, ARefusedFormComesBackAsTypedWithTheReasonByTheField) {
         << c.field;
     EXPECT_EQ(users(), 2) << c.field;
   }
+  // The password rule in words.
+  const auto messages = [&](const char* name, const char* password) {
+    return save({{"UserName", name}, {"NewPassword", password}})->body;
+  };
+  EXPECT_NE(messages("fresh", "x").find("A password needs at least 10 characters."),
+            std::string::npos);
+  EXPECT_NE(messages("newsroom01", "NEWSROOM01").find("The password must not be the user name."),
+            std::string::npos);
   // A change may not take another user's name either.
   auto rename = save({{"UserID", user_id("admin")}, {"UserName", "taken"}, {"Purview", "Admin"}});
   ASSERT_TRUE(rename);
@@ -168,14 +181,17 @@ TEST_F(ConsoleUsersTest, ARefusedFormComesBackAsTypedWithTheReasonByTheField) {
 }
 
 TEST_F(ConsoleUsersTest, ANewPasswordEndsTheUsersOtherSessionsButKeepsTheOwn) {
-  ASSERT_EQ(save({{"UserName", "ed"}, {"NewPassword", "pw-ed"}, {"Key", "news|add"}})->status, 200);
+  ASSERT_EQ(
+      save({{"UserName", "ed"}, {"NewPassword", "password of ed"}, {"Key", "news|add"}})->status,
+      200);
   const std::string admin_cookie = site.cookie();
-  site.log_in("ed", "pw-ed");
+  site.log_in("ed", "password of ed");
   const std::string ed_cookie = site.cookie();
   ASSERT_EQ(get_as(ed_cookie, "/admin/base/menu.asp")->status, 200);
   site.log_in();  // a second session of the administrator
 
-  auto res = save({{"UserID", user_id("ed")}, {"UserName", "ed"}, {"NewPassword", "new-ed"}});
+  auto res =
+      save({{"UserID", user_id("ed")}, {"UserName", "ed"}, {"NewPassword", "new password of ed"}});
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 200);
   EXPECT_EQ(get_as(ed_cookie, "/admin/base/menu.asp")->status, 302);
@@ -185,7 +201,7 @@ TEST_F(ConsoleUsersTest, ANewPasswordEndsTheUsersOtherSessionsButKeepsTheOwn) {
   auto own = save({{"UserID", user_id("admin")},
                    {"UserName", "admin"},
                    {"Purview", "Admin"},
-                   {"NewPassword", "new-admin"}});
+                   {"NewPassword", "new password of admin"}});
   ASSERT_TRUE(own);
   ASSERT_EQ(own->status, 200);
   EXPECT_EQ(site.get("/admin/base/menu.asp")->status, 200);
@@ -193,16 +209,17 @@ TEST_F(ConsoleUsersTest, ANewPasswordEndsTheUsersOtherSessionsButKeepsTheOwn) {
 }
 
 TEST_F(ConsoleUsersTest, EveryUserChangesHisOwnPasswordGivingTheOldOne) {
-  ASSERT_EQ(save({{"UserName", "ed"}, {"NewPassword", "pw-ed"}})->status, 200);
-  site.log_in("ed", "pw-ed");
+  ASSERT_EQ(save({{"UserName", "ed"}, {"NewPassword", "password of ed"}})->status, 200);
+  site.log_in("ed", "password of ed");
   const std::string other = site.cookie();
-  site.log_in("ed", "pw-ed");
+  site.log_in("ed", "password of ed");
   constexpr const char* kOwn = "/admin/base/Password.asp";
   const struct {
     const char *old_password, *fresh, *again, *field;
-  } refused[] = {{"wrong", "n1", "n1", "OldPassword"},
-                 {"pw-ed", "", "", "NewPassword"},
-                 {"pw-ed", "n1", "n2", "NewPassword2"}};
+  } refused[] = {{"wrong", "new password 1", "new password 1", "OldPassword"},
+                 {"password of ed", "", "", "NewPassword"},
+                 {"password of ed", "short", "short", "NewPassword"},
+                 {"password of ed", "new password 1", "new password 2", "NewPassword2"}};
   for (const auto& c : refused) {
     auto res = site.post(
         kOwn,
@@ -213,15 +230,17 @@ TEST_F(ConsoleUsersTest, EveryUserChangesHisOwnPasswordGivingTheOldOne) {
   }
   EXPECT_EQ(get_as(other, "/admin/base/menu.asp")->status, 200);
 
-  auto res =
-      site.post(kOwn, {{"OldPassword", "pw-ed"}, {"NewPassword", "n1"}, {"NewPassword2", "n1"}});
+  auto res = site.post(kOwn, {{"OldPassword", "password of ed"},
+                              {"NewPassword", "new password 1"},
+                              {"NewPassword2", "new password 1"}});
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   EXPECT_TRUE(has_id(res->body, "notice"));
   EXPECT_EQ(site.get("/admin/base/menu.asp")->status, 200);
   EXPECT_EQ(get_as(other, "/admin/base/menu.asp")->status, 302);
   EXPECT_TRUE(store::verify_password(
-      db.query("SELECT UserPassword FROM UserManage WHERE UserName = 'ed'").field(0).text(), "n1"));
+      db.query("SELECT UserPassword FROM UserManage WHERE UserName = 'ed'").field(0).text(),
+      "new password 1"));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using bench::Child;
 
-constexpr const char* kPassword = "crash";
+constexpr const char* kPassword = "crash password";
 
 class Served {
  public:

@@ -1,12 +1,15 @@
 // The session cookie, requests that other sites start, the log-in brake
-// under parallel guesses and the session time-out, over HTTP.
+// (parallel guesses, accounts and addresses kept apart, clients behind a
+// proxy) and the session time-out, over HTTP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <vector>
 
 #include "host/serving_site.h"
 #include "store/database.h"
+#include "store/password.h"
 
 namespace orvo::testing {
 namespace {
@@ -94,6 +97,116 @@ TEST(HostSecurity, ParallelWrongPasswordsMeetTheBrake) {
   }
   EXPECT_GE(refused, 1);
   EXPECT_EQ(refused + wrong, kGuesses);
+}
+
+// The brake in this server's memory and the one in the database (on the suite's engine).
+constexpr bool kBrakeStores[] = {false, true};
+
+const char* store_name(bool shared) {
+  return shared ? "shared brake" : "brake in memory";
+}
+
+// A site whose users ed0..ed7 have the passwords "password of edN".
+struct Newsroom {
+  explicit Newsroom(bool shared, std::vector<std::string> proxies = {})
+      : site([&](host::HttpHostOptions& o) {
+          o.shared_state = shared;
+          o.https.trusted_proxies = proxies;
+        }) {
+    store::Database db = store::Database::open(site.paths().db);
+    for (int i = 0; i < 8; ++i)
+      db.execute(
+          "INSERT INTO UserManage (UserName, UserPassword, Purview) VALUES (?, ?, '')",
+          {"ed" + std::to_string(i), store::hash_password("password of ed" + std::to_string(i))});
+  }
+  ServingSite site;
+};
+
+int log_in_status(const ServingSite& site, const std::string& name, const std::string& password,
+                  const httplib::Headers& headers = {}) {
+  auto res = site.client().Post("/admin/login", headers,
+                                httplib::Params{{"UserName", name}, {"UserPassword", password}});
+  return res ? res->status : 0;
+}
+
+// The statuses of `n` log-ins sent at once, in ascending order.
+std::vector<int> at_once(int n, const std::function<int(int)>& log_in) {
+  std::vector<std::future<int>> answers;
+  for (int i = 0; i < n; ++i) answers.push_back(std::async(std::launch::async, log_in, i));
+  std::vector<int> statuses;
+  for (auto& a : answers) statuses.push_back(a.get());
+  std::sort(statuses.begin(), statuses.end());
+  return statuses;
+}
+
+// Whether the brake holds `name` at this client: past its free failures, of
+// two wrong passwords at once the second meets the wait the first sets.
+bool braked(const ServingSite& site, const std::string& name, const httplib::Headers& from = {}) {
+  const auto statuses = at_once(2, [&](int) { return log_in_status(site, name, "wrong", from); });
+  return statuses == std::vector<int>{401, 429};
+}
+
+TEST(HostSecurity, EightCorrectLogInsAtOnceFromOneAddressAllSucceed) {
+  for (const bool shared : kBrakeStores) {
+    const Newsroom room(shared);
+    const ServingSite& site = room.site;
+    const std::vector<int> all_in(8, 302);
+    EXPECT_EQ(at_once(8,
+                      [&](int i) {
+                        const std::string n = std::to_string(i);
+                        return log_in_status(site, "ed" + n, "password of ed" + n);
+                      }),
+              all_in)
+        << store_name(shared) << ": eight editors";
+    EXPECT_EQ(at_once(8, [&](int) { return log_in_status(site, "ed0", "password of ed0"); }),
+              all_in)
+        << store_name(shared) << ": one editor in eight tabs";
+  }
+}
+
+TEST(HostSecurity, FailuresOnOneAccountDoNotSlowAnotherFromTheSameAddress) {
+  for (const bool shared : kBrakeStores) {
+    const Newsroom room(shared);
+    const ServingSite& site = room.site;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(log_in_status(site, "ed0", "wrong"), 401);
+    EXPECT_TRUE(braked(site, "ed0")) << store_name(shared);
+    EXPECT_EQ(log_in_status(site, "ed1", "password of ed1"), 302) << store_name(shared);
+    EXPECT_EQ(log_in_status(site, "ed2", "wrong"), 401) << store_name(shared);
+  }
+}
+
+TEST(HostSecurity, ALogInOnOnesOwnAccountLeavesTheBrakeOnAnother) {
+  for (const bool shared : kBrakeStores) {
+    const Newsroom room(shared);
+    const ServingSite& site = room.site;
+    // The guesser holds ed1's account and guesses at ed0's.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(log_in_status(site, "ed0", "guess"), 401);
+    EXPECT_EQ(log_in_status(site, "ed1", "password of ed1"), 302);
+    EXPECT_TRUE(braked(site, "ed0")) << store_name(shared);
+    // Its owner's own log-in ends the brake on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(log_in_status(site, "ed0", "password of ed0"), 302) << store_name(shared);
+    EXPECT_EQ(log_in_status(site, "ed0", "typo"), 401) << store_name(shared);
+  }
+}
+
+TEST(HostSecurity, BehindATrustedProxyEachClientHasItsOwnRecord) {
+  const httplib::Headers first{{"X-Forwarded-For", "198.51.100.1"}},
+      second{{"X-Forwarded-For", "198.51.100.2"}};
+  for (const bool shared : kBrakeStores) {
+    const Newsroom room(shared, {"127.0.0.1"});
+    const ServingSite& site = room.site;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(log_in_status(site, "ed0", "wrong", first), 401);
+    EXPECT_TRUE(braked(site, "ed0", first)) << store_name(shared);
+    EXPECT_EQ(log_in_status(site, "ed0", "password of ed0", second), 302) << store_name(shared);
+  }
+  for (const bool shared : kBrakeStores) {
+    // From a peer that is no proxy, the header is the client's own invention.
+    const Newsroom room(shared);
+    const ServingSite& site = room.site;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(log_in_status(site, "ed0", "wrong", first), 401);
+    EXPECT_TRUE(braked(site, "ed0", second)) << store_name(shared);
+  }
 }
 
 TEST(HostSecurity, AnUnsetSessionTimeOutKeepsTheSessionBetweenPages) {

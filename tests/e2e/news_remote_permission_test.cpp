@@ -47,8 +47,9 @@ TEST(NewsRemoteImages, ARefusedUserFetchesAndSavesNothing) {
       "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, InputUser) "
       "VALUES ('5', 'Theirs', 'old', '2004-03-05 09:30:05', '093005', '20040305', 'admin')");
   const std::string id = db.query("SELECT NewsID FROM News").field(0).text();
-  app::set_user(site.paths().root, "reader", {.password = "pw-reader", .system_set = ""});
-  app::set_user(site.paths().root, "ed", {.password = "pw-ed", .system_set = "news|modify"});
+  app::set_user(site.paths().root, "reader", {.password = "password of reader", .system_set = ""});
+  app::set_user(site.paths().root, "ed",
+                {.password = "password of ed", .system_set = "news|modify"});
 
   ImageServer images;
   const std::string body = "<img src=\"" + images.address() + "\" >";
@@ -68,7 +69,7 @@ TEST(NewsRemoteImages, ARefusedUserFetchesAndSavesNothing) {
         {"Content", body}}},
   };
   for (const auto& c : cases) {
-    const std::string cookie = site.log_in(c.user, "pw-" + std::string(c.user));
+    const std::string cookie = site.log_in(c.user, "password of " + std::string(c.user));
     auto res = site.client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}}, c.fields);
     ASSERT_TRUE(res);
     EXPECT_NE(res->body.find("You do not have the permission"), std::string::npos) << res->body;

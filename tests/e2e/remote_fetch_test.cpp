@@ -156,7 +156,8 @@ class RemoteArticleTest : public ::testing::TestWithParam<bool> {
         "VALUES (3, '0', 'news', 'News', 'htm', 3, '[qx:content]', '')");
     db.execute("UPDATE Config SET RemoteImageSavePath = 'upload'");
     fs::create_directories(upload());
-    app::set_user(site.paths().root, "ed", {.password = "pw-ed", .system_set = "news|add"});
+    app::set_user(site.paths().root, "ed",
+                  {.password = "password of ed", .system_set = "news|add"});
   }
   static host::DeploymentSettings settings(bool allow_loopback) {
     host::DeploymentSettings s;
@@ -166,7 +167,7 @@ class RemoteArticleTest : public ::testing::TestWithParam<bool> {
   fs::path upload() const { return site.paths().site_root / "upload"; }
   std::string add(const std::string& content) {
     auto res = site.client().Post(
-        "/admin/news/NewsSave.asp", {{"Cookie", site.log_in("ed", "pw-ed")}},
+        "/admin/news/NewsSave.asp", {{"Cookie", site.log_in("ed", "password of ed")}},
         httplib::Params{
             {"result", "ADD"}, {"CategoryID", "3"}, {"Title", "Pictured"}, {"Content", content}});
     return res ? res->body : "no answer";
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutAllowList, RemoteArticleTest, ::testing::
 
 TEST(RemoteFetch, ServeRefusesAMalformedAllowList) {
   TempDir dir;
-  app::create_instance(dir.path() / "site", {.admin_password = "pw"});
+  app::create_instance(dir.path() / "site", {.admin_password = "admin password"});
   ::testing::internal::CaptureStderr();
   app::ServeOptions options;
   options.port = 0;

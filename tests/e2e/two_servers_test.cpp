@@ -101,10 +101,10 @@ TEST_F(TwoServersTest, TheLoginBrakeHoldsAcrossServers) {
     EXPECT_EQ(res->status, 401);
   }
   // Both servers' attempts are counted in one record...
-  EXPECT_EQ(count("SELECT Attempts FROM LoginBrake"), 4);
+  EXPECT_EQ(count("SELECT Failures FROM LoginBrakeRecord WHERE Address <> '*'"), 4);
   // ...and the wait it sets holds on either. The first wait is one second, less
   // than a busy machine may take between two requests: it is made longer here.
-  db->execute("UPDATE LoginBrake SET NextTry = NextTry + 60000");
+  db->execute("UPDATE LoginBrakeRecord SET NextTry = NextTry + 60000");
   auto braked = two.client().Post(
       "/admin/login", httplib::Params{{"UserName", "admin"}, {"UserPassword", kPassword}});
   ASSERT_TRUE(braked);
@@ -115,7 +115,7 @@ TEST_F(TwoServersTest, EightEditorsOnTwoServersShareNoFileNameAndOverfillNoPage)
   constexpr int kEditors = 8, kArticlesEach = 50;
   ServerProcess one(paths.root, shared("2"), "one"), two(paths.root, shared("2"), "two");
   const ServerProcess* servers[] = {&one, &two};
-  // Logged in one after another: from one address, log-ins at once meet the brake.
+  // Logged in one after another, before the editors start.
   std::vector<std::string> cookies;
   for (int e = 0; e < kEditors; ++e) cookies.push_back(servers[e % 2]->log_in("admin", kPassword));
   std::vector<std::string> failures(kEditors);

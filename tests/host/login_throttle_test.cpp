@@ -1,4 +1,5 @@
-// The brake on repeated log-ins, one address's story per case.
+// The brake on repeated log-ins: one address's story with one account per
+// case, then how addresses, accounts and attempts in flight meet.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,8 +16,17 @@ using namespace std::chrono_literals;
 struct Step {
   std::chrono::seconds later;  // time passed before the step
   enum { kTry, kSuccess } what;
-  long wait;  // for kTry: what begin_attempt returns
+  long wait;  // for kTry: the wait begin_attempt gives, 0 when it admits
 };
+
+// One whole attempt: the wait it met (0 when admitted), ended as `outcome`.
+long attempt(LoginThrottle& brake, const std::string& address, const std::string& user,
+             LoginOutcome outcome = LoginOutcome::kFailed) {
+  const Admission a = brake.begin_attempt(address, user);
+  if (a.kind != Admission::kAdmitted) return a.kind == Admission::kBusy ? -1 : a.wait_seconds;
+  brake.end_attempt(address, user, outcome);
+  return 0;
+}
 
 TEST(LoginThrottle, CountsEachAttemptAndKeepsTheCountAfterALockOut) {
   const struct {
@@ -59,7 +69,7 @@ TEST(LoginThrottle, CountsEachAttemptAndKeepsTheCountAfterALockOut) {
         {0s, Step::kTry, 0},
         {0s, Step::kTry, 0},
         {0s, Step::kTry, 1}}},
-      {"a success clears the address",
+      {"a success clears the account's record",
        {{0s, Step::kTry, 0},
         {0s, Step::kTry, 0},
         {0s, Step::kTry, 0},
@@ -79,18 +89,88 @@ TEST(LoginThrottle, CountsEachAttemptAndKeepsTheCountAfterALockOut) {
       throttle.set_now_for_testing(now);
       ++n;
       if (s.what == Step::kSuccess)
-        throttle.succeeded("192.0.2.1");
+        attempt(throttle, "192.0.2.1", "ann", LoginOutcome::kSucceeded);
       else
-        EXPECT_EQ(throttle.begin_attempt("192.0.2.1"), s.wait) << c.name << ", step " << n;
+        EXPECT_EQ(attempt(throttle, "192.0.2.1", "ann"), s.wait) << c.name << ", step " << n;
     }
   }
 }
 
 TEST(LoginThrottle, AddressesAreKeptApart) {
   MemoryLoginThrottle throttle;
-  for (int i = 0; i < 4; ++i) throttle.begin_attempt("192.0.2.1");
-  EXPECT_GT(throttle.begin_attempt("192.0.2.1"), 0);
-  EXPECT_EQ(throttle.begin_attempt("192.0.2.2"), 0);
+  for (int i = 0; i < 4; ++i) attempt(throttle, "192.0.2.1", "ann");
+  EXPECT_GT(attempt(throttle, "192.0.2.1", "ann"), 0);
+  EXPECT_EQ(attempt(throttle, "192.0.2.2", "ann"), 0);
+}
+
+TEST(LoginThrottle, RecordsAreKeptPerAccountAndAddressBesideOnePerAccount) {
+  using O = LoginOutcome;
+  struct Try {
+    const char* address;
+    const char* user;
+    O outcome;
+    long wait;  // what the attempt meets; 0: admitted
+  };
+  const auto fails = [](const char* address, const char* user, int n) {
+    return std::vector<Try>(n, Try{address, user, O::kFailed, 0});
+  };
+  const auto then = [](std::vector<Try> a, std::vector<Try> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    const char* name;
+    std::vector<Try> tries;
+  } cases[] = {
+      {"another account from the same address is not slowed",
+       then(fails("192.0.2.1", "ann", 4),
+            {{"192.0.2.1", "ann", O::kFailed, 1}, {"192.0.2.1", "bob", O::kSucceeded, 0}})},
+      {"a success on one's own account leaves the other account's record",
+       then(fails("192.0.2.1", "ann", 3), {{"192.0.2.1", "eve", O::kSucceeded, 0},
+                                           {"192.0.2.1", "ann", O::kFailed, 0},
+                                           {"192.0.2.1", "ann", O::kFailed, 1}})},
+      {"a success clears the account's record at that address",
+       then(fails("192.0.2.1", "ann", 3),
+            then({{"192.0.2.1", "ann", O::kSucceeded, 0}}, fails("192.0.2.1", "ann", 4)))},
+      {"an account's failures over many addresses meet the account's brake",
+       then(fails("192.0.2.1", "ann", 3),
+            then(fails("192.0.2.2", "ann", 3),
+                 then(fails("192.0.2.3", "ann", 3), {{"192.0.2.4", "ann", O::kFailed, 0},
+                                                     {"192.0.2.5", "ann", O::kFailed, 0},
+                                                     {"192.0.2.6", "ann", O::kFailed, 1},
+                                                     {"192.0.2.6", "bob", O::kFailed, 0}})))},
+      {"an unchecked attempt counts nothing",
+       then(fails("192.0.2.1", "ann", 3), {{"192.0.2.1", "ann", O::kUnchecked, 0},
+                                           {"192.0.2.1", "ann", O::kFailed, 0},
+                                           {"192.0.2.1", "ann", O::kFailed, 1}})},
+  };
+  for (const auto& c : cases) {
+    MemoryLoginThrottle throttle;
+    throttle.set_now_for_testing(std::chrono::milliseconds(1000h));
+    int n = 0;
+    for (const Try& t : c.tries)
+      EXPECT_EQ(attempt(throttle, t.address, t.user, t.outcome), t.wait)
+          << c.name << ", attempt " << ++n;
+  }
+}
+
+TEST(LoginThrottle, AnAttemptInFlightHoldsASlotUntilItEnds) {
+  MemoryLoginThrottle throttle;
+  auto now = std::chrono::milliseconds(1000h);
+  throttle.set_now_for_testing(now);
+  const auto begin = [&] { return throttle.begin_attempt("192.0.2.1", "ann").kind; };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(begin(), Admission::kAdmitted) << i;
+  // Three at once may all be guesses: the fourth waits for one of them.
+  EXPECT_EQ(begin(), Admission::kBusy);
+  throttle.end_attempt("192.0.2.1", "ann", LoginOutcome::kSucceeded);
+  EXPECT_EQ(begin(), Admission::kAdmitted);
+  for (int i = 0; i < 3; ++i) throttle.end_attempt("192.0.2.1", "ann", LoginOutcome::kFailed);
+  // Past the free failures one at a time: each sets its wait before the next.
+  EXPECT_EQ(begin(), Admission::kAdmitted);
+  EXPECT_EQ(begin(), Admission::kBusy);
+  // A slot whose attempt never ends (its server stopped) is free after a while.
+  throttle.set_now_for_testing(now += 2min);
+  EXPECT_EQ(begin(), Admission::kAdmitted);
 }
 
 TEST(LoginThrottle, OnlyAddressesWithoutRecentAttemptsAreDropped) {
@@ -99,15 +179,17 @@ TEST(LoginThrottle, OnlyAddressesWithoutRecentAttemptsAreDropped) {
   const auto at = [&](auto later) { throttle.set_now_for_testing(now += later); };
   at(0s);
   for (int i = 0; i < 1100; ++i)
-    throttle.begin_attempt("10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256));
+    attempt(throttle, "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256),
+            "u" + std::to_string(i));
   at(30min);
-  for (int i = 0; i < 4; ++i) throttle.begin_attempt("198.51.100.1");
+  for (int i = 0; i < 4; ++i) attempt(throttle, "198.51.100.1", "ann");
   at(31min);  // the first 1100 are an hour old now, the last one is not
-  throttle.begin_attempt("203.0.113.1");
-  EXPECT_EQ(throttle.size(), 2u);
+  attempt(throttle, "203.0.113.1", "bob");
+  // Each address's record and its account's.
+  EXPECT_EQ(throttle.size(), 4u);
   // The address kept its count: its lock-out is over, but the next one is longer.
-  EXPECT_EQ(throttle.begin_attempt("198.51.100.1"), 0);
-  EXPECT_EQ(throttle.begin_attempt("198.51.100.1"), 2);
+  EXPECT_EQ(attempt(throttle, "198.51.100.1", "ann"), 0);
+  EXPECT_EQ(attempt(throttle, "198.51.100.1", "ann"), 2);
 }
 
 TEST(SessionTimeOut, OneRuleForTheStoredSetting) {

@@ -43,6 +43,50 @@ TEST(RequestOrigin, OverHttpsWhenBehindItOrWhenATrustedProxySaysSo) {
   }
 }
 
+TEST(RequestOrigin, TheClientIsTheRightmostHopThatIsNotATrustedProxy) {
+  const std::vector<std::string> none, proxies{"127.0.0.1", "10.0.0.2"};
+  const struct {
+    const char* name;
+    const std::vector<std::string>& trusted;
+    std::string peer;
+    std::vector<std::string> forwarded;  // X-Forwarded-For lines
+    std::string client;
+  } cases[] = {
+      {"no proxy", none, "192.0.2.1", {}, "192.0.2.1"},
+      {"an untrusted peer's header is ignored", none, "192.0.2.1", {"198.51.100.7"}, "192.0.2.1"},
+      {"another peer's header is ignored", proxies, "192.0.2.1", {"198.51.100.7"}, "192.0.2.1"},
+      {"a trusted proxy without the header", proxies, "127.0.0.1", {}, "127.0.0.1"},
+      {"a trusted proxy names the client", proxies, "127.0.0.1", {"198.51.100.7"}, "198.51.100.7"},
+      {"what the client wrote is left of its hop",
+       proxies,
+       "127.0.0.1",
+       {"203.0.113.9, 198.51.100.7"},
+       "198.51.100.7"},
+      {"a chain of trusted proxies",
+       proxies,
+       "127.0.0.1",
+       {"198.51.100.7 , 10.0.0.2"},
+       "198.51.100.7"},
+      {"hops over several lines",
+       proxies,
+       "127.0.0.1",
+       {"203.0.113.9", "198.51.100.7, 10.0.0.2"},
+       "198.51.100.7"},
+      {"IPv6 client", proxies, "127.0.0.1", {"2001:db8::5"}, "2001:db8::5"},
+      {"a hop that is no address ends at its proxy",
+       proxies,
+       "127.0.0.1",
+       {"198.51.100.7, unknown, 10.0.0.2"},
+       "10.0.0.2"},
+      {"only trusted hops", proxies, "127.0.0.1", {"10.0.0.2"}, "10.0.0.2"},
+  };
+  for (const auto& c : cases) {
+    httplib::Headers headers;
+    for (const std::string& line : c.forwarded) headers.emplace("X-Forwarded-For", line);
+    EXPECT_EQ(client_address(request(c.peer, headers), c.trusted), c.client) << c.name;
+  }
+}
+
 TEST(RequestOrigin, FromThisSiteUnlessAHeaderNamesAnother) {
   const struct {
     httplib::Headers headers;

@@ -1,5 +1,5 @@
 // Sessions and the login brake in the database: two stores on one database
-// file stand for two servers sharing it.
+// stand for two servers sharing it; on the suite's engine.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,12 +10,15 @@
 #include "host/shared_session_store.h"
 #include "store/schema.h"
 #include "support/site_fixture.h"
+#include "support/test_database.h"
 
 namespace orvo::host {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::suite_engine;
 using testing::TempDir;
+using testing::TestDatabase;
 
 class SharedStateTest : public ::testing::Test {
  protected:
@@ -24,7 +27,8 @@ class SharedStateTest : public ::testing::Test {
     store::create_schema(db);
   }
   TempDir dir;
-  std::filesystem::path file = dir.path() / "news.db";
+  TestDatabase place{suite_engine(), dir.path() / "news.db"};
+  std::string file = place.address();
   // One pool for each of the two servers.
   store::ConnectionPool pool_one{file}, pool_two{file};
 };
@@ -77,6 +81,15 @@ TEST_F(SharedStateTest, ASessionEndsAfterItsTimeOutWithoutUseOnAnyServer) {
   EXPECT_FALSE(two.find(id));
 }
 
+// One whole attempt: the wait it met (0 when admitted; -1 busy), ended as `outcome`.
+long attempt(LoginThrottle& brake, const std::string& address, const std::string& user = "ann",
+             LoginOutcome outcome = LoginOutcome::kFailed) {
+  const Admission a = brake.begin_attempt(address, user);
+  if (a.kind != Admission::kAdmitted) return a.kind == Admission::kBusy ? -1 : a.wait_seconds;
+  brake.end_attempt(address, user, outcome);
+  return 0;
+}
+
 TEST_F(SharedStateTest, TheBrakeHoldsAcrossServers) {
   SharedLoginThrottle one(pool_one), two(pool_two);
   auto now = std::chrono::milliseconds(1'000'000'000'000);
@@ -86,35 +99,48 @@ TEST_F(SharedStateTest, TheBrakeHoldsAcrossServers) {
     two.set_now_for_testing(now);
   };
   at(0s);
-  EXPECT_EQ(one.begin_attempt("192.0.2.1"), 0);
-  EXPECT_EQ(two.begin_attempt("192.0.2.1"), 0);
-  EXPECT_EQ(one.begin_attempt("192.0.2.1"), 0);
-  EXPECT_EQ(two.begin_attempt("192.0.2.1"), 0);
-  EXPECT_EQ(one.begin_attempt("192.0.2.1"), 1);
-  EXPECT_EQ(two.begin_attempt("192.0.2.2"), 0);
+  EXPECT_EQ(attempt(one, "192.0.2.1"), 0);
+  EXPECT_EQ(attempt(two, "192.0.2.1"), 0);
+  EXPECT_EQ(attempt(one, "192.0.2.1"), 0);
+  EXPECT_EQ(attempt(two, "192.0.2.1"), 0);
+  EXPECT_EQ(attempt(one, "192.0.2.1"), 1);
+  EXPECT_EQ(attempt(two, "192.0.2.2"), 0);
+  // Another account from the braked address is not slowed, and its success
+  // leaves the braked account's record.
+  EXPECT_EQ(attempt(two, "192.0.2.1", "eve", LoginOutcome::kSucceeded), 0);
+  EXPECT_EQ(attempt(one, "192.0.2.1"), 1);
   at(1s);
-  EXPECT_EQ(two.begin_attempt("192.0.2.1"), 0);
-  EXPECT_EQ(one.begin_attempt("192.0.2.1"), 2);
-  one.succeeded("192.0.2.1");
-  EXPECT_EQ(two.begin_attempt("192.0.2.1"), 0);
-  // An hour later the old addresses are gone from the table.
+  EXPECT_EQ(attempt(two, "192.0.2.1"), 0);
+  EXPECT_EQ(attempt(one, "192.0.2.1"), 2);
+  at(2s);
+  EXPECT_EQ(attempt(one, "192.0.2.1", "ann", LoginOutcome::kSucceeded), 0);
+  EXPECT_EQ(attempt(two, "192.0.2.1"), 0);
+  // An hour later the old records are gone from the table.
   at(61min);
-  EXPECT_EQ(one.begin_attempt("198.51.100.1"), 0);
+  EXPECT_EQ(attempt(one, "198.51.100.1"), 0);
   store::Database db = store::Database::open(file);
-  EXPECT_EQ(db.query("SELECT count(*) FROM LoginBrake").field(0).integer(), 1);
+  EXPECT_EQ(db.query("SELECT count(*) FROM LoginBrakeRecord").field(0).integer(), 2);
 }
 
 TEST_F(SharedStateTest, AttemptsMadeAtOnceOnTwoServersAreEachCounted) {
   SharedLoginThrottle one(pool_one), two(pool_two);
+  // Failures already spent the free attempts: one at a time from now on.
+  for (int i = 0; i < 3; ++i) attempt(one, "192.0.2.9");
   std::vector<std::thread> threads;
-  std::atomic<int> passed{0};
+  std::atomic<int> admitted{0};
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&, i] {
-      if ((i % 2 ? one : two).begin_attempt("192.0.2.9") == 0) ++passed;
+      if ((i % 2 ? one : two).begin_attempt("192.0.2.9", "ann").kind == Admission::kAdmitted)
+        ++admitted;
     });
   for (auto& t : threads) t.join();
-  // Three free attempts and the fourth that starts the first wait.
-  EXPECT_EQ(passed, 4);
+  EXPECT_EQ(admitted, 1);
+  // The slots of attempts in flight are in the table for every server.
+  store::Database db = store::Database::open(file);
+  EXPECT_EQ(db.query("SELECT InFlight FROM LoginBrakeRecord WHERE Address = '192.0.2.9'")
+                .field(0)
+                .integer(),
+            1);
 }
 
 }  // namespace

@@ -36,15 +36,15 @@ class PublishTest : public ::testing::Test {
         "'3')");
     db.execute("UPDATE Config SET ReviewTemplet = '[qx:title] reviews', RemoteImageSavePath = ''");
     app::set_user(site.paths().root, "ed",
-                  {.password = "pw-ed", .system_set = "news|add,news|modify"});
-    app::set_user(
-        site.paths().root, "boss",
-        {.password = "pw-boss", .system_set = "news|add,news|he|modify,news|he|unaumodifyed"});
+                  {.password = "password of ed", .system_set = "news|add,news|modify"});
+    app::set_user(site.paths().root, "boss",
+                  {.password = "password of boss",
+                   .system_set = "news|add,news|he|modify,news|he|unaumodifyed"});
   }
 
   std::string post(const std::string& user, httplib::Params fields) {
     const std::string cookie =
-        site.log_in(user, user == "admin" ? HttpFixture::kPassword : "pw-" + user);
+        site.log_in(user, user == "admin" ? HttpFixture::kPassword : "password of " + user);
     auto res = site.client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}}, fields);
     return res ? res->body : "no answer";
   }
@@ -291,7 +291,7 @@ TEST_F(PublishTest, TheRefreshButtonsWriteTheIndexPages) {
   post("ed", article("ADD", "First", "a"));
   db.execute("UPDATE News SET Auditing = -1");
   const auto refresh = [&](const char* result) {
-    const std::string cookie = site.log_in("ed", "pw-ed");
+    const std::string cookie = site.log_in("ed", "password of ed");
     auto res = site.client().Get(
         "/admin/news/NewsSave.asp?result=" + std::string(result) +
             "&CategoryPath=sports&CategoryName=Sports&CategoryID=3,17&UpParentCategoryID=3",

@@ -83,5 +83,36 @@ TEST(Counters, TheSiteMayCountOneViewPerAddressAndArticleAMinute) {
   EXPECT_EQ(clicks(site, 1), before + 1);
 }
 
+TEST(Counters, BehindATrustedProxyEachReaderIsCountedOnce) {
+  ReaderSite site({"127.0.0.1"});
+  site.db().execute("UPDATE Config SET ClickOnce = -1");
+  const long long before = clicks(site, 1);
+  const auto view = [&](const char* reader) {
+    return written(site.get("/ClickCount.asp?NewsID=1", {{"X-Forwarded-For", reader}})->body);
+  };
+  EXPECT_EQ(view("198.51.100.1"), before + 1);
+  EXPECT_EQ(view("198.51.100.2"), before + 2);
+  EXPECT_EQ(view("198.51.100.1"), before + 2);
+}
+
+TEST(Counters, AnUnapprovedArticleIsCountedAndShownAsOneThatDoesNotExist) {
+  ReaderSite site;
+  const long long hidden =
+      site.add_article("1", "Not yet", "<p>x</p>", "2026-12-01 10:00:00", false);
+  site.db().execute("UPDATE News SET Click = 7 WHERE NewsID = ?", {hidden});
+  const std::string id = std::to_string(hidden);
+  for (const std::string script :
+       {"/ClickCount.asp?NewsID=", "/ClickCount.asp?action=Show&NewsID="}) {
+    const auto res = site.get(script + id);
+    ASSERT_TRUE(res) << script;
+    EXPECT_EQ(res->status, 200) << script;
+    EXPECT_EQ(res->body, "") << script;
+  }
+  EXPECT_EQ(clicks(site, hidden), 7);
+  // Once approved, it counts.
+  site.db().execute("UPDATE News SET Auditing = -1 WHERE NewsID = ?", {hidden});
+  EXPECT_EQ(written(site.get("/ClickCount.asp?NewsID=" + id)->body), 8);
+}
+
 }  // namespace
 }  // namespace orvo::testing

@@ -2,10 +2,16 @@
 
 namespace orvo::testing {
 
-ReaderSite::ReaderSite() : served_({.admin_password = kPassword, .demo = true, .clock = &clock_}) {}
+ReaderSite::ReaderSite(std::vector<std::string> trusted_proxies)
+    : served_({.admin_password = kPassword,
+               .demo = true,
+               .clock = &clock_,
+               .configure = [proxies = std::move(trusted_proxies)](host::HttpHostOptions& o) {
+                 o.https.trusted_proxies = proxies;
+               }}) {}
 
-httplib::Result ReaderSite::get(const std::string& target) const {
-  httplib::Headers h;
+httplib::Result ReaderSite::get(const std::string& target, const httplib::Headers& extra) const {
+  httplib::Headers h = extra;
   if (!cookie_.empty()) h.emplace("Cookie", cookie_);
   return served_.client().Get(target, h);
 }

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <string>
+#include <vector>
 
 #include "app/instance.h"
 #include "base/clock.h"
@@ -16,16 +17,17 @@ namespace orvo::testing {
 
 class ReaderSite {
  public:
-  static constexpr const char* kPassword = "pw";
+  static constexpr const char* kPassword = "admin password";
 
-  ReaderSite();
+  // `trusted_proxies`: peers whose X-Forwarded-For names the reader.
+  explicit ReaderSite(std::vector<std::string> trusted_proxies = {});
 
   const app::InstancePaths& paths() const { return served_.paths(); }
   std::string origin() const { return served_.origin(); }
   FixedClock& clock() { return clock_; }
   store::Database db() const { return served_.open_db(); }
 
-  httplib::Result get(const std::string& target) const;
+  httplib::Result get(const std::string& target, const httplib::Headers& extra = {}) const;
   // A form of one of the site's pages, posted as the browser posts it.
   httplib::Result post(const std::string& path, const httplib::Params& fields,
                        const httplib::Headers& extra = {}) const;

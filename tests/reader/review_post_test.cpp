@@ -170,6 +170,33 @@ TEST_F(ReviewPostTest, AnAddressSendsFiveReviewsAMinute) {
   EXPECT_EQ(send("Ann", "later")->status, 303);
 }
 
+TEST(ReviewLimit, BehindATrustedProxyEachReaderHasHisOwnLimit) {
+  const struct {
+    const char* name;
+    std::vector<std::string> proxies;
+    int other_reader;  // what the sixth review gets from the second reader
+  } cases[] = {
+      {"behind a trusted proxy", {"127.0.0.1"}, 303},
+      {"the header of a peer that is no proxy", {}, 429},
+  };
+  for (const auto& c : cases) {
+    ReaderSite site(c.proxies);
+    const Form form = review_form(site.get(ReaderSite::kLibraryPage)->body);
+    const auto send = [&](const char* reader, const std::string& content) {
+      return site
+          .post(path_of(form.action),
+                {{"NewsID", form.news_id}, {"ReviewName", "Ann"}, {"ReviewContent", content}},
+                {{"X-Forwarded-For", reader}})
+          ->status;
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(send("198.51.100.1", "text " + std::to_string(i)), 303);
+    EXPECT_EQ(send("198.51.100.1", "one too many"), 429) << c.name;
+    EXPECT_EQ(send("198.51.100.2", "another reader"), c.other_reader) << c.name;
+    const std::string stored = c.proxies.empty() ? "127.0.0.1" : "198.51.100.1";
+    EXPECT_EQ(site.db().query("SELECT min(IP) FROM Review").field(0).text(), stored) << c.name;
+  }
+}
+
 TEST_F(ReviewPostTest, AGetOfTheScriptStoresNothing) {
   const auto res = site.get("/add-review.asp?NewsID=1&ReviewContent=x");
   EXPECT_EQ(res->status, 405);

@@ -107,6 +107,11 @@ TEST_F(SearchTest, TitlesAndSnippetsAreEscapedWithTheWordsMarked) {
 TEST_F(SearchTest, EmptyAndOverLongSearchesSaySo) {
   EXPECT_NE(search(site, "").find("Type a word to search for."), std::string::npos);
   EXPECT_NE(search(site, "   ").find("Type a word to search for."), std::string::npos);
+  for (const std::string& controls : {std::string("\0", 1), std::string("\0\x01\t\x7f", 4)}) {
+    const std::string page = search(site, controls);
+    EXPECT_NE(page.find("Type a word to search for."), std::string::npos) << page;
+    EXPECT_TRUE(titles(page).empty()) << "an empty search lists nothing";
+  }
   EXPECT_NE(search(site, std::string(101, 'a')).find("longer than 100 characters"),
             std::string::npos);
   EXPECT_NE(search(site, "zebra").find("No article matches."), std::string::npos);

@@ -138,7 +138,7 @@ bool planned(std::string_view sql) {
 class QueryPlanTest : public ::testing::Test {
  protected:
   QueryPlanTest() : paths(dir.path() / "site") {
-    app::create_instance(paths.root, {.admin_password = "pw", .demo = true});
+    app::create_instance(paths.root, {.admin_password = "admin password", .demo = true});
     store::Database db = store::Database::open(paths.db);
     db.transaction([&] {
       const char* chains[] = {"1", "2", "2,3"};
