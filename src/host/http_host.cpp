@@ -141,7 +141,10 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
       pools_(options_.pools ? options_.pools : own_pools_.get()),
       run_page_(std::move(run_page)),
       static_site_(options_.site_root, options_.static_cache_bytes),
-      event_log_(options_.event_log, options_.use_syslog) {
+      own_log_(options_.log ? nullptr
+                            : std::make_unique<store::FileEventLog>(options_.event_log,
+                                                                    options_.use_syslog)),
+      event_log_(options_.log ? *options_.log : *own_log_) {
   if (options_.shared_state) {
     sessions_ = std::make_unique<SharedSessionStore>(pools_->of(options_.database));
     throttle_ = std::make_unique<SharedLoginThrottle>(pools_->of(options_.database));

@@ -44,9 +44,12 @@ namespace orvo::host {
 class ConnectionServer;
 
 struct HttpHostOptions {
-  std::filesystem::path site_root;        // served at "/"
-  std::string database;                   // address of the database the login checks
-  std::filesystem::path event_log;        // the instance's events.log
+  std::filesystem::path site_root;  // served at "/"
+  std::string database;             // address of the database the login checks
+  std::filesystem::path event_log;  // the instance's events.log
+  // The process's one event log, which the site's pages write to as well;
+  // null: the host keeps one of its own on `event_log`. Must outlive the host.
+  store::EventLog* log = nullptr;
   std::string server_name = "localhost";  // SERVER_NAME when the Host header is unusable
   bool log_requests = true;               // one access-log line per request on stderr
   bool use_syslog = true;
@@ -116,7 +119,8 @@ class HttpHost {
   StaticSite static_site_;
   std::unique_ptr<SessionStore> sessions_;
   std::unique_ptr<LoginThrottle> throttle_;
-  store::FileEventLog event_log_;
+  std::unique_ptr<store::FileEventLog> own_log_;  // when the options give none
+  store::EventLog& event_log_;
   SystemClock clock_;
 };
 
