@@ -20,12 +20,26 @@
 #include "host/shared_session_store.h"
 #include "host/static_files.h"
 #include "host/streaming_response.h"
+#include "store/database.h"
 
 namespace orvo::host {
 
 namespace {
 
 constexpr const char* kPagePath = "/admin/news/NewsSave.asp";
+
+// The data folder (where the event log is) and the database's folder and
+// files, whatever their names in the site.
+PrivatePaths never_served(const HttpHostOptions& o) {
+  PrivatePaths never;
+  if (!o.event_log.empty()) never.folders.push_back(o.event_log.parent_path());
+  if (o.database.empty() || store::is_postgres_address(o.database)) return never;
+  const std::filesystem::path db = std::filesystem::absolute(o.database);
+  never.folders.push_back(db.parent_path());
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    never.files.push_back(db.string() + suffix);
+  return never;
+}
 constexpr const char* kLoginFormPath = "/admin/index.htm";
 // The administration folder itself shows the login too.
 constexpr const char* kLoginFormPaths[] = {kLoginFormPath, "/admin/", "/admin"};
@@ -140,7 +154,7 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
       own_pools_(options_.pools ? nullptr : std::make_unique<store::ConnectionPools>()),
       pools_(options_.pools ? options_.pools : own_pools_.get()),
       run_page_(std::move(run_page)),
-      static_site_(options_.site_root, options_.static_cache_bytes),
+      static_site_(options_.site_root, options_.static_cache_bytes, {}, never_served(options_)),
       own_log_(options_.log ? nullptr
                             : std::make_unique<store::FileEventLog>(options_.event_log,
                                                                     options_.use_syslog)),
