@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/text.h"
+#include "host/cache_policy.h"
 #include "host/conditional_get.h"
 #include "host/connection_server.h"
 #include "host/form_reader.h"
@@ -469,6 +470,8 @@ void HttpHost::serve_static(const httplib::Request& req, httplib::Response& res)
   const std::time_t mtime =
       std::chrono::duration_cast<std::chrono::seconds>(file->stamp.mtime).count();
   res.set_header("ETag", etag);
+  // On the 304 as well: it renews the browser's copy.
+  res.set_header("Cache-Control", cache_control_of(req.path, file->path));
   // A date of the second that is still running would also be the date of a
   // change later in it: such a copy must not be asked about by its date.
   const auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -8,7 +8,8 @@
 //                              /admin/logout ends the session
 //   a path of `site.pages`     that page's handler (see site_pages.h)
 //   anything else              a static file of the site root (see StaticSite), with
-//                              ETag and Last-Modified; a 304 when the browser's copy holds;
+//                              ETag, Last-Modified and the Cache-Control of its kind
+//                              (see cache_policy.h); a 304 when the browser's copy holds;
 //                              never the data folder (the event log's) nor the database
 //
 // Sessions live in the server; the browser's cookie holds a random id only.
