@@ -32,10 +32,12 @@ void run_component(const host::ObjectContext& objects) {
 namespace {
 
 host::SiteSetup site_setup(const InstancePaths& paths, const host::DeploymentSettings& settings,
-                           const Clock* clock, store::ConnectionPools* pools) {
+                           const Clock* clock, store::ConnectionPools* pools,
+                           store::EventLog* log) {
   return {.site_root = paths.site_root,
           .database = paths.db,
           .event_log = paths.events,
+          .log = log,
           .clock = clock,
           .settings = settings,
           .pools = pools};
@@ -44,16 +46,18 @@ host::SiteSetup site_setup(const InstancePaths& paths, const host::DeploymentSet
 }  // namespace
 
 host::SitePages console_site(const InstancePaths& paths, const host::DeploymentSettings& settings,
-                             const Clock* clock, bool shared_state, store::ConnectionPools* pools) {
-  console::ConsoleSetup setup{site_setup(paths, settings, clock, pools)};
+                             const Clock* clock, bool shared_state, store::ConnectionPools* pools,
+                             store::EventLog* log) {
+  console::ConsoleSetup setup{site_setup(paths, settings, clock, pools, log)};
   setup.shared_state = shared_state;
   return console::console_pages(setup);
 }
 
 host::SitePages site_pages(const InstancePaths& paths, const host::DeploymentSettings& settings,
-                           const Clock* clock, bool shared_state, store::ConnectionPools* pools) {
-  host::SitePages site = console_site(paths, settings, clock, shared_state, pools);
-  site.pages.merge(reader::reader_pages(site_setup(paths, settings, clock, pools)));
+                           const Clock* clock, bool shared_state, store::ConnectionPools* pools,
+                           store::EventLog* log) {
+  host::SitePages site = console_site(paths, settings, clock, shared_state, pools, log);
+  site.pages.merge(reader::reader_pages(site_setup(paths, settings, clock, pools, log)));
   return site;
 }
 
@@ -96,13 +100,16 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   // Every request, page run and helper thread of this server borrows its
-  // connection here; declared before all of them, so it goes after them.
+  // connection here and writes to this log; declared before all of them, so
+  // they go after them. One log: two on one file would split long lines.
+  store::FileEventLog log(paths.events);
   store::ConnectionPools pools;
   host::HttpHostOptions host_options;
   host_options.site_root = paths.site_root;
   host_options.database = paths.db;
   host_options.pools = &pools;
   host_options.event_log = paths.events;
+  host_options.log = &log;
   host_options.server_name = options.server_name.empty()
                                  ? options.host + ":" + std::to_string(options.port)
                                  : options.server_name;
@@ -116,7 +123,7 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   const bool shared_work = host_options.shared_state && !options.no_shared_work;
   if (shared_work) host_options.settings.server_id = store::random_token(12);
   host_options.site =
-      site_pages(paths, host_options.settings, nullptr, host_options.shared_state, &pools);
+      site_pages(paths, host_options.settings, nullptr, host_options.shared_state, &pools, &log);
   std::optional<host::HttpHost> http_host;
   int port = 0;
   try {
@@ -128,12 +135,10 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   }
   host::HttpHost& http = *http_host;
   // The shared tables came with the schema step above.
-  std::optional<store::FileEventLog> helper_log;
   std::optional<regen::SliceHelper> helper;
   if (shared_work) {
-    helper_log.emplace(paths.events);
     helper.emplace(regen::HelperSetup{paths.db, paths.site_root, host_options.settings.server_id,
-                                      host_options.settings, &*helper_log, nullptr, &pools});
+                                      host_options.settings, &log, nullptr, &pools});
   }
   std::atomic<bool> serving{true};
   std::thread stopper([&] {

@@ -34,16 +34,18 @@ struct InstancePaths;
 
 // The administration console of the instance, as `serve` plugs it into the
 // host; `clock` null for the system clock; `pools` the server's connections
-// (null: each request opens its own), which must outlive the pages.
+// (null: each request opens its own) and `log` the process's event log (null:
+// failures show on the page alone), which must outlive the pages.
 host::SitePages console_site(const InstancePaths& paths, const host::DeploymentSettings& settings,
                              const Clock* clock = nullptr, bool shared_state = false,
-                             store::ConnectionPools* pools = nullptr);
+                             store::ConnectionPools* pools = nullptr,
+                             store::EventLog* log = nullptr);
 
 // Everything of the site that `serve` plugs into the host: the console and
 // the public site's scripts; the rest as for `console_site`.
 host::SitePages site_pages(const InstancePaths& paths, const host::DeploymentSettings& settings,
                            const Clock* clock = nullptr, bool shared_state = false,
-                           store::ConnectionPools* pools = nullptr);
+                           store::ConnectionPools* pools = nullptr, store::EventLog* log = nullptr);
 
 // Brings the instance's database up to this version's schema (new tables,
 // columns and the search index); nothing stored is changed. Throws when the

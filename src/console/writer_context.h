@@ -37,8 +37,8 @@ class WriterContext {
   host::LocalServer server_;
   host::MemoryResponse response_;
   host::MemorySession session_;
-  std::unique_ptr<store::EventLog> log_;
-  front::Context ctx_;  // last: it points at the members above
+  store::MemoryEventLog unlogged_;  // where kNone sends them
+  front::Context ctx_;              // last: it points at the members above
 };
 
 }  // namespace orvo::console

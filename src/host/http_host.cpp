@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/text.h"
+#include "host/cache_policy.h"
 #include "host/conditional_get.h"
 #include "host/connection_server.h"
 #include "host/form_reader.h"
@@ -20,12 +21,26 @@
 #include "host/shared_session_store.h"
 #include "host/static_files.h"
 #include "host/streaming_response.h"
+#include "store/database.h"
 
 namespace orvo::host {
 
 namespace {
 
 constexpr const char* kPagePath = "/admin/news/NewsSave.asp";
+
+// The data folder (where the event log is) and the database's folder and
+// files, whatever their names in the site.
+PrivatePaths never_served(const HttpHostOptions& o) {
+  PrivatePaths never;
+  if (!o.event_log.empty()) never.folders.push_back(o.event_log.parent_path());
+  if (o.database.empty() || store::is_postgres_address(o.database)) return never;
+  const std::filesystem::path db = std::filesystem::absolute(o.database);
+  never.folders.push_back(db.parent_path());
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    never.files.push_back(db.string() + suffix);
+  return never;
+}
 constexpr const char* kLoginFormPath = "/admin/index.htm";
 // The administration folder itself shows the login too.
 constexpr const char* kLoginFormPaths[] = {kLoginFormPath, "/admin/", "/admin"};
@@ -144,8 +159,11 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
       own_pools_(options_.pools ? nullptr : std::make_unique<store::ConnectionPools>()),
       pools_(options_.pools ? options_.pools : own_pools_.get()),
       run_page_(std::move(run_page)),
-      static_site_(options_.site_root, options_.static_cache_bytes),
-      event_log_(options_.event_log, options_.use_syslog) {
+      static_site_(options_.site_root, options_.static_cache_bytes, {}, never_served(options_)),
+      own_log_(options_.log ? nullptr
+                            : std::make_unique<store::FileEventLog>(options_.event_log,
+                                                                    options_.use_syslog)),
+      event_log_(options_.log ? *options_.log : *own_log_) {
   if (options_.shared_state) {
     sessions_ = std::make_unique<SharedSessionStore>(pools_->of(options_.database));
     throttle_ = std::make_unique<SharedLoginThrottle>(pools_->of(options_.database));
@@ -507,6 +525,8 @@ void HttpHost::serve_static(const httplib::Request& req, httplib::Response& res)
   const std::time_t mtime =
       std::chrono::duration_cast<std::chrono::seconds>(file->stamp.mtime).count();
   res.set_header("ETag", etag);
+  // On the 304 as well: it renews the browser's copy.
+  res.set_header("Cache-Control", cache_control_of(req.path, file->path));
   // A date of the second that is still running would also be the date of a
   // change later in it: such a copy must not be asked about by its date.
   const auto now = std::chrono::system_clock::now().time_since_epoch();

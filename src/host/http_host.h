@@ -8,7 +8,9 @@
 //                              /admin/logout ends the session
 //   a path of `site.pages`     that page's handler (see site_pages.h)
 //   anything else              a static file of the site root (see StaticSite), with
-//                              ETag and Last-Modified; a 304 when the browser's copy holds
+//                              ETag, Last-Modified and the Cache-Control of its kind
+//                              (see cache_policy.h); a 304 when the browser's copy holds;
+//                              never the data folder (the event log's) nor the database
 //
 // Sessions live in the server; the browser's cookie holds a random id only.
 // A request body is read only once the request may have it: a large one
@@ -44,9 +46,12 @@ namespace orvo::host {
 class ConnectionServer;
 
 struct HttpHostOptions {
-  std::filesystem::path site_root;        // served at "/"
-  std::string database;                   // address of the database the login checks
-  std::filesystem::path event_log;        // the instance's events.log
+  std::filesystem::path site_root;  // served at "/"
+  std::string database;             // address of the database the login checks
+  std::filesystem::path event_log;  // the instance's events.log
+  // The process's one event log, which the site's pages write to as well;
+  // null: the host keeps one of its own on `event_log`. Must outlive the host.
+  store::EventLog* log = nullptr;
   std::string server_name = "localhost";  // SERVER_NAME when the Host header is unusable
   bool log_requests = true;               // one access-log line per request on stderr
   bool use_syslog = true;
@@ -119,7 +124,8 @@ class HttpHost {
   StaticSite static_site_;
   std::unique_ptr<SessionStore> sessions_;
   std::unique_ptr<LoginThrottle> throttle_;
-  store::FileEventLog event_log_;
+  std::unique_ptr<store::FileEventLog> own_log_;  // when the options give none
+  store::EventLog& event_log_;
   SystemClock clock_;
 };
 

@@ -25,6 +25,7 @@
 #include "host/session_store.h"
 #include "host/web_host.h"
 #include "store/connection_pool.h"
+#include "store/event_log.h"
 
 namespace orvo::host {
 
@@ -33,9 +34,12 @@ namespace orvo::host {
 struct SiteSetup {
   std::filesystem::path site_root;  // the public folder, served at "/"
   std::string database;             // its address: a SQLite file or a postgresql:// one
-  std::filesystem::path event_log;  // data/events.log
-  const Clock* clock = nullptr;     // the system clock when null
-  DeploymentSettings settings;      // as the administration page has them
+  std::filesystem::path event_log;  // data/events.log, which the console reads
+  // The process's one event log, where the pages' writers report failures;
+  // null: they report on the page alone. Must outlive the pages.
+  store::EventLog* log = nullptr;
+  const Clock* clock = nullptr;  // the system clock when null
+  DeploymentSettings settings;   // as the administration page has them
   // The server's connections, lent to each request; null: each request opens
   // its own. Must outlive the pages.
   store::ConnectionPools* pools = nullptr;

@@ -20,14 +20,8 @@ bool servable_name(const std::string& name) {
          !text::iequals(fs::path(name).extension().string(), ".asp");
 }
 
-bool servable_kind(const struct stat& st) {
-  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
-}
-
-bool inside(const fs::path& real_root, const fs::path& real_file) {
-  const auto [end, _] =
-      std::mismatch(real_root.begin(), real_root.end(), real_file.begin(), real_file.end());
-  return end == real_root.end();
+bool one_of(const std::vector<FileId>& ids, const struct stat& st) {
+  return std::find(ids.begin(), ids.end(), id_of(st)) != ids.end();
 }
 
 // Reads from `fd` until its end; false on a failed read.
@@ -46,12 +40,13 @@ bool read_all(int fd, std::string& bytes) {
 
 }  // namespace
 
-FileHandle::~FileHandle() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-StaticSite::StaticSite(fs::path root, size_t cache_bytes, FolderNames::Now now)
-    : root_(std::move(root)), now_(now), names_(std::move(now)), cache_(cache_bytes) {
+StaticSite::StaticSite(fs::path root, size_t cache_bytes, FolderNames::Now now,
+                       PrivatePaths never_served)
+    : root_(std::move(root)),
+      never_served_(std::move(never_served)),
+      now_(now),
+      names_(std::move(now)),
+      cache_(cache_bytes) {
   if (!now_)
     now_ = [] {
       return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -59,27 +54,71 @@ StaticSite::StaticSite(fs::path root, size_t cache_bytes, FolderNames::Now now)
     };
 }
 
-// The entry of `folder` named `name`, exactly or else without regard to case.
-std::optional<fs::path> StaticSite::find_entry(const fs::path& folder, const std::string& name) {
-  std::error_code ec;
-  if (fs::exists(folder / name, ec)) return folder / name;
-  return names_.find(folder, name);
+// Taken at each request: a database or folder made again since is the new one.
+StaticSite::PrivateIds StaticSite::private_ids() const {
+  PrivateIds ids;
+  struct stat st;
+  for (const fs::path& folder : never_served_.folders)
+    if (::stat(folder.c_str(), &st) == 0) ids.folders.push_back(id_of(st));
+  for (const fs::path& file : never_served_.files)
+    if (::stat(file.c_str(), &st) == 0) ids.files.push_back(id_of(st));
+  return ids;
 }
 
-// The names of the URL, one folder level at a time.
-std::optional<fs::path> StaticSite::walk(const std::vector<std::string>& segments) {
-  fs::path current = root_;
-  std::error_code ec;
-  for (const std::string& segment : segments) {
-    if (!fs::is_directory(current, ec)) return std::nullopt;
-    const auto next = find_entry(current, segment);
-    if (!next) return std::nullopt;
-    current = *next;
-  }
-  return current;
+// The entry of `folder` named `name`, exactly or else without regard to case;
+// `found` is the name it has.
+FileHandle StaticSite::find_entry(int folder, const std::string& folder_path,
+                                  const std::string& name, std::string& found, struct stat& st) {
+  FileHandle entry = opener_.open_entry(folder, name, st);
+  found = name;
+  if (entry.is_open() || errno != ENOENT) return entry;
+  // The remembered names only suggest a spelling; it is opened below
+  // `folder` like any other.
+  const auto other = names_.find(folder_path, name);
+  if (!other) return FileHandle(-1);
+  found = other->filename().string();
+  return opener_.open_entry(folder, found, st);
 }
 
-std::optional<std::string> StaticSite::locate(std::string_view url_path, struct stat& st) {
+// Goes from the folder `at` down to its entry `name`; false when there is
+// none that may be served.
+bool StaticSite::step(Found& at, const std::string& name, const PrivateIds& never) {
+  std::string found;
+  struct stat st;
+  FileHandle entry = find_entry(at.entry.fd(), at.path, name, found, st);
+  if (!entry.is_open() || !servable_name(found)) return false;
+  if (S_ISDIR(st.st_mode) ? one_of(never.folders, st) : !S_ISREG(st.st_mode)) return false;
+  at.folder = std::move(at.entry);
+  at.entry = std::move(entry);
+  at.name = std::move(found);
+  (at.path += '/') += at.name;
+  at.st = st;
+  return true;
+}
+
+// A hard link, or a file in a private folder that the walk did not pass
+// through (the root itself): told by what the file is.
+bool StaticSite::private_file(const Found& file, const PrivateIds& never) const {
+  if (file.st.st_nlink <= 1 && never.folders.empty()) return false;
+  if (one_of(never.files, file.st)) return true;
+  struct stat folder;
+  return ::fstat(file.folder.fd(), &folder) != 0 || one_of(never.folders, folder);
+}
+
+std::optional<StaticSite::Found> StaticSite::locate(const std::vector<std::string>& segments) {
+  const PrivateIds never = private_ids();
+  Found at;
+  at.path = root_.string();
+  at.entry = opener_.open_folder(at.path);
+  if (!at.entry.is_open() || ::fstat(at.entry.fd(), &at.st) != 0) return std::nullopt;
+  for (const std::string& segment : segments)
+    if (!S_ISDIR(at.st.st_mode) || !step(at, segment, never)) return std::nullopt;
+  if (S_ISDIR(at.st.st_mode) && !step(at, "index.htm", never)) return std::nullopt;
+  if (!S_ISREG(at.st.st_mode) || private_file(at, never)) return std::nullopt;
+  return at;
+}
+
+std::optional<StaticFile> StaticSite::open(std::string_view url_path) {
   if (url_path.empty() || url_path.front() != '/') return std::nullopt;
   if (url_path.find('\\') != std::string_view::npos ||
       url_path.find('\0') != std::string_view::npos)
@@ -90,69 +129,26 @@ std::optional<std::string> StaticSite::locate(std::string_view url_path, struct 
     if (!servable_name(segment)) return std::nullopt;
     segments.push_back(std::move(segment));
   }
-  // Where every name is found as it is written, one look at the whole path
-  // gives what the walk would; only the others need the walk.
-  std::string exact = root_.string();
-  for (const std::string& segment : segments) (exact += '/') += segment;
-  std::optional<std::string> current;
-  if (::stat(exact.c_str(), &st) == 0 && servable_kind(st)) {
-    current = std::move(exact);
-  } else {
-    const auto found = walk(segments);
-    if (!found || ::stat(found->c_str(), &st) != 0) return std::nullopt;
-    current = found->string();
-  }
-  if (S_ISDIR(st.st_mode)) {
-    const auto index = find_entry(*current, "index.htm");
-    if (!index || ::stat(index->c_str(), &st) != 0) return std::nullopt;
-    current = index->string();
-  }
-  if (!S_ISREG(st.st_mode) || !servable_name(current->substr(current->rfind('/') + 1)))
-    return std::nullopt;
-  return current;
-}
-
-std::optional<StaticFile> StaticSite::open(std::string_view url_path) {
-  struct stat st;
-  const auto file = locate(url_path, st);
+  const auto file = locate(segments);
   if (!file) return std::nullopt;
-  const FileStamp stamp = stamp_of(st);
-  // A kept file was checked to lie inside the root when it was read; the
-  // same stamp is the same file.
-  if (auto kept = cache_.find(*file, stamp)) return StaticFile{*file, stamp, kept, nullptr};
+  const FileStamp stamp = stamp_of(file->st);
+  // The walk has just checked the file; the same stamp is the same contents.
+  if (auto kept = cache_.find(file->path, stamp))
+    return StaticFile{file->path, stamp, kept, nullptr};
   return read(*file);
 }
 
-bool StaticSite::inside_root(int fd, const std::string& file) const {
-  std::error_code ec;
-  const fs::path real_root = fs::canonical(root_, ec);
-  if (ec) return false;
-  // The path of the file that is open, whatever the links on the way; only
-  // where /proc is missing the path is resolved again.
-  std::array<char, 4096> target;
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
-  if (n > 0 && static_cast<size_t>(n) < target.size())
-    return inside(real_root, fs::path(std::string(target.data(), static_cast<size_t>(n))));
-  const fs::path real_file = fs::canonical(file, ec);
-  struct stat by_path, by_fd;
-  return !ec && ::stat(real_file.c_str(), &by_path) == 0 && ::fstat(fd, &by_fd) == 0 &&
-         by_path.st_dev == by_fd.st_dev && by_path.st_ino == by_fd.st_ino &&
-         inside(real_root, real_file);
-}
-
-std::optional<StaticFile> StaticSite::read(const std::string& file) {
+std::optional<StaticFile> StaticSite::read(const Found& file) {
   const auto read_at = now_();
   // Non-blocking, so that a pipe put in the file's place cannot hold the thread.
-  auto handle =
-      std::make_shared<FileHandle>(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  auto handle = std::make_shared<FileHandle>(
+      opener_.open_for_reading(file.entry.fd(), file.folder.fd(), file.name));
   struct stat before, after;
-  if (handle->fd() < 0 || ::fstat(handle->fd(), &before) != 0 || !S_ISREG(before.st_mode) ||
-      !inside_root(handle->fd(), file))
+  if (!handle->is_open() || ::fstat(handle->fd(), &before) != 0 || !S_ISREG(before.st_mode))
     return std::nullopt;
   const FileStamp stamp = stamp_of(before);
   if (static_cast<size_t>(before.st_size) > cache_.max_file_size())
-    return StaticFile{file, stamp, nullptr, std::move(handle)};
+    return StaticFile{file.path, stamp, nullptr, std::move(handle)};
   auto contents = std::make_shared<CachedFile>();
   contents->stamp = stamp;
   contents->bytes.reserve(static_cast<size_t>(before.st_size));
@@ -160,8 +156,8 @@ std::optional<StaticFile> StaticSite::read(const std::string& file) {
   // A file that changed while it was read is sent as read, but not kept.
   if (::fstat(handle->fd(), &after) == 0 && stamp_of(after) == stamp &&
       contents->bytes.size() == static_cast<size_t>(stamp.size))
-    cache_.keep(file, contents, read_at);
-  return StaticFile{file, stamp, std::move(contents), nullptr};
+    cache_.keep(file.path, contents, read_at);
+  return StaticFile{file.path, stamp, std::move(contents), nullptr};
 }
 
 std::string content_type_of(std::string_view file) {

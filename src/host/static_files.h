@@ -11,23 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/entry_open.h"
 #include "host/file_cache.h"
 #include "host/folder_names.h"
 
 namespace orvo::host {
-
-// An open file, closed with the last copy of its handle.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle();
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // A file ready to send: its whole contents, or, when it is too large to
 // keep, an open handle to read them from.
@@ -38,35 +26,60 @@ struct StaticFile {
   std::shared_ptr<const FileHandle> handle;
 };
 
+// What is never served, whatever name, link or hard link leads to it: the
+// folders (with all below them) and the files, by what they are on disk. The
+// instance's data folder and the database's files go here: serving the
+// database would open it, and closing that descriptor would drop the
+// server's own locks on it.
+struct PrivatePaths {
+  std::vector<std::filesystem::path> folders;
+  std::vector<std::filesystem::path> files;
+};
+
 class StaticSite {
  public:
   StaticSite(std::filesystem::path root, size_t cache_bytes = FileCache::kDefaultCapacity,
-             FolderNames::Now now = {});
+             FolderNames::Now now = {}, PrivatePaths never_served = {});
 
   // The file below the root that the decoded URL path names, with its
   // contents, or nullopt when it names none, one that is never served or
   // one that cannot be read. A name that is not found is looked up again
   // without regard to letter case, one folder level at a time. A folder
-  // stands for its "index.htm". Never served: anything outside the root
-  // (".." segments, links that lead out), hidden names (".x") and ".asp"
-  // sources.
+  // stands for its "index.htm". Never served: anything reached through a
+  // symbolic link (inside the root or not), anything outside the root
+  // (".." segments), hidden names (".x"), ".asp" sources, and the private
+  // paths. Each name is opened below the one before it, as a path only, and
+  // checked before any file is opened for reading.
   std::optional<StaticFile> open(std::string_view url_path);
 
   const FolderNames& folder_names() const { return names_; }
   const FileCache& cache() const { return cache_; }
 
  private:
-  std::optional<std::filesystem::path> find_entry(const std::filesystem::path& folder,
-                                                  const std::string& name);
-  std::optional<std::string> locate(std::string_view url_path, struct stat& st);
-  std::optional<std::filesystem::path> walk(const std::vector<std::string>& segments);
-  std::optional<StaticFile> read(const std::string& file);
-  bool inside_root(int fd, const std::string& file) const;
+  // A file of the site, open as a path only, and the folder it is in.
+  struct Found {
+    FileHandle folder{-1}, entry{-1};
+    std::string name, path;
+    struct stat st {};
+  };
+  struct PrivateIds {
+    std::vector<FileId> folders, files;
+  };
+
+  std::optional<Found> locate(const std::vector<std::string>& segments);
+  bool step(Found& at, const std::string& name, const PrivateIds& never);
+  FileHandle find_entry(int folder, const std::string& folder_path, const std::string& name,
+                        std::string& found, struct stat& st);
+  bool private_file(const Found& file, const PrivateIds& never) const;
+  PrivateIds private_ids() const;
+  std::optional<StaticFile> read(const Found& file);
 
   std::filesystem::path root_;
+  PrivatePaths never_served_;
   FolderNames::Now now_;
   FolderNames names_;
   FileCache cache_;
+  EntryOpener opener_;
 };
 
 // The Content-Type for a file (a path or a name), from its extension.

@@ -18,8 +18,7 @@ ScriptRun::ScriptRun(const ReaderSetup& setup, const host::SiteRequest& request)
       page_request_({}, {},
                     {{"SERVER_NAME", request.fields->server_variable("SERVER_NAME")},
                      {"PATH_INFO", kEnginePage}}),
-      server_(setup.site_root / "admin" / "news", setup.site_root),
-      log_(setup.event_log, false) {}
+      server_(setup.site_root / "admin" / "news", setup.site_root) {}
 
 std::string ScriptRun::site_url() const {
   return site::site_root_url(fields().server_variable("SERVER_NAME"), kEnginePage);
@@ -27,8 +26,8 @@ std::string ScriptRun::site_url() const {
 
 front::Context& ScriptRun::page_context() {
   if (!ctx_) {
-    ctx_.emplace(host::ObjectContext{&server_, &session_, &page_request_, &errors_, &log_, &clock(),
-                                     &setup_.settings, setup_.pools});
+    ctx_.emplace(host::ObjectContext{&server_, &session_, &page_request_, &errors_, setup_.log,
+                                     &clock(), &setup_.settings, setup_.pools});
     // A connection of its own: the script's may still be reading.
     ctx_->database = db_.another();
   }

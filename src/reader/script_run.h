@@ -49,7 +49,6 @@ class ScriptRun {
   host::LocalServer server_;
   host::MemorySession session_;
   host::MemoryResponse errors_;
-  store::FileEventLog log_;
   std::optional<front::Context> ctx_;
 };
 

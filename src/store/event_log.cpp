@@ -1,7 +1,10 @@
 #include "store/event_log.h"
 
+#include <fcntl.h>
 #include <syslog.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -14,6 +17,20 @@ std::string one_line(std::string_view text) {
   for (char& c : line)
     if (c == '\r' || c == '\n') c = ' ';
   return line;
+}
+
+// One write for the whole line: appends of one write each never mix, also
+// with another process's (a second server, `orvopro render`) on the file.
+void append_line(const std::filesystem::path& file, const std::string& line) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
 }
 
 }  // namespace
@@ -33,11 +50,9 @@ FileEventLog::FileEventLog(std::filesystem::path file, bool use_syslog)
 void FileEventLog::write_entry(std::string_view text) noexcept {
   try {
     const std::string line = one_line(text);
+    const std::string entry = local_timestamp() + " " + line + "\n";
     std::lock_guard lock(mutex_);
-    if (std::FILE* f = std::fopen(file_.c_str(), "a")) {
-      std::fprintf(f, "%s %s\n", local_timestamp().c_str(), line.c_str());
-      std::fclose(f);
-    }
+    append_line(file_, entry);
     if (use_syslog_) syslog(LOG_USER | LOG_ERR, "%s", line.c_str());
   } catch (...) {
     // Nowhere left to report to.

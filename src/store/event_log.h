@@ -21,7 +21,10 @@ class EventLog {
 
 // Appends each entry, after its local date and time, as one line to a file
 // (the instance's data/events.log), and sends it to syslog as an error.
-// Thread-safe: the HTTP host shares one log between its request threads.
+// Thread-safe: a process makes one and hands it to everything that writes
+// (the HTTP host, its request threads, the site's pages, the helpers). Each
+// line goes to the file in one append, so lines stay whole also beside other
+// processes' logs on the same file.
 class FileEventLog final : public EventLog {
  public:
   explicit FileEventLog(std::filesystem::path file, bool use_syslog = true);

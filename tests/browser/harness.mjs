@@ -70,6 +70,7 @@ export async function runSteps(steps, { base, shots, password }) {
   const page = await context.newPage();
   const t = {
     page,
+    browser,
     base,
     password,
     state: {},

@@ -112,4 +112,6 @@ if [ "${4:-}" = "--bare" ]; then
 fi
 
 rm -rf "$work/screenshots"
+# The demo's site folder, for steps that set the age of its pages.
+export ORVO_SITE_ROOT="$instance/server/public"
 ORVO_PASSWORD="$password" node "$work/$test" "http://127.0.0.1:$demo_port" "$work/screenshots"

@@ -99,6 +99,46 @@ TEST(StaticFiles, AnUnchangedPageIsAnswered304ByItsTagOrDate) {
   EXPECT_EQ(source->status, 404);
 }
 
+TEST(StaticFiles, EachKindOfFileSaysHowLongItMayBeKeptAndIsAnswered304AsWell) {
+  ServingSite site;
+  const fs::path root = site.paths().site_root;
+  const char* const kPage = "no-cache";
+  const char* const kUnique = "public, max-age=31536000, immutable";
+  const char* const kAsset = "public, max-age=300";
+  const std::pair<const char*, const char*> cases[] = {
+      {"/page.htm", kPage},
+      {"/sports/", kPage},
+      {"/sports/Index.HTM", kPage},
+      {"/rss.xml", kPage},
+      {"/UploadFiles/remote/up_1.png", kUnique},
+      {"/uploadfiles/REMOTE/up_1.png", kUnique},
+      {"/UploadFiles/notes.htm", kPage},
+      {"/style.css", kAsset},
+      {"/images/logo.gif", kAsset},
+  };
+  for (const char* file : {"page.htm", "sports/Index.htm", "rss.xml", "UploadFiles/remote/up_1.png",
+                           "UploadFiles/notes.htm", "style.css", "images/logo.gif"}) {
+    write_file(root / file, std::string("contents of ") + file);
+    age(root / file, 3600);
+  }
+  httplib::Client client = site.client();
+  for (const auto& [url, policy] : cases) {
+    auto first = client.Get(url);
+    ASSERT_TRUE(first) << url;
+    EXPECT_EQ(first->status, 200) << url;
+    EXPECT_EQ(first->get_header_value("Cache-Control"), policy) << url;
+    const httplib::Headers by_tag{{"If-None-Match", first->get_header_value("ETag")}};
+    const httplib::Headers by_date{{"If-Modified-Since", first->get_header_value("Last-Modified")}};
+    for (const httplib::Headers& ask : {by_tag, by_date}) {
+      auto again = client.Get(url, ask);
+      ASSERT_TRUE(again) << url;
+      EXPECT_EQ(again->status, 304) << url << " " << ask.begin()->first;
+      EXPECT_EQ(again->body, "") << url;
+      EXPECT_EQ(again->get_header_value("Cache-Control"), policy) << url;
+    }
+  }
+}
+
 TEST(StaticFiles, APageMadeInTheSameClockStepAsTheFolderWasReadIsFound) {
   ServingSite site;
   const fs::path folder = site.paths().site_root / "news";

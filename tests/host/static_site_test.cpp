@@ -1,6 +1,7 @@
 // The site's static files: what a URL names, what is never served, and
 // contents read once and read again when the file changes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/static_files.h"
@@ -58,15 +59,40 @@ TEST(StaticSite, SourcesHiddenNamesAndWhatLiesOutsideTheRootAreNeverServed) {
   Site s;
   fs::create_directory_symlink(s.data, s.root / "linked");
   fs::create_symlink(s.data / "news.db", s.root / "db.htm");
+  // Links are never followed, also those that stay inside the root: a
+  // link is checked once, what it leads to may change at any time.
   fs::create_directory_symlink(s.root / "news", s.root / "alias");
+  fs::create_symlink(s.root / "index.htm", s.root / "front.htm");
+  fs::create_symlink("Index.htm", s.root / "news" / "index.html");
+  ASSERT_EQ(::mkfifo((s.root / "pipe.htm").c_str(), 0644), 0);
   for (const char* url :
        {"/admin/conn.asp", "/admin/CONN.ASP", "/ADMIN/Conn.Asp", "/.secret", "/../data/news.db",
         "/news/../../data/news.db", "/news/./Index.htm", "/linked/news.db", "/db.htm",
-        "/data/news.db", "/news\\Index.htm", "news/Index.htm", ""})
+        "/data/news.db", "/news\\Index.htm", "news/Index.htm", "", "/alias/20240102/a1.htm",
+        "/ALIAS/20240102/a1.htm", "/alias", "/front.htm", "/news/index.html", "/pipe.htm"})
     EXPECT_EQ(s.get(url), "-") << url;
   EXPECT_EQ(s.get(std::string_view("/index.htm\0x", 12)), "-");
-  // A link that stays inside the root is followed.
-  EXPECT_EQ(s.get("/alias/20240102/a1.htm"), "article one");
+}
+
+TEST(StaticSite, PrivateFoldersAndFilesAreNeverServedWhateverNameLeadsToThem) {
+  Site s;
+  // The database reached by a hard link, and a data folder that lies below
+  // the root, as a connection include may place it.
+  ASSERT_EQ(::link((s.data / "news.db").c_str(), (s.root / "copy.htm").c_str()), 0);
+  write_file(s.root / "Store" / "news.db", "SQLite format 3");
+  write_file(s.root / "Store" / "notes.htm", "notes");
+  write_file(s.root / "news.db", "SQLite format 3");
+  host::StaticSite site(
+      s.root, 1 << 20, an_hour_ahead,
+      {.folders = {s.data, s.root / "Store"}, .files = {s.data / "news.db", s.root / "news.db"}});
+  for (const char* url : {"/copy.htm", "/store/notes.htm", "/Store/notes.htm", "/STORE/news.db",
+                          "/news.db", "/Store"})
+    EXPECT_FALSE(site.open(url)) << url;
+  ASSERT_TRUE(site.open("/news/20240102/a1.htm"));
+  // Not by name: a file that only bears the name of a private one is served.
+  fs::remove(s.root / "copy.htm");
+  write_file(s.root / "copy.htm", "a page");
+  EXPECT_TRUE(site.open("/copy.htm"));
 }
 
 TEST(StaticSite, AKeptFileIsNotServedOnceItsFolderLeadsOutOfTheRoot) {

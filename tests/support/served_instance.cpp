@@ -13,16 +13,18 @@ ServedInstance::ServedInstance(ServedOptions o) : paths_(dir_.path() / "site") {
     store::Database db = open_db();
     o.prepare(db);
   }
+  log_ = std::make_unique<store::FileEventLog>(paths_.events, false);
   host::HttpHostOptions options;
   options.site_root = paths_.site_root;
   options.database = paths_.db;
   options.event_log = paths_.events;
+  options.log = log_.get();
   options.log_requests = false;
   options.use_syslog = false;
   options.clock = o.clock;
   if (o.site_pages) {
     options.pools = &pools_;
-    options.site = app::site_pages(paths_, options.settings, o.clock, false, &pools_);
+    options.site = app::site_pages(paths_, options.settings, o.clock, false, &pools_, log_.get());
   }
   if (o.configure) o.configure(options);
   host_ = std::make_unique<host::HttpHost>(options, std::move(o.runner));

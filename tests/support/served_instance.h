@@ -61,7 +61,8 @@ class ServedInstance {
   TempDir dir_;
   TestDatabase place_{suite_engine(), dir_.path() / "site" / "data" / "news.db"};
   app::InstancePaths paths_;
-  store::ConnectionPools pools_;  // the server's, as `serve` has them
+  store::ConnectionPools pools_;              // the server's, as `serve` has them
+  std::unique_ptr<store::FileEventLog> log_;  // the server's one event log
   std::unique_ptr<host::HttpHost> host_;
   int port_ = 0;
   std::thread thread_;
