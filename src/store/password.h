@@ -20,6 +20,10 @@ std::string random_token(size_t bytes);
 // the table learns nothing that opens the session. Lower-case hex, 64 digits.
 std::string secret_digest(std::string_view secret);
 
+// Whether two secrets (tokens) are equal, in a time that does not depend on
+// where they differ, so that timing a guess tells nothing of the secret.
+bool same_secret(std::string_view a, std::string_view b);
+
 // A password of letters and digits that is easy to type, for new instances.
 std::string random_password(size_t length = 16);
 
