@@ -97,9 +97,7 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
   return frame.page("editor", view, status);
 }
 
-namespace {
-
-host::SiteAnswer editor_form(Frame& frame, FormTokens& tokens) {
+host::SiteAnswer editor_page(Frame& frame, FormTokens& tokens) {
   const host::Request& r = frame.fields();
   const std::string news_id = r.value("NewsID");
   if (news_id.empty())
@@ -111,17 +109,6 @@ host::SiteAnswer editor_form(Frame& frame, FormTokens& tokens) {
                        frame.texts().format("NoSuchArticle", {news_id}), 404);
   const bool repeat = r.value("Sent") == "1";
   return editor_with(frame, tokens, *stored, repeat ? frame.texts()("AlreadySent") : "", "");
-}
-
-}  // namespace
-
-host::SiteAnswer editor_page(Frame& frame, FormTokens& tokens) {
-  host::SiteAnswer answer = editor_form(frame, tokens);
-  // Back to a sent form must show it with its token, not a fresh one that
-  // would store the article again: the browser keeps this page (never a
-  // shared cache) and takes it from there on Back, asking again otherwise.
-  if (answer.location.empty()) answer.headers.emplace_back("Cache-Control", "private, no-cache");
-  return answer;
 }
 
 }  // namespace orvo::console
