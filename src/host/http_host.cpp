@@ -124,8 +124,6 @@ std::string field_of(const FieldList& fields, std::string_view name) {
 }
 
 void send_answer(httplib::Response& res, const SiteAnswer& answer) {
-  // The page's own headers replace the host's (a page that may be cached).
-  for (const auto& header : answer.headers) res.headers.erase(header.first);
   for (const auto& [name, value] : answer.headers) res.set_header(name, value);
   if (!answer.location.empty()) {
     res.status = answer.status == 303 ? 303 : 302;
