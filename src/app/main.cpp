@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
                    "threads that a regeneration run writes article and review pages on "
                    "(default: one per core)")
       ->check(CLI::PositiveNumber);
+  serve_cmd->add_option("--admin-origin", serve_options.admin_origin,
+                        "serve the console only at this origin (e.g. http://admin.example:8080), "
+                        "so that scripts of public pages are of another origin; needs "
+                        "--server-name");
   serve_cmd->add_flag("--shared-state", serve_options.shared_state,
                       "several servers share this database and site folder: keep sessions, the "
                       "login brake and form tokens in the database, and split regeneration runs "

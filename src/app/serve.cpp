@@ -73,6 +73,11 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
               << " holds no instance (run orvopro init first)\n";
     return 1;
   }
+  // The pages written from the console link to the public site by this name.
+  if (!options.admin_origin.empty() && options.server_name.empty()) {
+    std::cerr << "orvopro: --admin-origin needs --server-name, the public site's host name\n";
+    return 1;
+  }
   // Checked once here, so a typo stops the start instead of failing every fetch.
   try {
     remote::parse_allow_list(options.fetch_allow);
@@ -117,6 +122,7 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   host_options.settings.fetch_allow = options.fetch_allow;
   host_options.settings.jobs = options.jobs;
   host_options.https = {options.behind_https, options.trusted_proxies};
+  host_options.admin_origin = options.admin_origin;
   // A PostgreSQL database is there to be shared by several servers, so the
   // state that must hold across them lives in it without being asked for.
   host_options.shared_state = options.shared_state || store::is_postgres_address(paths.db);
@@ -151,9 +157,11 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
       }
     }
   });
+  const std::string admin = options.admin_origin.empty()
+                                ? "http://" + options.host + ":" + std::to_string(port)
+                                : options.admin_origin;
   std::cerr << "orvopro: serving " << paths.site_root.string() << " at http://" << options.host
-            << ":" << port << "/ (administration: http://" << options.host << ":" << port
-            << "/admin/)\n";
+            << ":" << port << "/ (administration: " << admin << "/admin/)\n";
   http.run();
   // The server may also stop without a signal; the stopper then ends at its next tick.
   serving = false;

@@ -25,6 +25,9 @@ struct ServeOptions {
   // always so on PostgreSQL.
   bool shared_state = false;
   bool no_shared_work = false;  // regeneration runs stay on the server that starts them
+  // The origin the console is served at ("http://admin.example:8080"), which
+  // then serves nothing else; "": at every host name. Needs `server_name`.
+  std::string admin_origin;
 };
 
 // One request of the administration page: the component, start to end.

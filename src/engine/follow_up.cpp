@@ -50,9 +50,14 @@ void build_follow_up(Context& ctx) {
   b.back_to_list = button(
       lang(ctx, "NewsSave_Pro_OK"),
       "Movego(); window.location='NewsManage.asp?CategoryName=" + name + "&CategoryID=" + id + "'");
+  // The refreshes act by GET: a browser that does not say where a request
+  // comes from gets them run by the session's token only.
+  const std::string token = ctx.session().value(host::kActionToken);
+  const std::string token_query =
+      token.empty() ? "" : std::string("&") + host::kActionToken + "=" + in_button(token);
   const auto refresh = [&](const char* key, const char* result) {
     return button(lang(ctx, key), std::string("window.location='NewsSave.asp?result=") + result +
-                                      "&" + b.category_query + "'");
+                                      "&" + b.category_query + token_query + "'");
   };
   b.site_index = refresh("newsmanage_UpdateIndex", "upindex");
   b.current_category = refresh("newsmanage_UpDateCurrentPage", "upcategory");

@@ -10,7 +10,8 @@ namespace orvo::engine {
 using front::Context;
 
 // Fills `Context::follow_up` from the request and the prepared news form. Every
-// value is escaped for where it lands; ordinary values come out as typed.
+// value is escaped for where it lands; ordinary values come out as typed. The
+// buttons that refresh pages carry the session's `host::kActionToken`, if any.
 void build_follow_up(Context& ctx);
 
 // The standard button rows.

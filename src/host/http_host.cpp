@@ -22,6 +22,7 @@
 #include "host/static_files.h"
 #include "host/streaming_response.h"
 #include "store/database.h"
+#include "store/password.h"
 
 namespace orvo::host {
 
@@ -113,6 +114,28 @@ bool login_form_path(const std::string& path) {
   return false;
 }
 
+// The administration folder, where the console's side and its files live.
+bool under_admin(std::string_view path) {
+  return text::iequals(path, "/admin") || text::iequals(path.substr(0, 7), "/admin/");
+}
+
+// The admin origin as the options give it, in the form browsers send it.
+std::string checked_admin_origin(const std::string& given, const std::string& server_name) {
+  if (given.empty()) return "";
+  const std::optional<std::string> origin = origin_of(given);
+  std::string_view rest(given);
+  rest.remove_prefix(std::min(rest.size(), rest.find("://") + 3));
+  rest = rest.substr(std::min(rest.size(), rest.find('/')));
+  if (!origin || (!rest.empty() && rest != "/"))
+    throw std::invalid_argument("the admin origin " + given +
+                                " is not an origin such as http://admin.example:8080");
+  const std::string scheme = origin->substr(0, origin->find("://") + 3);
+  if (origin_of(scheme + server_name) == origin)
+    throw std::invalid_argument("the admin origin " + given + " must differ from the server name " +
+                                server_name + ", which the public pages are served at");
+  return *origin;
+}
+
 std::string field_of(const FieldList& fields, std::string_view name) {
   for (const auto& [key, value] : fields)
     if (text::iequals(key, name)) return value;
@@ -171,6 +194,7 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
     sessions_ = std::make_unique<MemorySessionStore>();
     throttle_ = std::make_unique<MemoryLoginThrottle>();
   }
+  options_.admin_origin = checked_admin_origin(options_.admin_origin, options_.server_name);
   for (const std::string& proxy : options_.https.trusted_proxies)
     if (!is_ip_address(proxy))
       throw std::invalid_argument("the trusted proxy " + proxy + " is not an IP address");
@@ -267,7 +291,9 @@ bool HttpHost::refuse_before_body(const httplib::Request& req, httplib::Response
     refuse(res, 405, "Method not allowed");
     return true;
   }
-  if ((page || ((login || site) && post)) && !from_this_site(req)) {
+  if (refuse_by_origin(req, res)) return true;
+  // The public site's scripts take forms from the public pages.
+  if (site && post && !console_path(req.path) && !from_this_site(req)) {
     refuse(res, 403, "This page accepts requests from this site's own pages only.");
     return true;
   }
@@ -285,6 +311,66 @@ bool HttpHost::refuse_before_body(const httplib::Request& req, httplib::Response
   else
     refuse(res, 413, "The request is too large.");
   return true;
+}
+
+// The console's side: what acts with the session, below the administration folder.
+bool HttpHost::console_path(const std::string& path) const {
+  if (!under_admin(path)) return false;
+  for (const char* p : {kPagePath, kLoginPath, kLogoutPath})
+    if (text::iequals(path, p)) return true;
+  return login_form_path(path) || site_page(path) != nullptr;
+}
+
+// The console's side answers only what its own pages start; with an admin
+// origin, only at that origin, which serves nothing else.
+bool HttpHost::refuse_by_origin(const httplib::Request& req, httplib::Response& res) {
+  const bool get = req.method == "GET" || req.method == "HEAD";
+  const bool console = console_path(req.path);
+  const std::string& admin = options_.admin_origin;
+  if (!admin.empty()) {
+    const bool to_admin = addressed_to(req, admin);
+    if (to_admin && !under_admin(req.path)) {
+      // A public page at the console's origin would run its scripts as the console.
+      redirect_to(res, std::string(over_https(req, options_.https) ? "https://" : "http://") +
+                           options_.server_name + req.target);
+      return true;
+    }
+    if (!to_admin && console) {
+      // The log-in link of the public pages leads on to the console.
+      if (get && login_form_path(req.path)) {
+        redirect_to(res, admin + req.target);
+        return true;
+      }
+      refuse(res, 403, "The console is served at " + admin + "/admin/ only.");
+      return true;
+    }
+  }
+  // The login form changes nothing, and other sites may link to it.
+  if (!console || (get && login_form_path(req.path))) return false;
+  if (!from_own_origin(req, admin)) {
+    refuse(res, 403, "This page accepts requests from the console's own pages only.");
+    return true;
+  }
+  if (action_token_missing(req)) {
+    refuse(res, 403, "This link lacks the session's token; open it from the console's own pages.");
+    return true;
+  }
+  return false;
+}
+
+// A GET that acts, from a browser that does not say where it comes from (an
+// old one, a script), needs the session's token in its query: the pages
+// write it into their links, and another site cannot know it.
+bool HttpHost::action_token_missing(const httplib::Request& req) {
+  const bool acting = text::iequals(req.path, kPagePath) || text::iequals(req.path, kLogoutPath);
+  if (req.method == "POST" || !acting || req.has_header("Sec-Fetch-Site")) return false;
+  const std::string id = cookie_value(req, kCookie);
+  const std::optional<SessionValues> values = id.empty() ? std::nullopt : sessions_->find(id);
+  // Without a session nothing can change: the page sends the browser to the login.
+  if (!values) return false;
+  const auto token = values->find(kActionToken);
+  return token == values->end() || token->second.empty() ||
+         !store::same_secret(field_of(query_fields(req), kActionToken), token->second);
 }
 
 void HttpHost::route(const httplib::Request& req, httplib::Response& res,
@@ -313,6 +399,9 @@ std::string HttpHost::client_of(const httplib::Request& req) const {
 }
 
 std::string HttpHost::server_name_of(const httplib::Request& req) const {
+  // What the console's side writes links to the public site, not to the console.
+  if (!options_.admin_origin.empty() && addressed_to(req, options_.admin_origin))
+    return options_.server_name;
   const std::string host = req.get_header_value("Host");
   return usable_host(host) ? host : options_.server_name;
 }
@@ -357,6 +446,8 @@ void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res, F
   });
 
   res.set_header("Cache-Control", "no-store");
+  // Links the page writes may carry the session's token: none leaves in a Referer.
+  res.set_header("Referrer-Policy", "same-origin");
   if (!job->channel->wait_until_started()) {
     job->worker.join();
     const auto location = job->channel->redirect_location();
@@ -428,7 +519,7 @@ namespace {
 // The slot an admitted log-in attempt holds, given back however the attempt ends.
 class AttemptSlot {
  public:
-  AttemptSlot(LoginThrottle& brake, std::string address, std::string user, store::FileEventLog& log)
+  AttemptSlot(LoginThrottle& brake, std::string address, std::string user, store::EventLog& log)
       : brake_(brake), address_(std::move(address)), user_(std::move(user)), log_(log) {}
   ~AttemptSlot() { end(LoginOutcome::kUnchecked); }
   AttemptSlot(const AttemptSlot&) = delete;
@@ -448,7 +539,7 @@ class AttemptSlot {
  private:
   LoginThrottle& brake_;
   std::string address_, user_;
-  store::FileEventLog& log_;
+  store::EventLog& log_;
   bool ended_ = false;
 };
 
@@ -502,8 +593,9 @@ void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const
     timeout = session_timeout_minutes(pools_->of(options_.database));
   } catch (const std::exception&) {
   }
-  const std::string id =
-      sessions_->create({{"UserName", name}, {"UserPassword", *stored}}, timeout);
+  const std::string id = sessions_->create(
+      {{"UserName", name}, {"UserPassword", *stored}, {kActionToken, store::random_token(16)}},
+      timeout);
   res.set_header("Set-Cookie", session_cookie(req, id));
   // Only a path of this site: a login must not send the browser elsewhere.
   redirect_to(res, local_return_path(return_to).value_or(options_.site.home));

@@ -12,6 +12,14 @@
 //                              (see cache_policy.h); a 304 when the browser's copy holds;
 //                              never the data folder (the event log's) nor the database
 //
+// The console's side (the administration page, the login and logout, the
+// site pages below /admin/) answers only what its own origin starts (see
+// `from_own_origin`), and a GET that acts (the administration page, the
+// logout) from a browser that does not say where it comes from only with
+// the session's `kActionToken`. With an `admin_origin` that side is served
+// only to requests for that origin, which serves nothing else: the public
+// pages, and the scripts in them, are then of another origin.
+//
 // Sessions live in the server; the browser's cookie holds a random id only.
 // A request body is read only once the request may have it: a large one
 // needs a live session. A page that flushes is sent uncompressed, so each
@@ -72,6 +80,10 @@ struct HttpHostOptions {
   // statements and to every page run; null: the host keeps pools of its own.
   // Must outlive the host.
   store::ConnectionPools* pools = nullptr;
+  // "http://admin.example:8080": the origin the console is served at; "" for
+  // every host name. Pages written from the console then link to the public
+  // site by `server_name`, which must name another origin.
+  std::string admin_origin;
 };
 
 // Runs the administration page for one request's host objects.
@@ -99,6 +111,9 @@ class HttpHost {
 
  private:
   bool refuse_before_body(const httplib::Request& req, httplib::Response& res);
+  bool refuse_by_origin(const httplib::Request& req, httplib::Response& res);
+  bool console_path(const std::string& path) const;
+  bool action_token_missing(const httplib::Request& req);
   void route(const httplib::Request& req, httplib::Response& res,
              const httplib::ContentReader* body);
   void serve_page(const httplib::Request& req, httplib::Response& res, FieldList form);

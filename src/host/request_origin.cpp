@@ -51,6 +51,20 @@ std::vector<std::string> forwarded_hops(const httplib::Request& req) {
   return hops;
 }
 
+bool fetch_site_is_own(const httplib::Request& req) {
+  if (!req.has_header("Sec-Fetch-Site")) return true;
+  const std::string site = req.get_header_value("Sec-Fetch-Site");
+  return text::iequals(site, "same-origin") || text::iequals(site, "none");
+}
+
+// Whether the address in `header` is of the console's origin.
+bool names_own_origin(const httplib::Request& req, const char* header,
+                      const std::string& own_origin) {
+  const std::string address = req.get_header_value(header);
+  if (own_origin.empty()) return text::iequals(authority_of(address), req.get_header_value("Host"));
+  return origin_of(address) == own_origin;
+}
+
 }  // namespace
 
 bool is_ip_address(const std::string& text) {
@@ -65,6 +79,35 @@ bool from_this_site(const httplib::Request& req) {
     if (!text::iequals(authority_of(req.get_header_value(header)), host)) return false;
   }
   return true;
+}
+
+std::optional<std::string> origin_of(std::string_view address) {
+  const size_t colon = address.find("://");
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string scheme = text::to_lower(address.substr(0, colon));
+  if (scheme != "http" && scheme != "https") return std::nullopt;
+  std::string host = text::to_lower(authority_of(address));
+  // A user name before the host is no part of an origin, and a trick to hide one.
+  if (host.empty() || host.find('@') != std::string::npos) return std::nullopt;
+  const std::string default_port = scheme == "http" ? ":80" : ":443";
+  if (host.size() > default_port.size() && host.ends_with(default_port))
+    host.resize(host.size() - default_port.size());
+  return scheme + "://" + host;
+}
+
+bool from_own_origin(const httplib::Request& req, const std::string& own_origin) {
+  if (!fetch_site_is_own(req)) return false;
+  for (const char* header : {"Origin", "Referer"})
+    if (req.has_header(header) && !names_own_origin(req, header, own_origin)) return false;
+  return true;
+}
+
+bool addressed_to(const httplib::Request& req, const std::string& origin) {
+  const size_t colon = origin.find("://");
+  const std::string host = req.get_header_value("Host");
+  // Only a host and port: nothing that would end the authority early.
+  if (colon == std::string::npos || host.find_first_of("/?#@\\") != std::string::npos) return false;
+  return origin_of(origin.substr(0, colon + 3) + host) == origin;
 }
 
 bool over_https(const httplib::Request& req, const HttpsSettings& settings) {

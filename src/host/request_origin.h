@@ -3,6 +3,7 @@
 // its cookies.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,23 @@ namespace orvo::host {
 // request comes from (`Origin`, `Referer`, `Sec-Fetch-Site`), that must be
 // this site. Requests that name nothing (a typed address, a bookmark) pass.
 bool from_this_site(const httplib::Request& req);
+
+// An address's origin as browsers write it in `Origin`: the scheme and the
+// host in lower case, the port unless it is the scheme's default
+// ("HTTP://Admin.Example:80/x" gives "http://admin.example"). nullopt for
+// anything but an http or https address with a host.
+std::optional<std::string> origin_of(std::string_view address);
+
+// The console acts with its user's session, and a page of another origin,
+// even one of this site (another port, the public pages), must not make it
+// act: true when the browser says nothing else. `Sec-Fetch-Site`, when sent,
+// is "same-origin" or "none" (typed, a bookmark); `Origin` and `Referer`,
+// when sent, name `own_origin`, or when that is "" the host of the request.
+bool from_own_origin(const httplib::Request& req, const std::string& own_origin);
+
+// True when the request was sent to `origin` (see `origin_of`): its Host
+// header names that origin's host and port.
+bool addressed_to(const httplib::Request& req, const std::string& origin);
 
 // How the host learns that browsers reach it over HTTPS, and who they are.
 struct HttpsSettings {

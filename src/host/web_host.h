@@ -78,6 +78,12 @@ class Server {
   virtual bool stopping() const { return false; }
 };
 
+// The session value, and the query field of the links that the pages write,
+// that lets a GET that changes something through when the browser does not
+// say where the request comes from (no `Sec-Fetch-Site`): a page of another
+// site cannot know it. Set by the login, one per session.
+inline constexpr const char* kActionToken = "ActionToken";
+
 // The logged-in administrator's session.
 class Session {
  public:

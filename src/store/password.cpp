@@ -61,6 +61,12 @@ std::string secret_digest(std::string_view secret) {
   return hex;
 }
 
+bool same_secret(std::string_view a, std::string_view b) {
+  ensure_sodium();
+  // The length of a token is no secret; its bytes are.
+  return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 std::string random_token(size_t bytes) {
   ensure_sodium();
   std::vector<unsigned char> raw(bytes);

@@ -32,6 +32,10 @@ PasswordProblem password_problem(std::string_view password, std::string_view use
 // The problem in words, for the command line ("" for kNone).
 std::string password_problem_text(PasswordProblem problem);
 
+// Whether two secrets (tokens) are equal, in a time that does not depend on
+// where they differ, so that timing a guess tells nothing of the secret.
+bool same_secret(std::string_view a, std::string_view b);
+
 // A password of letters and digits that is easy to type, for new instances.
 std::string random_password(size_t length = 16);
 

@@ -5,8 +5,9 @@
 // takes a screenshot after each (and of the screen a failing step left), and
 // stops at the first failure. Steps pass values on through `t.state`.
 //
-// Only 127.0.0.1 is ever reached: the browser resolves no other name, and
-// every request of a page to another host is aborted and fails the test.
+// Only 127.0.0.1 is ever reached: the browser resolves no other name (but
+// the test's aliases of 127.0.0.1), and every request of a page to another
+// host is aborted and fails the test.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
@@ -20,9 +21,13 @@ const kFlags = [
   '--disable-component-update',
   '--disable-sync',
   '--no-proxy-server',
-  // Any name but the test server's address resolves to nothing.
-  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
 ];
+
+// Any name but the test server's address, and the names a test gives it
+// (`aliases`), resolves to nothing.
+function resolverRules(aliases) {
+  return `--host-resolver-rules=${aliases.map((name) => `MAP ${name} 127.0.0.1, `).join('')}MAP * ~NOTFOUND, EXCLUDE 127.0.0.1`;
+}
 
 // Debian's chromium: the CHROMIUM setting, else the first on PATH.
 export function findChromium() {
@@ -48,7 +53,8 @@ export function check(condition, message) {
 
 // Runs `steps` against the site at `base` (e.g. http://127.0.0.1:8123) and
 // returns the process exit code. Screenshots go to `shots` as NN-step.png.
-export async function runSteps(steps, { base, shots, password }) {
+// `aliases` are host names that the browser takes for 127.0.0.1.
+export async function runSteps(steps, { base, shots, password, aliases = [] }) {
   const origin = new URL(base);
   check(origin.hostname === '127.0.0.1', `the test server must be on 127.0.0.1, not ${origin.hostname}`);
   mkdirSync(shots, { recursive: true });
@@ -57,13 +63,13 @@ export async function runSteps(steps, { base, shots, password }) {
     headless: true,
     // Chromium's sandbox cannot run as root; Playwright adds --no-sandbox then.
     chromiumSandbox: process.getuid() !== 0,
-    args: kFlags,
+    args: [...kFlags, resolverRules(aliases)],
   });
   const context = await browser.newContext({ viewport: { width: 1100, height: 800 } });
   const foreign = [];
   await context.route('**/*', (route) => {
     const url = new URL(route.request().url());
-    if (url.hostname === '127.0.0.1') return route.continue();
+    if (url.hostname === '127.0.0.1' || aliases.includes(url.hostname)) return route.continue();
     foreign.push(url.href);
     return route.abort('blockedbyclient');
   });

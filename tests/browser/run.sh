@@ -4,6 +4,10 @@
 # With --bare a second instance, made without the demo, is served too; the
 # test finds it in ORVO_BARE_URL and its database in ORVO_BARE_DB (a file, or
 # a PostgreSQL address).
+# With --admin-origin a second instance serves its console only at
+# http://console.test:PORT (a name the browser takes for 127.0.0.1), its public
+# pages at ORVO_CONSOLE_URL; the test finds the console in ORVO_CONSOLE_ADMIN
+# and the site folder, to put pages in, in ORVO_CONSOLE_SITE.
 # With ORVO_TEST_ENGINE=postgresql each instance keeps its site in a database
 # of its own on the test server ORVO_TEST_PG, dropped at the end.
 # WORK_FOLDER (in the build folder) keeps playwright-core between runs, and
@@ -83,7 +87,11 @@ start() {
     fi
     "$orvopro" init "$instance/$name" "$@" "${on[@]}" --admin-password "$password" \
       --address "127.0.0.1:$port" >/dev/null
-    "$orvopro" serve "$instance/$name" --host 127.0.0.1 --port "$port" 2>"$log" &
+    local serve_on=()
+    if [ -n "$admin_alias" ]; then
+      serve_on=(--admin-origin "http://$admin_alias:$port" --server-name "127.0.0.1:$port")
+    fi
+    "$orvopro" serve "$instance/$name" --host 127.0.0.1 --port "$port" "${serve_on[@]}" 2>"$log" &
     server=$!
     for _ in $(seq 300); do
       grep -q "orvopro: serving" "$log" && break
@@ -102,6 +110,7 @@ start() {
   exit 1
 }
 
+admin_alias=""
 start server --demo
 demo_port="$port"
 # The console test also makes a site from nothing, on an instance without the demo.
@@ -109,6 +118,15 @@ if [ "${4:-}" = "--bare" ]; then
   start bare
   export ORVO_BARE_URL="http://127.0.0.1:$port"
   export ORVO_BARE_DB="${database:-$instance/bare/data/news.db}"
+fi
+
+if [ "${4:-}" = "--admin-origin" ]; then
+  admin_alias=console.test
+  start console
+  admin_alias=""
+  export ORVO_CONSOLE_URL="http://127.0.0.1:$port"
+  export ORVO_CONSOLE_ADMIN="http://console.test:$port"
+  export ORVO_CONSOLE_SITE="$instance/console/public"
 fi
 
 rm -rf "$work/screenshots"

@@ -197,17 +197,19 @@ TEST(HostConnection, AStreamedPageIsSentUncompressedPieceByPiece) {
   bool last_page_absent_at_first_piece = false;
   std::string body;
   int pieces = 0;
-  auto res = site.client().Get(
-      "/admin/news/NewsSave.asp?result=Ref&CategoryID=1&reType=1",
-      {{"Cookie", site.log_in()}, {"Accept-Encoding", "gzip, deflate, br"}},
-      [&](const char* data, size_t n) {
-        if (pieces++ == 0) {
-          last_page_absent_at_first_piece = !std::filesystem::exists(site.article_page(kArticles));
-          gate.received.set_value();
-        }
-        body.append(data, n);
-        return true;
-      });
+  auto res = site.client().Get("/admin/news/NewsSave.asp?result=Ref&CategoryID=1&reType=1",
+                               {{"Cookie", site.log_in()},
+                                {"Accept-Encoding", "gzip, deflate, br"},
+                                {"Sec-Fetch-Site", "same-origin"}},
+                               [&](const char* data, size_t n) {
+                                 if (pieces++ == 0) {
+                                   last_page_absent_at_first_piece =
+                                       !std::filesystem::exists(site.article_page(kArticles));
+                                   gate.received.set_value();
+                                 }
+                                 body.append(data, n);
+                                 return true;
+                               });
   ASSERT_TRUE(res);
   EXPECT_TRUE(gate.opened_by_client) << "the first part came only with the end of the run";
   EXPECT_TRUE(last_page_absent_at_first_piece);

@@ -98,7 +98,8 @@ TEST(HostForms, ALargeBodyWithoutASessionIsRefusedBeforeItIsRead) {
     EXPECT_LT(u.body_sent, c.size) << c.target;
   }
   // The host still serves.
-  auto page = site.client().Get("/admin/news/NewsSave.asp", {{"Cookie", site.log_in()}});
+  auto page = site.client().Get("/admin/news/NewsSave.asp",
+                                {{"Cookie", site.log_in()}, {"Sec-Fetch-Site", "same-origin"}});
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
 }

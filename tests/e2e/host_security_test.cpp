@@ -40,6 +40,7 @@ TEST(HostSecurity, TheSessionCookieIsStrictAndSecureOverHttps) {
     EXPECT_EQ(cookie.find("; Secure") != std::string::npos, c.secure) << c.name << ": " << cookie;
 
     headers.emplace("Cookie", cookie.substr(0, cookie.find(';')));
+    headers.emplace("Sec-Fetch-Site", "same-origin");
     auto out = site.client().Get("/admin/logout", headers);
     ASSERT_TRUE(out);
     const std::string cleared = out->get_header_value("Set-Cookie");
@@ -214,7 +215,8 @@ TEST(HostSecurity, AnUnsetSessionTimeOutKeepsTheSessionBetweenPages) {
   store::Database::open(site.paths().db).execute("UPDATE Config SET STimeOut = 0");
   const std::string cookie = site.log_in();
   for (int i = 0; i < 3; ++i) {
-    auto page = site.client().Get("/admin/news/NewsSave.asp", {{"Cookie", cookie}});
+    auto page = site.client().Get("/admin/news/NewsSave.asp",
+                                  {{"Cookie", cookie}, {"Sec-Fetch-Site", "same-origin"}});
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200) << "page " << i;
   }

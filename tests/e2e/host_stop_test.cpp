@@ -77,14 +77,15 @@ TEST_P(HostStopJobs, AStopEndsARunningRegenerationAtTheNextArticle) {
   auto browser = std::async(std::launch::async, [&] {
     bool told = false;
     std::string body;
-    site.client().Get(kRef, {{"Cookie", cookie}}, [&](const char* data, size_t n) {
-      body.append(data, n);
-      if (!told && body.find("Article 1<br>") != std::string::npos) {
-        told = true;
-        first_article.set_value();
-      }
-      return true;
-    });
+    site.client().Get(kRef, {{"Cookie", cookie}, {"Sec-Fetch-Site", "same-origin"}},
+                      [&](const char* data, size_t n) {
+                        body.append(data, n);
+                        if (!told && body.find("Article 1<br>") != std::string::npos) {
+                          told = true;
+                          first_article.set_value();
+                        }
+                        return true;
+                      });
   });
   ASSERT_EQ(first_article.get_future().wait_for(10s), std::future_status::ready);
   site.begin_stop();
@@ -103,10 +104,11 @@ TEST(HostStop, ARunWhoseBrowserWentAwayStillWritesAllItsPages) {
   site.add_articles(kArticles);
   std::string body;
   // The browser reads up to the first article line, then closes the connection.
-  auto res = site.client().Get(kRef, {{"Cookie", site.log_in()}}, [&](const char* data, size_t n) {
-    body.append(data, n);
-    return body.find("Article 1<br>") == std::string::npos;
-  });
+  auto res = site.client().Get(kRef, {{"Cookie", site.log_in()}, {"Sec-Fetch-Site", "same-origin"}},
+                               [&](const char* data, size_t n) {
+                                 body.append(data, n);
+                                 return body.find("Article 1<br>") == std::string::npos;
+                               });
   EXPECT_FALSE(res);
   control.release.set_value();
   ASSERT_EQ(control.ended.get_future().wait_for(20s), std::future_status::ready);

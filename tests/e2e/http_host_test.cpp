@@ -31,13 +31,15 @@ TEST(HttpHost, WithoutASessionThePageRedirectsToTheLogin) {
 TEST(HttpHost, AfterALogInThePageHeadComesInTheConfiguredLanguage) {
   HttpFixture site;
   const std::string cookie = site.log_in();
-  auto res = site.client().Get("/admin/news/NewsSave.asp", {{"Cookie", cookie}});
+  auto res = site.client().Get("/admin/news/NewsSave.asp",
+                               {{"Cookie", cookie}, {"Sec-Fetch-Site", "same-origin"}});
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   EXPECT_EQ(res->body.rfind(head_for("en"), 0), 0u) << res->body;
 
   store::Database::open(site.paths().db).execute("UPDATE Config SET Language = 'zh-CN'");
-  auto zh = site.client().Get("/admin/news/NewsSave.asp", {{"Cookie", cookie}});
+  auto zh = site.client().Get("/admin/news/NewsSave.asp",
+                              {{"Cookie", cookie}, {"Sec-Fetch-Site", "same-origin"}});
   ASSERT_TRUE(zh);
   EXPECT_EQ(zh->body.rfind(head_for("zh-CN"), 0), 0u) << zh->body;
 }
@@ -103,8 +105,9 @@ TEST(HttpHost, ThePageActsOnlyForRequestsFromThisSite) {
       {"Referer", "http://127.0.0.1:1/", 403},
   };
   for (const auto& c : cases) {
-    auto res = site.client().Get("/admin/news/NewsSave.asp?result=upindex",
-                                 {{"Cookie", cookie}, {c.header, c.value}});
+    auto res = site.client().Get(
+        "/admin/news/NewsSave.asp?result=upindex",
+        {{"Cookie", cookie}, {c.header, c.value}, {"Sec-Fetch-Site", "same-origin"}});
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status) << c.header << ": " << c.value;
   }
@@ -113,10 +116,12 @@ TEST(HttpHost, ThePageActsOnlyForRequestsFromThisSite) {
 TEST(HttpHost, LogOutEndsTheSession) {
   HttpFixture site;
   const std::string cookie = site.log_in();
-  auto out = site.client().Get("/admin/logout", {{"Cookie", cookie}});
+  auto out =
+      site.client().Get("/admin/logout", {{"Cookie", cookie}, {"Sec-Fetch-Site", "same-origin"}});
   ASSERT_TRUE(out);
   EXPECT_EQ(out->status, 302);
-  auto page = site.client().Get("/admin/news/NewsSave.asp", {{"Cookie", cookie}});
+  auto page = site.client().Get("/admin/news/NewsSave.asp",
+                                {{"Cookie", cookie}, {"Sec-Fetch-Site", "same-origin"}});
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 302);
 }

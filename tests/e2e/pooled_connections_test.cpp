@@ -74,7 +74,7 @@ TEST_F(PooledConnectionsTest, RequestsOneAfterAnotherShareOneConnection) {
   const std::string cookie = site.log_in();
   for (int i = 0; i < 30; ++i) {
     const auto res = site.client().Get(std::string(kPage) + "?result=upcategory&CategoryID=1",
-                                       {{"Cookie", cookie}});
+                                       {{"Cookie", cookie}, {"Sec-Fetch-Site", "same-origin"}});
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);
     ASSERT_EQ(res->body.find("Error"), std::string::npos) << res->body;

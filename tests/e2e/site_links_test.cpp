@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPassword = "links";
+constexpr const char* kPassword = "links-password";
 
 bool add_article(const ServerProcess& served, const std::string& cookie, const std::string& title) {
   auto res = served.client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}},

@@ -79,7 +79,7 @@ TEST_F(TwoServersTest, AnEditorLoggedInOnOneServerPublishesOnTheOther) {
   EXPECT_EQ(count("SELECT count(*) FROM News WHERE Title = 'Across'"), 1);
 
   // Logged out on one, the session is over on both.
-  two.client().Get("/admin/logout", {{"Cookie", cookie}});
+  two.client().Get("/admin/logout", {{"Cookie", cookie}, {"Sec-Fetch-Site", "same-origin"}});
   auto after = add(one, cookie, "Too late");
   ASSERT_TRUE(after);
   EXPECT_EQ(after->status, 302);

@@ -34,7 +34,8 @@ std::string as_browser_sends(const std::string& address) {
 // Location, so it cannot show whether the server encoded it.
 std::string raw_header(const HttpFixture& site, const std::string& target,
                        const std::string& cookie, const std::string& name) {
-  const std::string response = site.raw_get(target, "Cookie: " + cookie + "\r\n");
+  const std::string response =
+      site.raw_get(target, "Cookie: " + cookie + "\r\nSec-Fetch-Site: same-origin\r\n");
   const std::string key = "\r\n" + name + ": ";
   const size_t at = response.find(key);
   if (at == std::string::npos || at > response.find("\r\n\r\n")) return "none";
@@ -71,7 +72,8 @@ class ValuesEscapingTest : public ::testing::Test {
   }
 
   httplib::Result get(const std::string& target) {
-    return site.client().Get(target.c_str(), {{"Cookie", cookie}});
+    return site.client().Get(target.c_str(),
+                             {{"Cookie", cookie}, {"Sec-Fetch-Site", "same-origin"}});
   }
   std::string page(const std::string& query) {
     auto res = get("/admin/news/NewsSave.asp?" + query);
@@ -110,7 +112,10 @@ TEST_F(ValuesEscapingTest, ACraftedCategoryNameStaysInsideTheButtons) {
     const std::vector<std::string> scripts = onclicks(body, closed);
     EXPECT_TRUE(closed) << body;
     ASSERT_EQ(scripts.size(), 4u) << body;
-    EXPECT_EQ(scripts[0], "window.location='NewsSave.asp?result=upindex&" + query + "'");
+    // The session's token follows the query, for browsers that do not say where a GET comes from.
+    const std::string refresh =
+        "window.location='NewsSave.asp?result=upindex&" + query + "&ActionToken=";
+    EXPECT_EQ(scripts[0].substr(0, refresh.size()), refresh);
     EXPECT_EQ(scripts[3], "Movego(); window.location='NewsManage.asp?CategoryName=" + c.in_page +
                               "&CategoryID=3,17'");
 

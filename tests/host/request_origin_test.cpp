@@ -129,5 +129,43 @@ TEST(RequestOrigin, CookieValues) {
   EXPECT_EQ(cookie_value(req, "b"), "");
 }
 
+TEST(RequestOrigin, AnOriginIsSchemeHostAndPortAsBrowsersWriteIt) {
+  const struct {
+    const char* address;
+    std::optional<std::string> origin;
+  } cases[] = {
+      {"http://admin.example:8080", "http://admin.example:8080"},
+      {"HTTP://Admin.Example:80/x?y#z", "http://admin.example"},
+      {"https://admin.example:443/", "https://admin.example"},
+      {"https://admin.example:80", "https://admin.example:80"},
+      {"http://[::1]:8080/a", "http://[::1]:8080"},
+      {"http://user@evil.example/", std::nullopt},
+      {"ftp://admin.example/", std::nullopt},
+      {"admin.example", std::nullopt},
+      {"http:///x", std::nullopt},
+      {"null", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(origin_of(c.address), c.origin) << c.address;
+}
+
+TEST(RequestOrigin, AddressedToTheOriginItsHostHeaderNames) {
+  const struct {
+    const char* host;
+    bool to_admin;
+  } cases[] = {
+      {"admin.example", true},
+      {"Admin.Example:80", true},
+      {"admin.example:8080", false},
+      {"www.example", false},
+      {"admin.example/x", false},
+      {"evil.example@admin.example", false},
+      {"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(addressed_to(request("127.0.0.1", {{"Host", c.host}}), "http://admin.example"),
+              c.to_admin)
+        << c.host;
+}
+
 }  // namespace
 }  // namespace orvo::host

@@ -124,7 +124,7 @@ TEST_F(PublishTest, AddStoresTheArticleAndWritesItsPages) {
   EXPECT_NE(
       page.find(
           "NewsSave.asp?result=upparent&CategoryPath=sports&CategoryName=Sports&CategoryID=3,17"
-          "&UpParentCategoryID=3'"),
+          "&UpParentCategoryID=3&ActionToken="),
       std::string::npos);
   EXPECT_EQ(page.find(" Error "), std::string::npos) << page;
 }
@@ -295,7 +295,7 @@ TEST_F(PublishTest, TheRefreshButtonsWriteTheIndexPages) {
     auto res = site.client().Get(
         "/admin/news/NewsSave.asp?result=" + std::string(result) +
             "&CategoryPath=sports&CategoryName=Sports&CategoryID=3,17&UpParentCategoryID=3",
-        {{"Cookie", cookie}});
+        {{"Cookie", cookie}, {"Sec-Fetch-Site", "same-origin"}});
     return res ? res->body : "";
   };
   const std::string root = "http://127.0.0.1:" + std::to_string(site.port()) + "/";

@@ -19,7 +19,20 @@
     return value.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
   }
 
+  // The form's token names this editing of an article, not this load of the
+  // page: Back loads the page again with a fresh token while the browser puts
+  // back what was typed, so the history entry keeps the first one, and the
+  // form sent again shows the article its first sending stored.
+  function keepFormToken(form) {
+    var token = form.querySelector('input[name=FormToken]');
+    if (!token) return;
+    var kept = window.history.state && window.history.state.formToken;
+    if (kept) token.value = kept;
+    else window.history.replaceState(Object.assign({}, window.history.state, { formToken: token.value }), '');
+  }
+
   function setUpEditor(form) {
+    keepFormToken(form);
     var area = document.getElementById('Content');
     var category = document.getElementById('CategoryID');
     var categoryName = document.getElementById('CategoryName');
