@@ -191,7 +191,8 @@ void write_sitemap(front::Context& ctx) {
     store::Cursor index = ctx.db().query("SELECT IndexPath FROM IndexManage LIMIT 1");
     if (!index.eof()) {
       const std::filesystem::path file =
-          std::filesystem::path(std::string(text::trim(index.field(0).text()))).lexically_normal();
+          std::filesystem::path(front::site_index_file(ctx, index.field(0).text()))
+              .lexically_normal();
       const std::filesystem::path below = file.lexically_relative(site_root);
       if (!below.empty() && *below.begin() != "..") add(below.generic_string());
     }

@@ -37,8 +37,8 @@ TEST(Init, MakesTheInstanceLayout) {
   EXPECT_NE(admin.field("UserPassword").text(), result.admin_password);
   EXPECT_TRUE(store::verify_password(admin.field("UserPassword").text(), result.admin_password));
   EXPECT_EQ(db.query("SELECT Language FROM Config").field("Language").text(), "en");
-  EXPECT_EQ(db.query("SELECT IndexPath FROM IndexManage").field("IndexPath").text(),
-            (paths.site_root / "index.htm").string());
+  EXPECT_EQ(db.query("SELECT IndexPath FROM IndexManage").field("IndexPath").text(), "index.htm")
+      << "relative to the site root, so that a copy writes its own";
 }
 
 TEST(Init, MakesTheRemoteImageFolderThatConfigNames) {
