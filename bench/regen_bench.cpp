@@ -23,6 +23,7 @@
 #include "host/memory_host.h"
 #include "host/request_fields.h"
 #include "store/database.h"
+#include "store/search_index.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
            std::string(date, 4) + std::string(date + 5, 2) + std::string(date + 8, 2)});
     }
   });
+  // Indexed as the server's own writes are, before the run.
+  store::sync_search_index(db);
   const std::string credential = db.query("SELECT UserPassword FROM UserManage").field(0).text();
 
   host::FieldRequest request(
