@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "base/utf8.h"
 #include "front/error_handler.h"
 #include "front/request_paths.h"
+#include "pages/sitemap_dates.h"
 #include "site/addresses.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -131,18 +133,12 @@ void write_feed(front::Context& ctx, const std::filesystem::path& file, const Ch
   ctx.files().write_text_file(file, xml_text(doc));
 }
 
-// "YYYY-MM-DD" of a file's last change; nullopt when it does not exist.
-std::optional<std::string> file_date(const std::filesystem::path& file) {
-  std::error_code error;
-  const auto stamp = std::filesystem::last_write_time(file, error);
-  if (error) return std::nullopt;
-  const std::time_t t =
-      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(stamp));
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
-  return buf;
+// The whole text of the sitemap written before; "" when there is none.
+std::string previous_text(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return in ? text.str() : "";
 }
 
 }  // namespace
@@ -175,15 +171,20 @@ void write_sitemap(front::Context& ctx) {
   front::guarded(ctx, "sitemap", [&] {
     const std::filesystem::path site_root = front::site_root_folder(ctx);
     const std::string root_url = front::allpath(ctx);
+    const std::filesystem::path file = site_root / "sitemap.xml";
+    SitemapDates dates(previous_text(file));
     pugi::xml_document doc;
     pugi::xml_node set = start_document(doc, "urlset");
+    doc.insert_child_before(pugi::node_comment, set).set_value(dates.stamp().c_str());
     set.append_attribute("xmlns") = "http://www.sitemaps.org/schemas/sitemap/0.9";
     long count = 0;
     const auto add = [&](const std::string& below_root) {
-      const auto date = file_date(site_root / below_root);
-      if (!date || count >= kMostSitemapAddresses) return;
+      if (count >= kMostSitemapAddresses) return;
+      const std::string address = root_url + below_root;
+      const auto date = dates.date(site_root / below_root, address);
+      if (!date) return;
       pugi::xml_node url = set.append_child("url");
-      add_text(url, "loc", root_url + below_root);
+      add_text(url, "loc", address);
       add_text(url, "lastmod", *date);
       ++count;
     };
@@ -211,7 +212,7 @@ void write_sitemap(front::Context& ctx) {
       if (const auto page = article_page(categories, row.field(0).text(), row.field(1).text(),
                                          row.field(2).text()))
         add(*page);
-    ctx.files().write_text_file(site_root / "sitemap.xml", xml_text(doc));
+    ctx.files().write_text_file(file, xml_text(doc));
   });
 }
 
