@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
@@ -133,14 +132,6 @@ void write_feed(front::Context& ctx, const std::filesystem::path& file, const Ch
   ctx.files().write_text_file(file, xml_text(doc));
 }
 
-// The whole text of the sitemap written before; "" when there is none.
-std::string previous_text(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return in ? text.str() : "";
-}
-
 }  // namespace
 
 void write_site_feed(front::Context& ctx) {
@@ -172,10 +163,9 @@ void write_sitemap(front::Context& ctx) {
     const std::filesystem::path site_root = front::site_root_folder(ctx);
     const std::string root_url = front::allpath(ctx);
     const std::filesystem::path file = site_root / "sitemap.xml";
-    SitemapDates dates(previous_text(file));
+    SitemapDates dates(file);
     pugi::xml_document doc;
     pugi::xml_node set = start_document(doc, "urlset");
-    doc.insert_child_before(pugi::node_comment, set).set_value(dates.stamp().c_str());
     set.append_attribute("xmlns") = "http://www.sitemaps.org/schemas/sitemap/0.9";
     long count = 0;
     const auto add = [&](const std::string& below_root) {
@@ -213,6 +203,10 @@ void write_sitemap(front::Context& ctx) {
                                          row.field(2).text()))
         add(*page);
     ctx.files().write_text_file(file, xml_text(doc));
+    // Failing that, the next sitemap takes the later time of the rename: only
+    // a page renamed in while this one was made may keep an older date.
+    std::error_code ignored;
+    std::filesystem::last_write_time(file, dates.looked_at(), ignored);
   });
 }
 

@@ -10,8 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kStampPrefix = "files as of ";
-
 // File times come from a coarse clock that may lag the one read here by a
 // tick; a folder changed this close to the stamp is looked into again.
 constexpr auto kClockMargin = std::chrono::seconds(2);
@@ -32,23 +30,13 @@ std::optional<std::string> file_date(const fs::path& file) {
 
 }  // namespace
 
-SitemapDates::SitemapDates(std::string_view previous)
+SitemapDates::SitemapDates(const fs::path& previous)
     : now_(fs::file_time_type::clock::now() - kClockMargin) {
+  std::error_code error;
+  const auto written = fs::last_write_time(previous, error);
   pugi::xml_document doc;
-  if (previous.empty() || !doc.load_buffer(previous.data(), previous.size(),
-                                           pugi::parse_default | pugi::parse_comments))
-    return;
-  for (const pugi::xml_node node : doc.children()) {
-    const std::string_view text = node.value();
-    if (node.type() != pugi::node_comment || !text.starts_with(kStampPrefix)) continue;
-    try {
-      since_ = fs::file_time_type(
-          fs::file_time_type::duration(std::stoll(std::string(text.substr(kStampPrefix.size())))));
-    } catch (const std::exception&) {
-      return;  // a stamp that does not read: every file is looked at
-    }
-  }
-  if (!since_) return;
+  if (error || !doc.load_file(previous.c_str())) return;  // every file is looked at
+  since_ = written;
   for (const pugi::xml_node url : doc.child("urlset").children("url"))
     previous_.emplace(url.child_value("loc"), url.child_value("lastmod"));
 }
@@ -57,10 +45,6 @@ std::optional<std::string> SitemapDates::date(const fs::path& file, const std::s
   const auto known = previous_.find(address);
   if (known != previous_.end() && folder_unchanged(file.parent_path())) return known->second;
   return file_date(file);
-}
-
-std::string SitemapDates::stamp() const {
-  return std::string(kStampPrefix) + std::to_string(now_.time_since_epoch().count());
 }
 
 bool SitemapDates::folder_unchanged(const fs::path& folder) {

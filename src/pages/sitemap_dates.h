@@ -5,28 +5,28 @@
 // date the sitemap before gave it. That holds because pages are only ever
 // replaced by a rename (store/file_store.h), which changes their folder.
 //
-// The sitemap carries, as a comment, the moment its files were looked at
-// (`stamp`); a sitemap without one (or none at all) has every file looked at.
+// The sitemap file's own time is set to the moment its files were looked at
+// (`looked_at`), less a margin for the file system's coarse clock; with no
+// sitemap before, every file is looked at.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 namespace orvo::pages {
 
 class SitemapDates {
  public:
-  // `previous`: the text of the sitemap written before, "" when there is none.
-  explicit SitemapDates(std::string_view previous);
+  // `previous`: the sitemap file written before, which need not exist.
+  explicit SitemapDates(const std::filesystem::path& previous);
 
   // The date of `file`, listed as `address`; nullopt when there is no such file.
   std::optional<std::string> date(const std::filesystem::path& file, const std::string& address);
 
-  // The comment text that the new sitemap carries.
-  std::string stamp() const;
+  // The time to give the new sitemap file once it is written.
+  std::filesystem::file_time_type looked_at() const { return now_; }
 
  private:
   bool folder_unchanged(const std::filesystem::path& folder);

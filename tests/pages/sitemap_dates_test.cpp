@@ -25,9 +25,13 @@ fs::file_time_type new_year() {
   return std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&t)));
 }
 
-std::string sitemap(const std::string& stamp, const std::string& address) {
-  return "<?xml version=\"1.0\"?>\n<!--" + stamp + "-->\n<urlset><url><loc>" + address +
-         "</loc><lastmod>1999-09-09</lastmod></url></urlset>";
+// A sitemap made at `when` that lists `address` with a date no file has.
+fs::path previous(const fs::path& dir, const std::string& address, fs::file_time_type when) {
+  const fs::path file = dir / "sitemap.xml";
+  std::ofstream(file) << "<?xml version=\"1.0\"?>\n<urlset><url><loc>" << address
+                      << "</loc><lastmod>1999-09-09</lastmod></url></urlset>";
+  fs::last_write_time(file, when);
+  return file;
 }
 
 TEST(SitemapDates, AnUnchangedFolderKeepsTheDatesOfTheSitemapBefore) {
@@ -37,16 +41,15 @@ TEST(SitemapDates, AnUnchangedFolderKeepsTheDatesOfTheSitemapBefore) {
   std::ofstream(page) << "page";
   fs::last_write_time(page, new_year());
   fs::last_write_time(folder, new_year());
-  const std::string before = sitemap(SitemapDates("").stamp(), "http://x/news/a.htm");
+  const fs::path before = previous(dir.path(), "http://x/news/a.htm",
+                                   SitemapDates(dir.path() / "none.xml").looked_at());
 
   SitemapDates dates(before);
   EXPECT_EQ(dates.date(page, "http://x/news/a.htm"), "1999-09-09");
   EXPECT_EQ(dates.date(folder / "b.htm", "http://x/news/b.htm"), std::nullopt)
       << "a page the sitemap before did not list is looked for";
-  EXPECT_EQ(SitemapDates("").date(page, "http://x/news/a.htm"), "2020-01-01")
+  EXPECT_EQ(SitemapDates(dir.path() / "none.xml").date(page, "http://x/news/a.htm"), "2020-01-01")
       << "without a sitemap before, every file is looked at";
-  EXPECT_EQ(SitemapDates("<urlset/>").date(page, "http://x/news/a.htm"), "2020-01-01")
-      << "nor with one that carries no stamp";
 
   // A page replaced as the file store replaces it: written aside, renamed in.
   std::ofstream(folder / ".a.htm.tmp1") << "new page";
