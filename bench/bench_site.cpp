@@ -14,6 +14,7 @@
 
 #include "app/instance.h"
 #include "store/database.h"
+#include "store/search_index.h"
 
 namespace orvo::bench {
 
@@ -161,6 +162,7 @@ void build_site(const fs::path& dir, int articles, std::ostream& log, const std:
   {
     store::Database db = store::Database::open(app::InstancePaths(dir).db);
     insert_articles(db, articles);
+    store::sync_search_index(db);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -35,6 +35,7 @@
 #include "host/request_fields.h"
 #include "store/database.h"
 #include "store/schema.h"
+#include "store/search_index.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ void generate(const fs::path& dir, int articles) {
            std::to_string(t.year) + two(t.month) + two(t.day), page, i * 7 % 1000});
     }
   });
+  // Indexed as the server's own writes are, before anything is timed.
+  store::sync_search_index(db);
 }
 
 // The cached site of `articles` articles under the current schema.

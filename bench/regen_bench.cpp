@@ -8,8 +8,11 @@
 // --types: the run's page kinds (default 12345: all; 15 article and review pages);
 // --keep: make the site in DIR and leave it there; a site made there before
 // is regenerated as it is (ARTICLES then counts for nothing).
+// Also prints the process's peak memory; under callgrind with
+// --instr-atstart=no only the run itself is counted (bench/check_baseline).
 #include <sys/resource.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include "host/memory_host.h"
 #include "host/request_fields.h"
 #include "store/database.h"
+#include "store/search_index.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -76,6 +80,8 @@ int main(int argc, char** argv) {
            std::string(date, 4) + std::string(date + 5, 2) + std::string(date + 8, 2)});
     }
   });
+  // Indexed as the server's own writes are, before the run.
+  store::sync_search_index(db);
   const std::string credential = db.query("SELECT UserPassword FROM UserManage").field(0).text();
 
   host::FieldRequest request(
@@ -95,10 +101,15 @@ int main(int argc, char** argv) {
   };
   const double cpu_start = cpu();
   const auto start = std::chrono::steady_clock::now();
+  // Under callgrind started with --instr-atstart=no, only the run is counted.
+  CALLGRIND_START_INSTRUMENTATION;
   app::run_component({&server, &session, &request, &response, &log, &clock, &settings});
+  CALLGRIND_STOP_INSTRUMENTATION;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double cpu_seconds = cpu() - cpu_start;
+  rusage self{};
+  ::getrusage(RUSAGE_SELF, &self);
   const long total =
       db.query("SELECT count(*) FROM News WHERE CategoryID IN ('2', '2,3')").field(0).integer();
   std::printf(
@@ -107,6 +118,8 @@ int main(int argc, char** argv) {
       total / seconds, total, seconds, cpu_seconds,
       settings.jobs > 0 ? settings.jobs : static_cast<int>(std::thread::hardware_concurrency()),
       response.body().size(), log.entries().size());
+  // The whole process's peak, the site's making included: bench/check_baseline reads it.
+  std::printf("peak memory   %8ld kB\n", self.ru_maxrss);
   if (!keep) fs::remove_all(folder);
   return 0;
 }

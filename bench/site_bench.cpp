@@ -42,6 +42,7 @@ struct Options {
   fs::path cache = "build/bench-sites";
   bool keep_work = false;
   std::string database;  // a PostgreSQL server's address; "" for SQLite files
+  fs::path figures;      // where the one-thread regeneration figures go, one a line
 };
 
 bool wants(const Options& o, const std::string& part) {
@@ -592,6 +593,21 @@ void print_table(const Options& o, const std::vector<SizeFigures>& all, bool job
   }
 }
 
+// "SIZE NAME VALUE" lines of the one-thread regenerations, the names that
+// bench/baseline.json records them by (bench/run_all sets them side by side).
+void write_figures(const fs::path& file, const std::vector<SizeFigures>& all) {
+  std::FILE* out = std::fopen(file.c_str(), "w");
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+  for (const SizeFigures& f : all) {
+    if (f.regenerations.empty() || !f.regenerations[0].ok) continue;
+    const Regeneration& r = f.regenerations[0];
+    std::fprintf(out, "%d articles_per_s %.0f\n%d cpu_ms_per_article %.3f\n%d peak_mb %.0f\n",
+                 f.size, r.articles / r.seconds, f.size, 1000 * r.cpu_seconds / r.articles,
+                 f.size, r.peak_mib * 1.048576);
+  }
+  std::fclose(out);
+}
+
 }  // namespace
 }  // namespace orvo::bench
 
@@ -618,6 +634,8 @@ int main(int argc, char** argv) {
   cli.add_option("--baseline", o.baseline,
                  "another orvopro program (an older build) whose static pages are measured in the "
                  "same turns");
+  cli.add_option("--figures", o.figures,
+                 "a file to write the one-thread regeneration figures to, one a line");
   cli.add_flag("--keep-work", o.keep_work, "keep each size's work copy of the site");
   cli.add_option("--database", o.database,
                  "postgresql://USER@HOST:PORT/DB of a server to keep the sites' databases on, "
@@ -632,6 +650,7 @@ int main(int argc, char** argv) {
     std::vector<SizeFigures> all;
     for (int size : o.sizes) all.push_back(run_size(o, size, jobs));
     print_table(o, all, jobs);
+    if (!o.figures.empty()) write_figures(o.figures, all);
   } catch (const std::exception& e) {
     std::cerr << "site_bench: " << e.what() << "\n";
     return 1;

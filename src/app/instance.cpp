@@ -94,15 +94,16 @@ void check_address(const std::string& address) {
                              "\" is not HOST or HOST:PORT (for example localhost:8080)");
 }
 
-void insert_settings(store::Database& db, const InstancePaths& paths, const std::string& address) {
+void insert_settings(store::Database& db, const std::string& address) {
   db.execute(
       "INSERT INTO Config (STimeOut, Language, RemoteImageSavePath, PhotoNews, YourDomain, "
       "WordSize, "
       "ReviewTemplet, ReviewCount) VALUES (20, 'en', ?, '<span class=photo>(photo)</span>', "
       "?, 3000, ?, 10)",
       {kRemoteImageFolder, address, kReviewTemplate});
-  db.execute("INSERT INTO IndexManage (IndexPath, IndexTemplet, AtUp) VALUES (?, '', -1)",
-             {(paths.site_root / "index.htm").string()});
+  // Relative to the site root, so that a copy of the instance writes its own.
+  db.execute(
+      "INSERT INTO IndexManage (IndexPath, IndexTemplet, AtUp) VALUES ('index.htm', '', -1)");
 }
 
 }  // namespace
@@ -159,7 +160,7 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
       pg ? std::move(*pg_db) : store::Database::open(paths.db, store::Database::Mode::kCreate);
   store::create_schema(db);
   db.transaction([&] {
-    insert_settings(db, paths, options.address);
+    insert_settings(db, options.address);
     db.execute(
         "INSERT INTO UserManage (UserName, UserPassword, Purview, SystemSet, CategoryID) "
         "VALUES ('admin', ?, 'Admin', ?, '')",

@@ -154,9 +154,10 @@ std::map<std::string, std::string> make_settings_folders(const fs::path& site_ro
   return problems;
 }
 
-void save_settings(store::Database& db, const fs::path& site_root, const Settings& s) {
+void save_settings(store::Database& db, const Settings& s) {
   const auto number = [](const std::string& v) { return static_cast<std::int64_t>(std::stoll(v)); };
-  const std::string index_path = (site_root / s.index_path).string();
+  // Stored relative to the site root, as init stores it.
+  const std::string& index_path = s.index_path;
   db.transaction([&] {
     // The site reads the first row only; a table without one gets it.
     if (db.query("SELECT 1 FROM Config LIMIT 1").eof())

@@ -1,9 +1,9 @@
 // The site's settings as the settings page edits them: the `Config` row and
 // the site index (`IndexManage`), read, checked and stored.
 //
-// Values are texts as typed. `IndexPath` is shown and posted relative to the
-// site root ("index.htm", "news/index.htm") and stored as the physical path
-// the index writer reads.
+// Values are texts as typed. `IndexPath` is shown, posted and stored relative
+// to the site root ("index.htm", "news/index.htm"); an absolute path that an
+// older instance stored is shown relative when it lies below the site root.
 #pragma once
 
 #include <filesystem>
@@ -43,7 +43,6 @@ std::map<std::string, std::string> make_settings_folders(const std::filesystem::
                                                          const Settings& settings);
 
 // Stores checked settings in one transaction.
-void save_settings(store::Database& db, const std::filesystem::path& site_root,
-                   const Settings& settings);
+void save_settings(store::Database& db, const Settings& settings);
 
 }  // namespace orvo::console

@@ -115,7 +115,7 @@ host::SiteAnswer settings_page(Frame& frame) {
   // Folders first: a setting is stored only once the folder it names is there.
   if (problems.empty()) problems = make_settings_folders(root, posted);
   if (!problems.empty()) return show(frame, posted, languages, problems, "", 400);
-  save_settings(frame.db(), root, posted);
+  save_settings(frame.db(), posted);
   return show(frame, stored_settings(frame.db(), root), languages, {}, t("SettingsSaved"), 200);
 }
 

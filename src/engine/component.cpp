@@ -5,6 +5,7 @@
 #include "front/error_handler.h"
 #include "front/lang.h"
 #include "host/session_store.h"
+#include "store/search_index.h"
 
 namespace orvo::engine {
 
@@ -40,7 +41,11 @@ void OrvoPronewssave::I_init() {
 }
 
 void OrvoPronewssave::OnEndPage() {
-  guarded(ctx_, "OnEndPage", [&] { ctx_.files().sync(); });
+  guarded(ctx_, "OnEndPage", [&] {
+    // The articles this request wrote are indexed by it, not by the next search.
+    if (ctx_.database) store::sync_search_index(ctx_.db());
+    ctx_.files().sync();
+  });
 }
 
 std::string OrvoPronewssave::database_address() {

@@ -1,5 +1,6 @@
 #include "front/request_paths.h"
 
+#include "base/text.h"
 #include "front/error_handler.h"
 #include "site/addresses.h"
 #include "site/site_paths.h"
@@ -18,6 +19,13 @@ std::string allpath(Context& ctx) {
 
 std::filesystem::path site_root_folder(Context& ctx, Where where) {
   return ctx.server(where).map_path("../..");
+}
+
+std::string site_index_file(Context& ctx, std::string_view stored, Where where) {
+  const std::filesystem::path path{std::string(text::trim(stored))};
+  // Relative is how a copied or moved instance keeps writing into its own folder.
+  if (path.empty() || path.is_absolute()) return path.string();
+  return (site_root_folder(ctx, where) / path).string();
 }
 
 std::string make_category_folders(Context& ctx, const std::vector<std::string>& chain,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "front/context.h"
@@ -20,6 +21,11 @@ std::string allpath(Context& ctx);
 
 // The physical site root folder: two levels above the administration page.
 std::filesystem::path site_root_folder(Context& ctx, Where where = Where::current());
+
+// The site index page's file from `IndexManage`.`IndexPath` as stored: a
+// path relative to the site root ("index.htm"), or an absolute one as older
+// instances stored it. Blanks around it are ignored; "" stays "".
+std::string site_index_file(Context& ctx, std::string_view stored, Where where = Where::current());
 
 // Creates the category folders of a chain below the site root, from the top
 // down, where they are missing; returns the folder path ("news/sports/").

@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "front/error_handler.h"
 #include "front/request_paths.h"
+#include "pages/sitemap_dates.h"
 #include "site/addresses.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -131,20 +132,6 @@ void write_feed(front::Context& ctx, const std::filesystem::path& file, const Ch
   ctx.files().write_text_file(file, xml_text(doc));
 }
 
-// "YYYY-MM-DD" of a file's last change; nullopt when it does not exist.
-std::optional<std::string> file_date(const std::filesystem::path& file) {
-  std::error_code error;
-  const auto stamp = std::filesystem::last_write_time(file, error);
-  if (error) return std::nullopt;
-  const std::time_t t =
-      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(stamp));
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
-  return buf;
-}
-
 }  // namespace
 
 void write_site_feed(front::Context& ctx) {
@@ -175,15 +162,19 @@ void write_sitemap(front::Context& ctx) {
   front::guarded(ctx, "sitemap", [&] {
     const std::filesystem::path site_root = front::site_root_folder(ctx);
     const std::string root_url = front::allpath(ctx);
+    const std::filesystem::path file = site_root / "sitemap.xml";
+    SitemapDates dates(file);
     pugi::xml_document doc;
     pugi::xml_node set = start_document(doc, "urlset");
     set.append_attribute("xmlns") = "http://www.sitemaps.org/schemas/sitemap/0.9";
     long count = 0;
     const auto add = [&](const std::string& below_root) {
-      const auto date = file_date(site_root / below_root);
-      if (!date || count >= kMostSitemapAddresses) return;
+      if (count >= kMostSitemapAddresses) return;
+      const std::string address = root_url + below_root;
+      const auto date = dates.date(site_root / below_root, address);
+      if (!date) return;
       pugi::xml_node url = set.append_child("url");
-      add_text(url, "loc", root_url + below_root);
+      add_text(url, "loc", address);
       add_text(url, "lastmod", *date);
       ++count;
     };
@@ -191,7 +182,8 @@ void write_sitemap(front::Context& ctx) {
     store::Cursor index = ctx.db().query("SELECT IndexPath FROM IndexManage LIMIT 1");
     if (!index.eof()) {
       const std::filesystem::path file =
-          std::filesystem::path(std::string(text::trim(index.field(0).text()))).lexically_normal();
+          std::filesystem::path(front::site_index_file(ctx, index.field(0).text()))
+              .lexically_normal();
       const std::filesystem::path below = file.lexically_relative(site_root);
       if (!below.empty() && *below.begin() != "..") add(below.generic_string());
     }
@@ -210,7 +202,11 @@ void write_sitemap(front::Context& ctx) {
       if (const auto page = article_page(categories, row.field(0).text(), row.field(1).text(),
                                          row.field(2).text()))
         add(*page);
-    ctx.files().write_text_file(site_root / "sitemap.xml", xml_text(doc));
+    ctx.files().write_text_file(file, xml_text(doc));
+    // Failing that, the next sitemap takes the later time of the rename: only
+    // a page renamed in while this one was made may keep an older date.
+    std::error_code ignored;
+    std::filesystem::last_write_time(file, dates.looked_at(), ignored);
   });
 }
 

@@ -5,7 +5,9 @@
 //   rss.xml in a category's folder the same for the category and its sub-categories
 //   sitemap.xml in the site root   the site index, every category index page
 //                                  and every approved article's first page, each
-//                                  with the date of its file (at most 50,000 addresses)
+//                                  with the date of its file (at most 50,000 addresses;
+//                                  the dates of unchanged folders are taken from the
+//                                  sitemap before, see pages/sitemap_dates.h)
 //
 // Only approved articles appear, and only pages whose file exists and
 // whose names are plain. Files are replaced whole (the file store writes

@@ -26,7 +26,7 @@ struct SiteIndex {
 SiteIndex site_index(front::Context& ctx) {
   store::Cursor row =
       ctx.db().query("SELECT IndexPath, IndexTemplet, AtUp FROM IndexManage LIMIT 1");
-  SiteIndex index{std::string(text::trim(row.field("IndexPath").text())),
+  SiteIndex index{front::site_index_file(ctx, row.field("IndexPath").text()),
                   row.field("IndexTemplet").text(), row.field("AtUp").truth()};
   const size_t slash = index.path.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? "" : index.path.substr(0, slash + 1);

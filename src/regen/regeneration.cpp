@@ -161,10 +161,9 @@ class Run {
     t.category.folder_path = front::make_category_folders(ctx_, t.ids);
     pages::reupdatepageno(ctx_, t.category.chain, t.page_size);
     if (wants('1') || wants('5')) articles(t);
-    // The article pages are the published text: the search index follows them.
-    if (wants('1'))
-      front::guarded(ctx_, "refpages",
-                     [&] { store::rebuild_search_index(ctx_.db(), t.category.chain); });
+    // The triggers keep the search index in step; what writers outside the
+    // server noted is indexed here, so that no search has to.
+    if (wants('1')) front::guarded(ctx_, "refpages", [&] { store::sync_search_index(ctx_.db()); });
     progress_.script("txt2.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_3") + ";\"");
     pages::reupcategoryindex(ctx_, t.category);
   }

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -17,6 +19,23 @@
 
 namespace orvo::store {
 
+struct StoreChanges {
+  std::mutex mutex;
+  std::set<path> folders;  // changed since the last sync
+  // The numbers of temporary names: a random start once per store, then
+  // counted, as a random device read per file cost a regeneration 3.5%.
+  std::atomic<std::uint64_t> next_temp{random_start()};
+
+  void note(const path& folder) {
+    std::lock_guard lock(mutex);
+    folders.insert(folder.empty() ? path(".") : folder);
+  }
+  static std::uint64_t random_start() {
+    std::random_device seed;
+    return (static_cast<std::uint64_t>(seed()) << 32) ^ seed();
+  }
+};
+
 namespace {
 
 Failure file_failure(std::string_view what, const path& p, std::source_location where,
@@ -26,10 +45,11 @@ Failure file_failure(std::string_view what, const path& p, std::source_location 
 }
 
 // Writes `bytes` to a fresh temporary file beside `target` and returns its name.
-path write_temp(const path& target, std::string_view bytes, std::source_location where) {
-  std::random_device seed;
-  const path temp = target.parent_path() / ("." + target.filename().string() +
-                                            std::string(kTempMarker) + std::to_string(seed()));
+path write_temp(StoreChanges& changes, const path& target, std::string_view bytes,
+                std::source_location where) {
+  const path temp =
+      target.parent_path() / ("." + target.filename().string() + std::string(kTempMarker) +
+                              std::to_string(changes.next_temp.fetch_add(1)));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) throw file_failure("cannot create", target, where);
   size_t done = 0;
@@ -64,8 +84,9 @@ void rename_in(const path& temp, const path& target, std::source_location where)
   }
 }
 
-void replace_file(const path& target, std::string_view bytes, std::source_location where) {
-  rename_in(write_temp(target, bytes, where), target, where);
+void replace_file(StoreChanges& changes, const path& target, std::string_view bytes,
+                  std::source_location where) {
+  rename_in(write_temp(changes, target, bytes, where), target, where);
 }
 
 // Whether `name` is a temporary file of `replace_file`: "." + name + marker + digits.
@@ -77,16 +98,6 @@ bool is_temp_name(std::string_view name) {
 }
 
 }  // namespace
-
-struct StoreChanges {
-  std::mutex mutex;
-  std::set<path> folders;  // changed since the last sync
-
-  void note(const path& folder) {
-    std::lock_guard lock(mutex);
-    folders.insert(folder.empty() ? path(".") : folder);
-  }
-};
 
 FileStore::FileStore() : changes_(std::make_shared<StoreChanges>()) {}
 
@@ -175,7 +186,7 @@ TextWriter::~TextWriter() = default;
 void TextWriter::close(std::source_location where) {
   if (!open_) return;
   open_ = false;
-  replace_file(target_, text_, where);
+  replace_file(*changes_, target_, text_, where);
   changes_->note(target_.parent_path());
 }
 
@@ -299,13 +310,13 @@ void FileStore::delete_file(const path& file, std::source_location where) const 
 
 void FileStore::write_text_file(const path& file, std::string_view text,
                                 std::source_location where) const {
-  replace_file(file, text, where);
+  replace_file(*changes_, file, text, where);
   changes_->note(file.parent_path());
 }
 
 PendingFile FileStore::prepare_text_file(const path& file, std::string_view text,
                                          std::source_location where) const {
-  return PendingFile(file, write_temp(file, text, where), changes_);
+  return PendingFile(file, write_temp(*changes_, file, text, where), changes_);
 }
 
 TextReader FileStore::open_text_file(const path& file, std::source_location where) const {
@@ -316,7 +327,7 @@ TextReader FileStore::open_text_file(const path& file, std::source_location wher
 
 void FileStore::save_bytes(const path& file, std::string_view bytes,
                            std::source_location where) const {
-  replace_file(file, bytes, where);
+  replace_file(*changes_, file, bytes, where);
   changes_->note(file.parent_path());
 }
 

@@ -4,7 +4,8 @@
 // Pages and downloads are written to a temporary file in the target folder and
 // renamed over the old file when complete, so a reader (or a crash) never sees
 // half a page. Text is UTF-8, written as given. Temporary files are named
-// "." + the target's name + kTempMarker + a random number; `remove_temp_files`
+// "." + the target's name + kTempMarker + a number (counted from a random
+// start made once per store); `remove_temp_files`
 // clears those a crash left.
 //
 // A change is durable (it outlives a power loss) only after `sync`: a request

@@ -12,37 +12,77 @@ namespace {
 // Title and keywords weigh more than the text when ranking.
 constexpr const char* kRank = "bm25(NewsSearch, 10.0, 5.0, 1.0)";
 
+// The triggers use nothing but SQLite itself, so that any client may write
+// News (the sqlite3 shell, a backup or migration script): they only note the
+// articles whose text changed, and `index_pending` writes their index rows
+// with the text made here. A change that leaves the indexed columns as they
+// were (a click, a page number) notes nothing.
 constexpr const char* kIndexSchema = R"sql(
 CREATE VIRTUAL TABLE IF NOT EXISTS NewsSearch USING fts5(Title, Keyword, Body, tokenize='trigram');
+CREATE TABLE IF NOT EXISTS NewsSearchPending (NewsID INTEGER PRIMARY KEY);
 CREATE TRIGGER IF NOT EXISTS NewsSearch_Insert AFTER INSERT ON News BEGIN
-  INSERT INTO NewsSearch (rowid, Title, Keyword, Body)
-  VALUES (new.NewsID, new.Title, new.Keyword, plain_text(new.Content));
+  INSERT OR IGNORE INTO NewsSearchPending (NewsID) VALUES (new.NewsID);
 END;
 CREATE TRIGGER IF NOT EXISTS NewsSearch_Delete AFTER DELETE ON News BEGIN
-  DELETE FROM NewsSearch WHERE rowid = old.NewsID;
+  INSERT OR IGNORE INTO NewsSearchPending (NewsID) VALUES (old.NewsID);
 END;
--- Only the indexed columns: a click or a page number changes nothing here.
-CREATE TRIGGER IF NOT EXISTS NewsSearch_Update AFTER UPDATE OF NewsID, Title, Keyword, Content ON News BEGIN
-  DELETE FROM NewsSearch WHERE rowid = old.NewsID;
-  INSERT INTO NewsSearch (rowid, Title, Keyword, Body)
-  VALUES (new.NewsID, new.Title, new.Keyword, plain_text(new.Content));
+CREATE TRIGGER IF NOT EXISTS NewsSearch_Update AFTER UPDATE OF NewsID, Title, Keyword, Content ON News
+WHEN old.NewsID IS NOT new.NewsID OR old.Title IS NOT new.Title OR old.Keyword IS NOT new.Keyword
+  OR old.Content IS NOT new.Content BEGIN
+  INSERT OR IGNORE INTO NewsSearchPending (NewsID) VALUES (old.NewsID), (new.NewsID);
 END;
 )sql";
 
-// The index table holds the same columns on both engines (PostgreSQL's key
-// is a column named rowid), and both have `plain_text`.
-constexpr const char* kFill =
+// Triggers of earlier versions called a function of the server's own, which
+// other clients lack; they are replaced.
+constexpr const char* kOldTriggers =
+    "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'NewsSearch\\_%' ESCAPE "
+    "'\\' AND sql LIKE '%plain\\_text%' ESCAPE '\\'";
+constexpr const char* kDropOldTriggers =
+    "DROP TRIGGER IF EXISTS NewsSearch_Insert; DROP TRIGGER IF EXISTS NewsSearch_Delete; "
+    "DROP TRIGGER IF EXISTS NewsSearch_Update;";
+
+// PostgreSQL's index table, filled where it was just made; its `plain_text`
+// is an SQL function of the database's own (store/search_index_pg.h).
+constexpr const char* kPgFill =
     "INSERT INTO NewsSearch (rowid, Title, Keyword, Body) "
     "SELECT NewsID, Title, Keyword, plain_text(Content) FROM News";
 
-void plain_text_function(sqlite3_context* call, int, sqlite3_value** args) {
-  if (sqlite3_value_type(args[0]) == SQLITE_NULL) return sqlite3_result_null(call);
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
-  const std::string_view html(bytes ? bytes : "",
-                              static_cast<size_t>(sqlite3_value_bytes(args[0])));
-  // Page markers split an article into pages; they are not its text.
-  const std::string plain = text::text_of_html(text::replace_all(html, "[qx:page]", " "));
-  sqlite3_result_text(call, plain.data(), static_cast<int>(plain.size()), SQLITE_TRANSIENT);
+// Noted articles indexed per statement round, so that a long backlog (a
+// whole database's worth on upgrade) is never held in memory at once.
+constexpr long kPendingBatch = 500;
+
+// Writes the index rows of the noted articles (none for those gone) and
+// clears the notes. Runs inside the caller's transaction.
+void index_pending(Database& db, std::source_location where) {
+  for (;;) {
+    std::vector<std::int64_t> ids;
+    for (Cursor c = db.query("SELECT NewsID FROM NewsSearchPending ORDER BY NewsID LIMIT ?",
+                             {static_cast<std::int64_t>(kPendingBatch)}, where);
+         !c.eof(); c.next(where))
+      ids.push_back(c.field(0, where).integer());
+    if (ids.empty()) return;
+    struct Row {
+      std::int64_t id;
+      Value title, keyword;
+      std::string body;
+    };
+    std::vector<Row> rows;
+    for (const std::int64_t id : ids) {
+      db.execute("DELETE FROM NewsSearch WHERE rowid = ?", {id}, where);
+      Cursor news =
+          db.query("SELECT Title, Keyword, Content FROM News WHERE NewsID = ?", {id}, where);
+      if (news.eof()) continue;
+      const Value content = news.field(2, where);
+      rows.push_back({id, news.field(0, where), news.field(1, where),
+                      content.is_null() ? std::string() : search_text(content.text())});
+    }
+    for (const Row& r : rows)
+      db.execute("INSERT INTO NewsSearch (rowid, Title, Keyword, Body) VALUES (?, ?, ?, ?)",
+                 {r.id, r.title, r.keyword, r.body}, where);
+    db.execute("DELETE FROM NewsSearchPending WHERE NewsID BETWEEN ? AND ?",
+               {ids.front(), ids.back()}, where);
+  }
 }
 
 // A term as one FTS5 string: inside double quotes nothing is syntax, and a
@@ -111,12 +151,6 @@ Condition pg_condition(const std::vector<std::string>& terms) {
 
 }  // namespace
 
-void register_search_functions(sqlite3* db) {
-  sqlite3_create_function(db, "plain_text", 1,
-                          SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                          plain_text_function, nullptr, nullptr);
-}
-
 void create_search_index(Database& db, std::source_location where) {
   const bool sqlite = db.dialect().kind() == EngineKind::kSqlite;
   const bool existed =
@@ -126,43 +160,39 @@ void create_search_index(Database& db, std::source_location where) {
                          "c.relname = 'newssearch'",
                 {}, where)
            .eof();
-  if (sqlite)
-    db.execute_script(kIndexSchema, where);
-  else
+  if (!sqlite) {
     create_pg_search_index(db, where);
-  // A table made just now starts empty; one that existed is kept in step by
-  // its triggers.
-  if (!existed) db.execute(kFill, {}, where);
+    // A table made just now starts empty; one that existed is kept in step by
+    // its triggers.
+    if (!existed) db.execute(kPgFill, {}, where);
+    return;
+  }
+  if (!db.query(kOldTriggers, {}, where).eof()) db.execute_script(kDropOldTriggers, where);
+  db.execute_script(kIndexSchema, where);
+  if (!existed)
+    db.execute("INSERT OR IGNORE INTO NewsSearchPending SELECT NewsID FROM News", {}, where);
+  index_pending(db, where);
 }
 
-void rebuild_search_index(Database& db, const std::string& chain, std::source_location where) {
-  const std::string fill = std::string(kFill) + " WHERE CategoryID = ?";
-  db.transaction(
-      [&] {
-        if (db.dialect().kind() == EngineKind::kSqlite) {
-          db.execute(
-              "DELETE FROM NewsSearch WHERE rowid IN (SELECT NewsID FROM News WHERE CategoryID = "
-              "?)",
-              {chain}, where);
-          db.execute(fill, {chain}, where);
-          return;
-        }
-        // A trigram index grows slowly, a row at a time: only the rows that
-        // differ from their articles are written again.
-        db.execute(fill +
-                       " ON CONFLICT (rowid) DO UPDATE SET Title = excluded.Title, Keyword = "
-                       "excluded.Keyword, Body = excluded.Body WHERE (NewsSearch.Title, "
-                       "NewsSearch.Keyword, NewsSearch.Body) IS DISTINCT FROM (excluded.Title, "
-                       "excluded.Keyword, excluded.Body)",
-                   {chain}, where);
-      },
-      where);
+std::string search_text(std::string_view html) {
+  // Page markers split an article into pages; they are not its text.
+  return text::text_of_html(text::replace_all(html, "[qx:page]", " "));
+}
+
+void sync_search_index(Database& db, std::source_location where) {
+  // On PostgreSQL the triggers write the index themselves.
+  if (db.dialect().kind() != EngineKind::kSqlite) return;
+  // Looked at first so that a search with nothing noted takes no write lock;
+  // two that both find notes each index what is left under the lock.
+  if (db.query("SELECT 1 FROM NewsSearchPending LIMIT 1", {}, where).eof()) return;
+  db.transaction([&] { index_pending(db, where); }, where);
 }
 
 SearchResult search_articles(Database& db, const std::vector<std::string>& terms, long offset,
                              long count, std::source_location where) {
   SearchResult result;
   if (terms.empty()) return result;
+  sync_search_index(db, where);
   const Condition c =
       db.dialect().kind() == EngineKind::kSqlite ? sqlite_condition(terms) : pg_condition(terms);
   const std::string from = " FROM NewsSearch JOIN News ON News.NewsID = NewsSearch.rowid";

@@ -4,15 +4,19 @@
 //
 // All of the engines' own search SQL is here: the index table (SQLite FTS5
 // with the trigram tokenizer; on PostgreSQL a table with pg_trgm's indexes,
-// store/search_index_pg.h), the triggers, the SQL function `plain_text` that
-// they call, the rebuild and the query.
+// store/search_index_pg.h), the triggers and the query.
+//
+// On SQLite the triggers use only SQLite's own functions, so any SQLite
+// client may write the database: they note the changed articles in
+// NewsSearchPending, and the text of those is indexed here before the next
+// search (or by `sync_search_index`). On PostgreSQL the triggers index the
+// text at once.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/database.h"
@@ -23,10 +27,9 @@ namespace orvo::store {
 // trigrams cannot hold them.
 inline constexpr size_t kShortestIndexedTerm = 3;
 
-// Adds `plain_text(html)` to a connection: the readable text of an article
-// body, as the index holds it. Every connection gets it when it opens, since
-// the triggers call it on every write of an article.
-void register_search_functions(sqlite3* db);
+// The readable text of an article body, as the index holds it (PostgreSQL's
+// `plain_text` makes the same).
+std::string search_text(std::string_view html);
 
 // The index table and its triggers, where missing. A table made here is
 // filled from the articles already stored, so an older database gains a
@@ -36,9 +39,9 @@ void register_search_functions(sqlite3* db);
 void create_search_index(Database& db,
                          std::source_location where = std::source_location::current());
 
-// Indexes the articles of one category chain afresh.
-void rebuild_search_index(Database& db, const std::string& chain,
-                          std::source_location where = std::source_location::current());
+// Indexes the articles noted since the last time, in a transaction of its
+// own; takes no write lock when there are none (and on PostgreSQL, ever).
+void sync_search_index(Database& db, std::source_location where = std::source_location::current());
 
 struct SearchHit {
   std::int64_t news_id = 0;
@@ -54,7 +57,8 @@ struct SearchResult {
 // `terms` (letter case aside), best match first (a match in the title before
 // one in the keywords, before one in the text alone), then newest; `count` of
 // them from `offset` on. The terms are taken literally: nothing in them is query
-// syntax. No terms find nothing.
+// syntax. No terms find nothing. Indexes the noted articles first
+// (`sync_search_index`), so it must not be called inside a transaction.
 SearchResult search_articles(Database& db, const std::vector<std::string>& terms, long offset,
                              long count,
                              std::source_location where = std::source_location::current());

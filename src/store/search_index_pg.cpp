@@ -6,7 +6,7 @@ namespace orvo::store {
 
 namespace {
 
-// What SQLite's `plain_text` makes of a body, step by step: page markers out,
+// What the SQLite index makes of a body (store/search_index.cpp), step by step: page markers out,
 // tags out (each leaving a space; a ">" outside a tag keeps a space after it;
 // a "<" never closed drops the rest), the common entities read, "&amp;" last,
 // runs of blanks made one space, the ends trimmed. Every extra space made

@@ -6,7 +6,6 @@
 
 #include "store/db_error.h"
 #include "store/like_pattern.h"
-#include "store/search_index.h"
 
 namespace orvo::store {
 
@@ -249,7 +248,6 @@ std::unique_ptr<Engine> open_sqlite(const std::filesystem::path& file, bool crea
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   sqlite3_limit(raw, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, static_cast<int>(kLikePatternLimit));
-  register_search_functions(raw);
   // Plans do not depend on bound values: otherwise every new pattern of a
   // "LIKE ?" makes its reused statement compile again. Our patterns begin
   // with "%", which no index can serve anyway.

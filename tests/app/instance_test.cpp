@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/serve.h"
+#include "base/clock.h"
+#include "host/local_server.h"
+#include "host/memory_host.h"
+#include "host/request_fields.h"
 #include "store/database.h"
 #include "store/password.h"
 #include "support/site_fixture.h"
@@ -39,8 +44,38 @@ TEST(Init, MakesTheInstanceLayout) {
   EXPECT_NE(admin.field("UserPassword").text(), result.admin_password);
   EXPECT_TRUE(store::verify_password(admin.field("UserPassword").text(), result.admin_password));
   EXPECT_EQ(db.query("SELECT Language FROM Config").field("Language").text(), "en");
-  EXPECT_EQ(db.query("SELECT IndexPath FROM IndexManage").field("IndexPath").text(),
-            (paths.site_root / "index.htm").string());
+  EXPECT_EQ(db.query("SELECT IndexPath FROM IndexManage").field("IndexPath").text(), "index.htm")
+      << "relative to the site root, so that a copy writes its own";
+}
+
+// A copy (a restore, a move) of an instance refreshes its own site index
+// page: the administration page's "upindex" run on the copy's folder.
+TEST(Init, ACopiedInstanceWritesItsOwnSiteIndexPage) {
+  TempDir dir;
+  const InstancePaths original(dir.path() / "original");
+  create_instance(original.root, {.admin_password = "copy-test-pw", .demo = true});
+  std::filesystem::remove(original.site_root / "index.htm");
+  std::filesystem::copy(original.root, dir.path() / "copy",
+                        std::filesystem::copy_options::recursive);
+  const InstancePaths copy(dir.path() / "copy");
+
+  store::Database db = store::Database::open(copy.db);
+  host::FieldRequest request(
+      {{"result", "upindex"}, {"CategoryID", "1"}}, {},
+      {{"SERVER_NAME", "copy.example"}, {"PATH_INFO", "/admin/news/NewsSave.asp"}});
+  host::LocalServer server(copy.page_folder, copy.site_root);
+  host::MemoryResponse response;
+  host::MemorySession session(
+      {{"UserName", "admin"},
+       {"UserPassword", db.query("SELECT UserPassword FROM UserManage").field(0).text()}});
+  store::MemoryEventLog log;
+  SystemClock clock;
+  run_component({&server, &session, &request, &response, &log, &clock});
+  EXPECT_NE(response.body().find("The site index page has been refreshed."), std::string::npos)
+      << response.body();
+  EXPECT_TRUE(std::filesystem::exists(copy.site_root / "index.htm"));
+  EXPECT_FALSE(std::filesystem::exists(original.site_root / "index.htm"))
+      << "the copy wrote into the original's folder";
 }
 
 TEST(Init, MakesTheRemoteImageFolderThatConfigNames) {

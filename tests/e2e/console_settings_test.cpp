@@ -63,9 +63,10 @@ TEST_F(ConsoleSettingsTest, AChangeIsStoredAndItsFoldersMade) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->status, 200);
   EXPECT_NE(saved->body.find("The settings are saved."), std::string::npos);
-  EXPECT_EQ(stored(), "en|30|news.example:8080|2500|7|<p>[qx:title]</p>|pictures/remote|(pic)|" +
-                          (site.paths().site_root / "home/index.htm").string() +
-                          "|<h1>Front</h1>|-1");
+  EXPECT_EQ(stored(),
+            "en|30|news.example:8080|2500|7|<p>[qx:title]</p>|pictures/remote|(pic)|"
+            "home/index.htm|<h1>Front</h1>|-1")
+      << "the index page is stored relative to the site root";
   EXPECT_TRUE(std::filesystem::is_directory(site.paths().site_root / "pictures" / "remote"));
   EXPECT_TRUE(std::filesystem::is_directory(site.paths().site_root / "home"));
   EXPECT_EQ(field_value(saved->body, "IndexPath"), "home/index.htm");

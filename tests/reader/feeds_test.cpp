@@ -81,5 +81,48 @@ TEST(Feeds, TheSitemapListsTheIndexPagesAndTheApprovedArticlesThatExist) {
   for (const std::string& path : paths) EXPECT_EQ(site.get(path)->status, 200) << path;
 }
 
+// The paths of the sitemap's addresses.
+std::set<std::string> sitemap_paths(const ReaderSite& site) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(site.get("/sitemap.xml")->body.c_str()));
+  std::set<std::string> paths;
+  for (const pugi::xml_node url : doc.child("urlset").children("url"))
+    paths.insert(path_of(url.child_value("loc")));
+  return paths;
+}
+
+TEST(Feeds, TheSitemapFollowsAddDeleteAndUpcategoryWithApprovedArticlesOnly) {
+  ReaderSite site;
+  const auto add = [&](const std::string& title, const char* auditing) {
+    const auto res = site.run_engine({{"result", "ADD"},
+                                      {"CategoryID", "1"},
+                                      {"CategoryName", "News"},
+                                      {"Title", title},
+                                      {"Content", "<p>Body.</p>"},
+                                      {"Auditing", auditing}});
+    EXPECT_NE(res->body.find("The article has been added."), std::string::npos) << res->body;
+    store::Cursor row =
+        site.db().query("SELECT NewsID, DatePath, FileName FROM News WHERE Title = ?", {title});
+    return std::pair{std::to_string(row.field(0).integer()),
+                     "/news/" + row.field(1).text() + "/" + row.field(2).text() + ".htm"};
+  };
+  const auto [published_id, published] = add("Harbour ferry runs again", "-1");
+  const auto [draft_id, draft] = add("Draft of the ferry timetable", "0");
+  ASSERT_EQ(site.run_engine({{"result", "upcategory"}, {"CategoryID", "1"}})->status, 200);
+  std::set<std::string> paths = sitemap_paths(site);
+  EXPECT_TRUE(paths.contains(published));
+  EXPECT_FALSE(paths.contains(draft)) << "an article not approved is not listed";
+  EXPECT_TRUE(paths.contains(ReaderSite::kLibraryPage));
+
+  const auto gone = site.run_engine(
+      {{"result", "exe"}, {"exe", "del"}, {"CategoryID", "1"}, {"DelID", published_id}});
+  ASSERT_EQ(gone->status, 200);
+  paths = sitemap_paths(site);
+  EXPECT_FALSE(paths.contains(published)) << "a deleted article is not listed";
+  EXPECT_TRUE(paths.contains(ReaderSite::kLibraryPage));
+  EXPECT_TRUE(paths.contains("/news/Index.htm"));
+  for (const std::string& path : paths) EXPECT_EQ(site.get(path)->status, 200) << path;
+}
+
 }  // namespace
 }  // namespace orvo::testing

@@ -157,5 +157,34 @@ TEST_F(SearchTest, TheSiteKeepsItsOwnLook) {
             "[qx:unknown]");
 }
 
+// A regeneration leaves the index as the writes made it: the edited text is
+// found, the old is not, whether the server or another program wrote it.
+TEST_F(SearchTest, ARegenerationKeepsTheIndexAsTheWritesLeftIt) {
+  const long long ferry =
+      site.add_article("1", "Ferry", "<p>a grey heron</p>", "2026-12-19 08:00:00", true);
+  const long long tram =
+      site.add_article("1", "Tram", "<p>a red kite</p>", "2026-12-19 09:00:00", true);
+  EXPECT_EQ(titles(search(site, "heron")), std::vector<std::string>{"Ferry"});
+  store::Cursor stored =
+      site.db().query("SELECT FileName, DatePath FROM News WHERE NewsID = ?", {ferry});
+  const auto modified = site.run_engine({{"result", "Modify"},
+                                         {"NewsID", std::to_string(ferry)},
+                                         {"FileName", stored.field(0).text()},
+                                         {"DatePath", stored.field(1).text()},
+                                         {"CategoryID", "1"},
+                                         {"CategoryName", "News"},
+                                         {"Title", "Ferry"},
+                                         {"Content", "<p>a white egret</p>"},
+                                         {"Auditing", "-1"}});
+  ASSERT_EQ(modified->status, 200);
+  site.db().execute("UPDATE News SET Content = '<p>a black swan</p>' WHERE NewsID = ?", {tram});
+  ASSERT_EQ(site.run_engine({{"result", "Ref"}, {"CategoryID", "1"}, {"reType", "12345"}})->status,
+            200);
+  EXPECT_EQ(titles(search(site, "egret")), std::vector<std::string>{"Ferry"});
+  EXPECT_EQ(titles(search(site, "swan")), std::vector<std::string>{"Tram"});
+  EXPECT_TRUE(titles(search(site, "heron")).empty());
+  EXPECT_TRUE(titles(search(site, "kite")).empty());
+}
+
 }  // namespace
 }  // namespace orvo::testing

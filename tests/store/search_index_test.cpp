@@ -1,10 +1,11 @@
 // The search index on a real database of either engine: brought to an older
-// database by the schema step, kept in step by the triggers whoever writes,
-// rebuilt for a category; on PostgreSQL the same plain text as on SQLite,
+// database by the schema step, kept in step by the triggers whoever writes
+// (also a client without anything of the server's); on PostgreSQL the same plain text as on SQLite,
 // and trigram indexes that serve the search.
 #include "store/search_index.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <optional>
@@ -72,7 +73,8 @@ TEST_P(SearchIndexTest, AnOlderDatabaseGainsTheIndexOfItsArticlesAndTheNewColumn
   db->execute_script(
       std::string(pg() ? "DROP TABLE NewsSearch; DROP FUNCTION orvo_news_search() CASCADE; "
                          "DROP FUNCTION plain_text(text); "
-                       : "DROP TABLE NewsSearch; DROP TRIGGER NewsSearch_Insert; "
+                       : "DROP TABLE NewsSearch; DROP TABLE NewsSearchPending; DROP TRIGGER "
+                         "NewsSearch_Insert; "
                          "DROP TRIGGER NewsSearch_Delete; DROP TRIGGER NewsSearch_Update; ") +
       "ALTER TABLE Config DROP COLUMN ClickOnce; ALTER TABLE Config DROP COLUMN ReviewAudit; "
       "ALTER TABLE Review DROP COLUMN Auditing;");
@@ -127,21 +129,88 @@ TEST_P(SearchIndexTest, EveryWriteThroughSqlReachesTheIndex) {
   EXPECT_EQ(db->query("SELECT count(*) FROM NewsSearch").field(0).integer(), 0);
 }
 
-TEST_P(SearchIndexTest, ARebuildIndexesTheCategoryAfresh) {
+// As another program writes the database: on SQLite a connection of the
+// library alone, without anything the server adds to its own; on PostgreSQL
+// a connection of its own.
+void plain_write(const TestDatabase& place, const std::string& sql) {
+  if (place.engine() == EngineKind::kPostgres) {
+    Database::open(place.address()).execute_script(sql);
+    return;
+  }
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(place.address().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(raw);
+  ASSERT_EQ(rc, SQLITE_OK) << message << " in " << sql;
+}
+
+TEST_P(SearchIndexTest, AnyClientWritesNewsAndTheSearchFollows) {
+  const std::int64_t egret = add("1", "Egret", "<p>on the <b>pier</b></p>");
+  const std::int64_t heron = add("1", "Heron", "<p>in the reeds</p>");
+  add("1", "Crane", "<p>over the field</p>");
+  const std::string egret_id = std::to_string(egret), heron_id = std::to_string(heron);
+  plain_write(*place,
+              "UPDATE News SET Title = 'Little egret', Content = '<p>by the <i>dunes</i></p>' "
+              "WHERE NewsID = " +
+                  egret_id + "; DELETE FROM News WHERE NewsID = " + heron_id +
+                  "; INSERT INTO News (CategoryID, Title, Content, Auditing, InputDate, FileName) "
+                  "VALUES ('1', 'Stork', '<p>on a <b>chimney</b></p>', -1, '2026-01-02 00:00:00', "
+                  "'s'); UPDATE News SET Click = Click + 1 WHERE Title = 'Crane'");
+  EXPECT_EQ(found({"dunes"}), Titles{"Little egret"});
+  EXPECT_TRUE(found({"pier"}).empty()) << "the old text is gone";
+  EXPECT_TRUE(found({"heron"}).empty()) << "the deleted article is gone";
+  EXPECT_TRUE(found({"reeds"}).empty());
+  EXPECT_EQ(found({"chimney"}), Titles{"Stork"});
+  EXPECT_TRUE(found({"<b>"}).empty()) << "the text is indexed without its markup";
+  EXPECT_EQ(found({"field"}), Titles{"Crane"});
+  EXPECT_EQ(db->query("SELECT count(*) FROM NewsSearch").field(0).integer(), 3);
+  if (!pg()) {
+    EXPECT_TRUE(db->query("SELECT 1 FROM NewsSearchPending").eof()) << "every note was indexed";
+  }
+  // The server's own writes go the same way.
+  db->execute("UPDATE News SET Content = '<p>in the <i>marsh</i></p>' WHERE NewsID = ?", {egret});
+  EXPECT_EQ(found({"marsh"}), Titles{"Little egret"});
+  EXPECT_TRUE(found({"dunes"}).empty());
+}
+
+TEST_P(SearchIndexTest, TheSchemaStepReplacesTriggersThatNeededTheServersFunction) {
+  if (pg()) GTEST_SKIP() << "PostgreSQL's function lives in the database itself";
+  // The triggers as an earlier version made them.
+  db->execute_script(
+      "DROP TRIGGER NewsSearch_Insert; DROP TRIGGER NewsSearch_Delete; DROP TRIGGER "
+      "NewsSearch_Update; DROP TABLE NewsSearchPending; "
+      "CREATE TRIGGER NewsSearch_Insert AFTER INSERT ON News BEGIN INSERT INTO NewsSearch "
+      "(rowid, Title, Keyword, Body) VALUES (new.NewsID, new.Title, new.Keyword, "
+      "plain_text(new.Content)); END; "
+      "CREATE TRIGGER NewsSearch_Delete AFTER DELETE ON News BEGIN DELETE FROM NewsSearch WHERE "
+      "rowid = old.NewsID; END; "
+      "CREATE TRIGGER NewsSearch_Update AFTER UPDATE OF NewsID, Title, Keyword, Content ON News "
+      "BEGIN DELETE FROM NewsSearch WHERE rowid = old.NewsID; INSERT INTO NewsSearch (rowid, "
+      "Title, Keyword, Body) VALUES (new.NewsID, new.Title, new.Keyword, "
+      "plain_text(new.Content)); END;");
+  db->execute(
+      "INSERT INTO NewsSearch (rowid, Title, Keyword, Body) VALUES (1000, 'Kept', '', 'x')");
+  create_schema(*db);
+  plain_write(*place,
+              "INSERT INTO News (CategoryID, Title, Content, Auditing, InputDate, FileName) "
+              "VALUES ('1', 'Ibis', '<p>x</p>', -1, '2026-01-02 00:00:00', 'i')");
+  EXPECT_EQ(found({"ibis"}), Titles{"Ibis"});
+  EXPECT_EQ(db->query("SELECT count(*) FROM NewsSearch WHERE Title = 'Kept'").field(0).integer(), 1)
+      << "what the old triggers indexed is kept";
+}
+
+TEST_P(SearchIndexTest, NothingNotedNothingWritten) {
   add("1", "Egret", "<p>x</p>");
-  add("2", "Egret too", "<p>x</p>");
-  const std::int64_t heron = add("1", "Heron", "<p>x</p>");
-  // Changes that bypassed the triggers: the index no longer holds the
-  // articles, or holds an old text of one.
-  db->execute("DELETE FROM NewsSearch WHERE rowid <> ?", {heron});
-  db->execute("UPDATE NewsSearch SET Title = 'Stale' WHERE rowid = ?", {heron});
-  rebuild_search_index(*db, "1");
   EXPECT_EQ(found({"egret"}), Titles{"Egret"});
-  EXPECT_EQ(found({"heron"}), Titles{"Heron"});
-  EXPECT_TRUE(found({"stale"}).empty());
-  rebuild_search_index(*db, "1");
-  EXPECT_EQ(db->query("SELECT count(*) FROM NewsSearch").field(0).integer(), 2)
-      << "a second rebuild adds nothing";
+  // A row written past the triggers stays as it is: a sync with nothing
+  // noted rewrites no row of the index.
+  db->execute("UPDATE NewsSearch SET Body = 'untouched'");
+  sync_search_index(*db);
+  EXPECT_EQ(db->query("SELECT Body FROM NewsSearch").field(0).text(), "untouched");
 }
 
 TEST_P(SearchIndexTest, ShortAndLongWordsTogether) {
@@ -179,8 +248,7 @@ class PgSearchIndexTest : public SearchIndexTest {
 INSTANTIATE_TEST_SUITE_P(Engines, PgSearchIndexTest, ::testing::Values(EngineKind::kPostgres),
                          EngineName());
 
-TEST_P(PgSearchIndexTest, ThePlainTextOfABodyIsSQLitesOwn) {
-  Database sqlite = Database::open((dir.path() / "plain.db").string(), Database::Mode::kCreate);
+TEST_P(PgSearchIndexTest, ThePlainTextOfABodyIsTheSameAsOnSQLite) {
   for (const std::string html : {
            "<p>Hello <b>world</b></p>",
            "  lead\t\r\n blanks  and   runs\n",
@@ -195,9 +263,7 @@ TEST_P(PgSearchIndexTest, ThePlainTextOfABodyIsSQLitesOwn) {
            "",
            "<p></p>",
        }) {
-    EXPECT_EQ(db->query("SELECT plain_text(?)", {html}).field(0).text(),
-              sqlite.query("SELECT plain_text(?)", {html}).field(0).text())
-        << html;
+    EXPECT_EQ(db->query("SELECT plain_text(?)", {html}).field(0).text(), search_text(html)) << html;
   }
   EXPECT_TRUE(db->query("SELECT plain_text(NULL)").field(0).is_null());
 }
