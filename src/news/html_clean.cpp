@@ -16,6 +16,21 @@ namespace {
 constexpr std::string_view kPageMarker = "[qx:page]";
 constexpr int kRounds = 4;
 
+// The parser reads control characters as U+FFFD where a browser keeps them
+// (and strips them from the front of an address: " \x01javascript:"), so
+// they go before either reads the text. Tab, line feed, form feed and
+// carriage return are blanks to both.
+std::string without_controls(std::string_view html) {
+  std::string out;
+  out.reserve(html.size());
+  for (char c : html) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || u == 0x7f) continue;
+    out += c;
+  }
+  return out;
+}
+
 struct OutputFree {
   void operator()(GumboOutput* output) const {
     gumbo_destroy_output(&kGumboDefaultOptions, output);
@@ -202,7 +217,9 @@ class Pass {
       keep(original, end_tag_name(original) == name ? std::string(original) : "</" + name + ">");
       return;
     }
-    bool as_written = true;
+    // A "<" in the tag may stand in a repeated attribute, which the parse
+    // leaves out of the list; the tag is then written anew, without it.
+    bool as_written = original.find('<', 1) == std::string_view::npos;
     const char* last_end = original.data();
     for (unsigned i = 0; i < e.attributes.length; ++i) {
       const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
@@ -236,7 +253,7 @@ class Pass {
       tag += piece_of(a->original_name);
       const std::string_view value = written_value(*a);
       if (value.find('<') != std::string_view::npos)
-        tag += "=\"" + text::escape_html(a->value) + "\"";
+        tag += "=\"" + text::escape_html(without_controls(a->value)) + "\"";
       else if (!value.empty())
         tag += "=" + std::string(value);
     }
@@ -279,21 +296,6 @@ std::string clean_page(std::string_view page, const std::vector<std::string>& fr
     current = *next;
   }
   return text::escape_html(page);
-}
-
-// The parser reads control characters as U+FFFD where a browser keeps them
-// (and strips them from the front of an address: " \x01javascript:"), so
-// they go before either reads the text. Tab, line feed, form feed and
-// carriage return are blanks to both.
-std::string without_controls(std::string_view html) {
-  std::string out;
-  out.reserve(html.size());
-  for (char c : html) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || u == 0x7f) continue;
-    out += c;
-  }
-  return out;
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ TEST(HtmlClean, HostileMarkupIsTakenOut) {
       {"<img title=\"<BR><img src=x onerror=alert(1)>\">",
        "<img title=\"&lt;BR&gt;&lt;img src=x onerror=alert(1)&gt;\">"},
       {"<!--<BR><img src=x onerror=alert(1)>-->t", "t"},
+      // A repeated attribute is not among the parsed ones, but its text is in the tag.
+      {"<img title=a title=\"<BR><img src=x onerror=alert(1)>\">", "<img title=a>"},
       {"<!-- --!><img src=x onerror=alert(1)> -->", "<img src=x> -->"},
   };
   for (const Hostile& c : kCases) {
