@@ -1,6 +1,8 @@
 // Who may store article HTML as written, and the cleaning of what everyone
 // else submits: the body and the short fields that the pages show as HTML
-// (title, short title, source, author, editor, keywords, picture caption).
+// (title, short title, source, author, editor, keywords, picture caption),
+// and the values the lists put into attributes (title colours, outside
+// address, picture address).
 #pragma once
 
 #include <string>

@@ -37,7 +37,7 @@ class CleanHtml : public ::testing::Test {
     db_.execute(
         "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
         "NewsTemplet) VALUES (5, '0', 'wire', 'Wire', 'htm', "
-        "'<html><body><h1>[qx:title]</h1>[qx:content]</body></html>')");
+        "'<html><body><h1>[qx:title]</h1>[qx:keyword][qx:content]</body></html>')");
     db_.execute("UPDATE Config SET IframeHosts = 'www.video.example'");
     app::set_user(site_.paths().root, "writer",
                   {.password = kWriterPassword, .system_set = "news|add,news|modify"});
@@ -114,6 +114,28 @@ TEST_F(CleanHtml, ModifyCleansTheNewBodyOfAWriterWithoutTheKey) {
   EXPECT_EQ(changed.content, "<p>b <a>l</a></p>");
   EXPECT_EQ(changed.pages.find("javascript:"), std::string::npos) << changed.pages;
   EXPECT_EQ(changed.pages.find("onclick"), std::string::npos) << changed.pages;
+}
+
+// The lists put these into attributes: nothing of them may end the attribute.
+TEST_F(CleanHtml, TheValuesThatListsPutIntoAttributesCannotEndThem) {
+  const Stored s = post(writer(), {{"result", "ADD"},
+                                   {"Title", "Colours"},
+                                   {"Keyword", "k' onmouseover='alert(1)"},
+                                   {"Content", "<p>c</p>"},
+                                   {"TitleColor", "red' onmouseover='alert(1)"},
+                                   {"sTitleColor", "#ff0000"},
+                                   {"ObjUrl", "javascript:alert(1)"},
+                                   {"PicPath", "/p/a.jpg\" onerror=\"alert(1)"}});
+  store::Cursor row = db_.query(
+      "SELECT TitleColor, sTitleColor, ObjUrl, PicPath FROM News ORDER BY NewsID DESC LIMIT 1");
+  EXPECT_EQ(row.field(0).text(), "");
+  EXPECT_EQ(row.field(1).text(), "#ff0000");
+  EXPECT_EQ(row.field(2).text(), "");
+  EXPECT_EQ(row.field(3).text(), "/p/a.jpg%22%20onerror=%22alert(1)");
+  // The keyword link's address is written by the page itself.
+  EXPECT_NE(s.pages.find("k%27 onmouseover%3D%27alert(1)'>k' onmouseover='alert(1)</a>"),
+            std::string::npos)
+      << s.pages;
 }
 
 TEST_F(CleanHtml, TheKeyLetsAWriterStoreHisBodyAsWritten) {
