@@ -7,12 +7,14 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "news/html_allow.h"
+#include "news/html_depth.h"
 #include "property.h"
 
 namespace {
@@ -98,6 +100,34 @@ void check_pages(const std::string& body) {
   }
 }
 
+size_t depth_of(const GumboNode& node) {
+  if (node.type != GUMBO_NODE_ELEMENT && node.type != GUMBO_NODE_TEMPLATE) return 0;
+  size_t deepest = 0;
+  for (unsigned i = 0; i < node.v.element.children.length; ++i)
+    deepest = std::max(deepest,
+                       depth_of(*static_cast<const GumboNode*>(node.v.element.children.data[i])));
+  return deepest + 1;
+}
+
+// The cleaner parses only what the estimate bounds: the parse is no more
+// than four times as deep as the estimate says (and the fragment's root).
+void check_depth_estimate(const std::string& body) {
+  std::string parsed;
+  for (char c : body) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!((u < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || u == 0x7f)) parsed += c;
+  }
+  GumboOptions options = kGumboDefaultOptions;
+  options.fragment_context = GUMBO_TAG_DIV;
+  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+  GumboOutput* output = gumbo_parse_with_options(&options, parsed.data(), parsed.size());
+  const size_t depth = depth_of(*output->root);
+  gumbo_destroy_output(&kGumboDefaultOptions, output);
+  for (size_t bound : {1, 3, 10, 40})
+    if (news::nesting_within(parsed, bound))
+      expect(depth <= 4 * bound + 2, "the depth estimate bounds the parse");
+}
+
 bool plain_text(std::string_view s) {
   for (char c : s) {
     const auto u = static_cast<unsigned char>(c);
@@ -116,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expect(count_of(cleaned, "[qx:page]") >= count_of(body, "[qx:page]"),
          "every page marker is kept");
   check_pages(cleaned);
+  check_depth_estimate(body);
   if (plain_text(body)) {
     expect(cleaned == body, "text without markup is kept byte for byte");
     const std::string marked = "<p>" + body + "</p>";

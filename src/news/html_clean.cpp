@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "news/html_allow.h"
+#include "news/html_depth.h"
 
 namespace orvo::news {
 
@@ -15,6 +16,9 @@ namespace {
 
 constexpr std::string_view kPageMarker = "[qx:page]";
 constexpr int kRounds = 4;
+// Deeper than any article; markup nested deeper is kept as text, since the
+// parser's work grows with the square of the depth.
+constexpr std::size_t kDeepest = 512;
 
 // The parser reads control characters as U+FFFD where a browser keeps them
 // (and strips them from the front of an address: " \x01javascript:"), so
@@ -288,6 +292,7 @@ class Pass {
 // given only once a pass finds nothing more to take out. Text that does not
 // settle is kept as plain text.
 std::string clean_page(std::string_view page, const std::vector<std::string>& frame_hosts) {
+  if (!nesting_within(page, kDeepest)) return text::escape_html(page);
   std::string current(page);
   for (int round = 0; round < kRounds; ++round) {
     const std::optional<std::string> next = Pass(current, frame_hosts).run();

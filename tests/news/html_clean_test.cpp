@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "news/html_allow.h"
+#include "news/html_depth.h"
 
 namespace orvo::testing {
 namespace {
@@ -126,6 +127,34 @@ TEST(HtmlClean, HostileMarkupIsTakenOut) {
     EXPECT_EQ(out, c.cleaned) << c.body;
     EXPECT_EQ(clean(out), out) << "cleaned twice: " << c.body;
   }
+}
+
+std::string repeated(const std::string& part, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+// The parser's work grows with the square of the depth: markup nested
+// deeper than any article is kept as text, found without parsing it, and
+// however the nesting is hidden from a look that does not tokenize.
+TEST(HtmlClean, MarkupNestedTooDeepIsKeptAsText) {
+  for (const std::string& part : {std::string("<div>"), std::string("<b>"), std::string("<div/>"),
+                                  std::string("<table><tr><td>"), std::string("<div><!--</div>-->"),
+                                  std::string("<!--><div>"), std::string("<div title='></div>'>"),
+                                  std::string("<div title=\"></div>\">"), std::string("<svg><tr>"),
+                                  std::string("<math><style><mi>")}) {
+    const std::string deep = repeated(part, 2000);
+    EXPECT_FALSE(news::nesting_within(deep, 512)) << part;
+    const std::string out = clean(deep);
+    EXPECT_EQ(out.find('<'), std::string::npos) << part;
+  }
+  const std::string wide = repeated("<p>a <b>b</b> <i>i</i></p><ul><li>x<li>y</ul>", 2000);
+  EXPECT_TRUE(news::nesting_within(wide, 8));
+  EXPECT_EQ(clean(wide), wide);
+  EXPECT_TRUE(news::nesting_within(repeated("<div>", 500) + repeated("</div>", 500), 512));
+  // "=" in front of a name opens no value: the end tag after it is one.
+  EXPECT_TRUE(news::nesting_within(repeated("<div =\"></div>\">", 2000), 512));
 }
 
 TEST(HtmlClean, UrlAndFrameChecks) {
