@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 const char* const kAllPermissions =
     "news|add,news|modify,news|he|modify,news|del,news|he|del,news|move,news|he|move,"
     "news|auditing,news|he|auditing,specialty|addspecialty,specialty|modifyspecialty,"
-    "specialty|delspecialty,specialty|updatespecialty,news|unfiltered";
+    "specialty|delspecialty,specialty|updatespecialty";
 
 namespace {
 
