@@ -287,39 +287,45 @@ class Pass {
   std::map<size_t, Kept> kept_;
 };
 
-// Passes until nothing changes: taking a tag out can change how its
-// neighbours parse (a duplicate attribute coming to life), so a result is
-// given only once a pass finds nothing more to take out. Text that does not
-// settle is kept as plain text.
+// One pass over one page; too deep a page, or one whose pieces overlap
+// (which no parse should give), is kept as text.
 std::string clean_page(std::string_view page, const std::vector<std::string>& frame_hosts) {
   if (!nesting_within(page, kDeepest)) return text::escape_html(page);
-  std::string current(page);
-  for (int round = 0; round < kRounds; ++round) {
-    const std::optional<std::string> next = Pass(current, frame_hosts).run();
-    if (!next) break;
-    if (*next == current) return current;
-    current = *next;
-  }
-  return text::escape_html(page);
+  const std::optional<std::string> cleaned = Pass(page, frame_hosts).run();
+  return cleaned ? *cleaned : text::escape_html(page);
 }
 
-}  // namespace
-
-std::string clean_html(std::string_view submitted, const std::vector<std::string>& frame_hosts) {
-  const std::string html = without_controls(submitted);
+// One pass over every page of the body, each between its markers.
+std::string clean_pages(std::string_view html, const std::vector<std::string>& frame_hosts) {
   std::string out;
   out.reserve(html.size());
   size_t at = 0;
   for (;;) {
     const size_t marker = html.find(kPageMarker, at);
-    out += clean_page(
-        std::string_view(html).substr(at, marker == std::string::npos ? marker : marker - at),
-        frame_hosts);
-    if (marker == std::string::npos) break;
+    out += clean_page(html.substr(at, marker == std::string_view::npos ? marker : marker - at),
+                      frame_hosts);
+    if (marker == std::string_view::npos) break;
     out += kPageMarker;
     at = marker + kPageMarker.size();
   }
   return out;
+}
+
+}  // namespace
+
+// Passes until nothing changes: taking markup out can change how what is
+// left parses (a repeated attribute coming to life, "[qx" and ":page]"
+// meeting in a marker), so a result is given only once a pass finds nothing
+// more to take out. Text that does not settle is kept as plain text.
+std::string clean_html(std::string_view submitted, const std::vector<std::string>& frame_hosts) {
+  const std::string html = without_controls(submitted);
+  std::string current = html;
+  for (int round = 0; round < kRounds; ++round) {
+    std::string next = clean_pages(current, frame_hosts);
+    if (next == current) return current;
+    current = std::move(next);
+  }
+  return text::escape_html(html);
 }
 
 }  // namespace orvo::news

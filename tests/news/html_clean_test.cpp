@@ -118,6 +118,8 @@ TEST(HtmlClean, HostileMarkupIsTakenOut) {
       {"<img title=\"<BR><img src=x onerror=alert(1)>\">",
        "<img title=\"&lt;BR&gt;&lt;img src=x onerror=alert(1)&gt;\">"},
       {"<!--<BR><img src=x onerror=alert(1)>-->t", "t"},
+      // What is taken out can join a marker, which then cuts the page.
+      {"one[qx<o:p>:page]<b>two</b>", "one[qx:page]<b>two</b>"},
       // A repeated attribute is not among the parsed ones, but its text is in the tag.
       {"<img title=a title=\"<BR><img src=x onerror=alert(1)>\">", "<img title=a>"},
       {"<!-- --!><img src=x onerror=alert(1)> -->", "<img src=x> -->"},
