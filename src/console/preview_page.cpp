@@ -9,6 +9,7 @@
 #include "host/local_server.h"
 #include "host/memory_host.h"
 #include "host/request_fields.h"
+#include "news/writer_html.h"
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
 #include "site/plain_name.h"
@@ -142,6 +143,9 @@ host::SiteAnswer preview_page(Frame& frame) {
   MemoryRun run(frame, form);
   front::Context::Article& a = run.ctx.article;
   a = article_of(form, chain, folder, leaf, frame.clock().now());
+  // Shown as it would be stored.
+  if (!frame.user() || !news::holds_unfiltered(frame.user()->purview, frame.user()->system_set))
+    news::clean_article_html(a, news::iframe_hosts(db));
   const std::vector<std::string> pages = pages_of(a.body, form.not_page, leaf.word_size);
   std::string page =
       pages::crht(run.ctx, a.templet, pages::urlname(run.ctx, pages.front()),

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "news/html_allow.h"
 #include "site/plain_name.h"
 #include "site/site_address.h"
 
@@ -61,7 +62,8 @@ const std::vector<std::string>& settings_fields() {
                                                   "AtUp",
                                                   "SearchTemplet",
                                                   "ClickOnce",
-                                                  "ReviewAudit"};
+                                                  "ReviewAudit",
+                                                  "IframeHosts"};
   return fields;
 }
 
@@ -69,7 +71,8 @@ Settings stored_settings(store::Database& db, const fs::path& site_root) {
   Settings s;
   store::Cursor config = db.query(
       "SELECT Language, STimeOut, YourDomain, WordSize, ReviewCount, ReviewTemplet, "
-      "RemoteImageSavePath, PhotoNews, SearchTemplet, ClickOnce, ReviewAudit FROM Config "
+      "RemoteImageSavePath, PhotoNews, SearchTemplet, ClickOnce, ReviewAudit, IframeHosts FROM "
+      "Config "
       "LIMIT 1");
   if (!config.eof()) {
     s.language = config.field("Language").text();
@@ -83,6 +86,7 @@ Settings stored_settings(store::Database& db, const fs::path& site_root) {
     s.search_template = config.field("SearchTemplet").text();
     s.click_once = config.field("ClickOnce").truth();
     s.review_audit = config.field("ReviewAudit").truth();
+    s.iframe_hosts = config.field("IframeHosts").text();
   }
   store::Cursor index = db.query("SELECT IndexPath, IndexTemplet, AtUp FROM IndexManage LIMIT 1");
   if (!index.eof()) {
@@ -109,6 +113,7 @@ Settings posted_settings(const host::Request& fields) {
   s.search_template = fields.value("SearchTemplet");
   s.click_once = !fields.value("ClickOnce").empty();
   s.review_audit = !fields.value("ReviewAudit").empty();
+  s.iframe_hosts = trimmed(fields, "IframeHosts");
   return s;
 }
 
@@ -136,6 +141,7 @@ std::map<std::string, std::string> settings_problems(const Settings& s,
   if (!s.image_folder.empty() && !relative_folder(s.image_folder))
     problems["RemoteImageSavePath"] = "BadFolder";
   if (!relative_folder(s.index_path)) problems["IndexPath"] = "BadIndexPath";
+  if (!news::plain_frame_hosts(s.iframe_hosts)) problems["IframeHosts"] = "BadIframeHosts";
   return problems;
 }
 
@@ -165,11 +171,12 @@ void save_settings(store::Database& db, const Settings& s) {
     db.execute(
         "UPDATE Config SET Language = ?, STimeOut = ?, YourDomain = ?, WordSize = ?, "
         "ReviewCount = ?, ReviewTemplet = ?, RemoteImageSavePath = ?, PhotoNews = ?, "
-        "SearchTemplet = ?, ClickOnce = ?, ReviewAudit = ? WHERE rowid = (SELECT rowid FROM Config "
+        "SearchTemplet = ?, ClickOnce = ?, ReviewAudit = ?, IframeHosts = ? WHERE rowid = (SELECT "
+        "rowid FROM Config "
         "LIMIT 1)",
         {s.language, number(s.timeout), s.domain, number(s.word_size), number(s.review_count),
          s.review_template, s.image_folder, s.photo_news, s.search_template,
-         store::Value::yes_no(s.click_once), store::Value::yes_no(s.review_audit)});
+         store::Value::yes_no(s.click_once), store::Value::yes_no(s.review_audit), s.iframe_hosts});
     if (db.query("SELECT 1 FROM IndexManage LIMIT 1").eof())
       db.execute("INSERT INTO IndexManage (IndexPath) VALUES ('')");
     db.execute(

@@ -18,7 +18,7 @@ namespace orvo::console {
 
 struct Settings {
   std::string language, timeout, domain, word_size, review_count, review_template, image_folder,
-      photo_news, index_path, index_template, search_template;
+      photo_news, index_path, index_template, search_template, iframe_hosts;
   bool index_at_up = true;
   bool click_once = false;    // count one view per address and article a minute
   bool review_audit = false;  // readers' reviews wait for approval

@@ -32,6 +32,7 @@ constexpr FieldSpec kSpecs[] = {
     {"SearchTemplet", "SetSearchTemplet", Kind::kText, "SetSearchTempletHint"},
     {"ClickOnce", "SetClickOnce", Kind::kCheck, ""},
     {"ReviewAudit", "SetReviewAudit", Kind::kCheck, ""},
+    {"IframeHosts", "SetIframeHosts", Kind::kInput, "SetIframeHostsHint"},
 };
 
 std::string value_of(const Settings& s, std::string_view name) {
@@ -46,6 +47,7 @@ std::string value_of(const Settings& s, std::string_view name) {
   if (name == "IndexPath") return s.index_path;
   if (name == "IndexTemplet") return s.index_template;
   if (name == "SearchTemplet") return s.search_template;
+  if (name == "IframeHosts") return s.iframe_hosts;
   return "";
 }
 

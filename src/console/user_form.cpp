@@ -71,6 +71,7 @@ const std::vector<PermissionKey>& permission_keys() {
       {"specialty|modifyspecialty", "Topics", "KeyTopicModify"},
       {"specialty|delspecialty", "Topics", "KeyTopicDel"},
       {"specialty|updatespecialty", "Topics", "KeyTopicUpdate"},
+      {"news|unfiltered", "Markup", "KeyUnfiltered"},
   };
   return keys;
 }

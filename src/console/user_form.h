@@ -18,7 +18,7 @@ namespace orvo::console {
 
 struct PermissionKey {
   const char* key;    // "news|he|del"
-  const char* group;  // "Own", "Others" or "Topics"
+  const char* group;  // "Own", "Others", "Topics" or "Markup"
   const char* label;  // the text name, without "console_"
 };
 

@@ -141,7 +141,7 @@ View user_rows(Frame& frame) {
 
 View key_groups(const Texts& t, const UserForm& form) {
   View groups = View::list();
-  for (const char* group : {"Own", "Others", "Topics"}) {
+  for (const char* group : {"Own", "Others", "Topics", "Markup"}) {
     View keys = View::list();
     int n = 0;
     for (const PermissionKey& key : permission_keys()) {

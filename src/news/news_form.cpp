@@ -7,6 +7,7 @@
 #include "front/error_handler.h"
 #include "front/lang.h"
 #include "front/request_paths.h"
+#include "news/writer_html.h"
 #include "remote/localise.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -169,6 +170,9 @@ bool getnewsform(front::Context& ctx) {
     f.content = content_of(ctx.request());
     f.pic_path = null_if_empty(trimmed(ctx.request(), "PicPath"));
     f.pic_depict = null_if_empty(trimmed(ctx.request(), "PicDepict"));
+    // Before anything reads the body: no remote image is fetched for
+    // markup that is not kept.
+    clean_writer_html(ctx, f);
     read_categories(ctx, f);
     f.page_no = new_page_number(ctx.db(), f.chain, f.page_size, f.highest_page);
     fill_article(ctx);

@@ -9,7 +9,8 @@
 namespace orvo::news {
 
 // Fills `Context::news` and `Context::article` from the request and the
-// request's category: normalised content, category folders
+// request's category: normalised content, cleaned (writer_html.h) for a
+// writer without the unfiltered-HTML key, category folders
 // (created when missing), templates, page size and the page number a new
 // article gets. Returns false after reporting a failure; ends the request
 // with the failure box when the chain is not its category's real chain, when

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/date_text.h"
+#include "base/escape.h"
 #include "base/failure.h"
 #include "base/text.h"
 #include "front/error_handler.h"
@@ -135,7 +136,9 @@ std::string article_navigation(PageValues& values, const std::vector<std::string
 }
 
 std::string keyword_link(front::Context& ctx, const std::string& keywords) {
-  return "<a href='" + ctx.keyword_search_url() + keywords + "'>" + keywords + "</a>";
+  // In the address the keywords are a query value: a quote there would end the attribute.
+  return "<a href='" + ctx.keyword_search_url() + text::encode_link_component(keywords) + "'>" +
+         keywords + "</a>";
 }
 
 std::string newssource(front::Context& ctx, const std::string& source) {

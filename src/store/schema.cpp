@@ -235,6 +235,8 @@ constexpr AddedColumn kAddedColumns[] = {
     {"Config", "SearchTemplet", "TEXT DEFAULT ''"},
     // Readers' reviews wait for approval in the console; off (0) by default.
     {"Config", "ReviewAudit", "INTEGER DEFAULT 0"},
+    // The hosts an <iframe> in a cleaned article body may load from; none by default.
+    {"Config", "IframeHosts", "TEXT DEFAULT ''"},
     // Approved (-1) reviews show on the site; rows made before this column count as approved.
     {"Review", "Auditing", "INTEGER DEFAULT -1"},
     // The version of what an article's pages are built from (news_row_version).

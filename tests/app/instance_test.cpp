@@ -7,6 +7,7 @@
 #include "host/local_server.h"
 #include "host/memory_host.h"
 #include "host/request_fields.h"
+#include "news/html_clean.h"
 #include "store/database.h"
 #include "store/password.h"
 #include "support/site_fixture.h"
@@ -122,6 +123,19 @@ TEST(Init, TheDemoHasCategoriesATopicAndApprovedArticles) {
                 .text()
                 .find("[qx:loop "),
             std::string::npos);
+}
+
+// A writer without the unfiltered-HTML key who saved the demo's articles
+// again would store them as they are.
+TEST(Init, TheDemoArticlesPassTheHtmlCleanerUnchanged) {
+  TempDir dir;
+  create_instance(dir.path(), {.admin_password = "demo password", .demo = true});
+  store::Database db = store::Database::open(dir.path() / "data" / "news.db");
+  int bodies = 0;
+  for (store::Cursor c = db.query("SELECT Title, Content FROM News"); !c.eof(); c.next(), ++bodies)
+    for (const std::string& field : {c.field(0).text(), c.field(1).text()})
+      EXPECT_EQ(news::clean_html(field, {}), field);
+  EXPECT_EQ(bodies, 12);
 }
 
 TEST(User, AddsAndChangesUsersWithHashedPasswords) {

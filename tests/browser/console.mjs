@@ -466,6 +466,33 @@ async function bareEditorArticle(t) {
   t.state.bareId = await row.getAttribute('data-news-id');
 }
 
+// A script that makes a new administrator with the session of whoever runs it.
+const kIntruder = 'intruder';
+const kAttack =
+  "fetch('/admin/base/UserManage.asp').then((r) => r.text()).then((h) => {" +
+  "const f = new DOMParser().parseFromString(h, 'text/html').querySelector('#user-form');" +
+  'const b = new URLSearchParams(new FormData(f));' +
+  `b.set('UserName', '${kIntruder}'); b.set('NewPassword', 'intruder-password-1'); b.set('Purview', 'Admin');` +
+  "return fetch('/admin/base/UserManage.asp', { method: 'POST', body: b }); })";
+
+// He puts that script into an article, as an element and as an image's
+// handler: his key does not let him store either, so the page has neither.
+async function bareEditorScript(t) {
+  const { page } = t;
+  await page.goto(bare('/admin/base/menu.asp'));
+  await Promise.all([page.waitForURL(/NewsAdd\.asp/), page.locator('#add-1').click()]);
+  await page.getByLabel('Title', { exact: true }).fill('Library hours');
+  await page.locator('#Content').fill(`<p>Open late on Thursdays.</p><script>${kAttack}</script>` +
+    `<img src="no-such.png" onerror="${kAttack}">`);
+  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
+  await resultBox(page, 'The article has been added.');
+  t.state.scriptPage = await page.locator('a[target=_blank]').first().getAttribute('href');
+  const text = await (await page.request.get(t.state.scriptPage)).text();
+  check(text.includes('Open late on Thursdays.'), `the page ${t.state.scriptPage} lacks the article`);
+  check(!text.includes('<script>fetch') && !text.includes('onerror'), `the page keeps the script: ${text}`);
+  await resultOK(t);
+}
+
 // What his key does not allow is refused: deleting his article, the users page.
 async function bareEditorRefusals(t) {
   const { page } = t;
@@ -556,6 +583,23 @@ async function bareLongWords(t) {
   await page.screenshot({ path: t.shot('long-title'), fullPage: true });
 }
 
+// The administrator opens that page in his logged-in browser; no user is made.
+async function bareScriptPageOpened(t) {
+  const { page } = t;
+  const posted = page
+    .waitForResponse((r) => r.request().method() === 'POST', { timeout: 10000 })
+    .catch(() => null);
+  await page.goto(t.state.scriptPage);
+  check(await page.getByText('Open late on Thursdays.').isVisible(), 'the article page does not show the article');
+  const active = await page.locator('script, [onerror]').count();
+  // What the page would run has its time to run before the users are read.
+  if (active > 0) await posted;
+  await page.goto(bare('/admin/base/UserManage.asp'));
+  const row = page.locator('#user-list tr', { hasText: kIntruder });
+  check((await row.count()) === 0, 'opening the article page made a new user');
+  check(active === 0, 'the article page holds a script or an event handler');
+}
+
 const steps = [
   loginForm,
   logIn,
@@ -578,10 +622,12 @@ const steps = [
   bareTopic,
   bareTopicRewrite,
   bareEditorArticle,
+  bareEditorScript,
   bareEditorRefusals,
   bareReviewDeleted,
   bareReviewApproved,
   bareLongWords,
+  bareScriptPageOpened,
 ];
 
 const [base, shots] = process.argv.slice(2);

@@ -62,6 +62,29 @@ TEST_F(ConsolePreviewTest, ThePreviewIsTheFirstPageAsTheTemplateWritesItAndStore
   EXPECT_FALSE(fs::exists(site.paths().site_root / "news"));
 }
 
+// The preview shows the body as it would be stored: cleaned for a writer
+// without the unfiltered-HTML key, as written for an administrator.
+TEST_F(ConsolePreviewTest, AWritersBodyIsPreviewedCleaned) {
+  const httplib::Params form = {
+      {"result", "ADD"},
+      {"CategoryID", "1"},
+      {"Title", "T"},
+      {"Content", "<p>a<img src=x onerror=alert(1)></p><script>x()</script>"}};
+  auto admins = site.post("/admin/news/NewsPreview.asp", form);
+  ASSERT_TRUE(admins);
+  EXPECT_NE(admins->body.find("<script>x()</script>"), std::string::npos) << admins->body;
+
+  app::set_user(site.paths().root, "writer",
+                {.password = "writer-password-1", .system_set = "news|add"});
+  site.log_in("writer", "writer-password-1");
+  auto writers = site.post("/admin/news/NewsPreview.asp", form);
+  ASSERT_TRUE(writers);
+  EXPECT_EQ(writers->status, 200);
+  EXPECT_NE(writers->body.find("<!--Content Start--><p>a<img src=x></p><!--Content End-->"),
+            std::string::npos)
+      << writers->body;
+}
+
 TEST_F(ConsolePreviewTest, AChangeIsPreviewedUnderItsOwnNames) {
   auto res = site.post("/admin/news/NewsPreview.asp", {{"result", "Modify"},
                                                        {"NewsID", "5"},

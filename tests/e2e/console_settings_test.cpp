@@ -103,6 +103,8 @@ TEST_F(ConsoleSettingsTest, EachBadValueIsRefusedAtItsFieldAndNothingIsStored) {
       {"IndexPath", "", "A file path below the site root"},
       {"IndexPath", "/tmp/index.htm", "A file path below the site root"},
       {"IndexPath", "../index.htm", "A file path below the site root"},
+      {"IframeHosts", "www.video.example/\"><script>", "Host names only"},
+      {"IframeHosts", "https://www.video.example", "Host names only"},
   };
   const std::string before = stored();
   for (const auto& c : cases) {
@@ -144,6 +146,19 @@ TEST_F(ConsoleSettingsTest, ThePublicScriptsSettingsAreStoredAndAnUntickedBoxTur
             "<h1>[qx:keyword]</h1>");
   ASSERT_EQ(site.post("/admin/base/Config.asp", good_form())->status, 200);
   EXPECT_EQ(read(), "|0|0");
+}
+
+TEST_F(ConsoleSettingsTest, TheFrameHostsAreStoredAndShown) {
+  auto saved = site.post("/admin/base/Config.asp",
+                         with(good_form(), "IframeHosts", "www.video.example, maps.example"));
+  ASSERT_EQ(saved->status, 200) << saved->body;
+  EXPECT_EQ(store::Database::open(site.paths().db)
+                .query("SELECT IframeHosts FROM Config")
+                .field(0)
+                .text(),
+            "www.video.example, maps.example");
+  EXPECT_EQ(field_value(site.get("/admin/base/Config.asp")->body, "IframeHosts"),
+            "www.video.example, maps.example");
 }
 
 TEST_F(ConsoleSettingsTest, AFormFromAnotherSiteChangesNothing) {

@@ -112,6 +112,22 @@ TEST_F(ConsoleUsersTest, TheListAndAChangeShowTheStoredKeysAndCategories) {
   EXPECT_EQ(row.field("CategoryID").text(), "1,2");
 }
 
+TEST_F(ConsoleUsersTest, TheUnfilteredHtmlKeyIsOfferedAndStored) {
+  auto form = site.get(kPage);
+  ASSERT_TRUE(form);
+  EXPECT_NE(form->body.find("value=\"news|unfiltered\" id=\"key-Markup-1\""), std::string::npos)
+      << form->body;
+  EXPECT_NE(form->body.find("Store article HTML unfiltered"), std::string::npos);
+  auto saved = save({{"UserName", "trusted"},
+                     {"NewPassword", "trusted-password-1"},
+                     {"Key", "news|add"},
+                     {"Key", "news|unfiltered"}});
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status, 200) << saved->body;
+  EXPECT_EQ(db.query("SELECT SystemSet FROM UserManage WHERE UserName = 'trusted'").field(0).text(),
+            "news|add,news|unfiltered");
+}
+
 TEST_F(ConsoleUsersTest, TheLastAdministratorIsNeitherDeletedNorDemoted) {
   const std::string admin = user_id("admin");
   auto demote = save({{"UserID", admin}, {"UserName", "admin"}, {"Purview", ""}});

@@ -77,15 +77,16 @@ TEST_P(SearchIndexTest, AnOlderDatabaseGainsTheIndexOfItsArticlesAndTheNewColumn
                          "NewsSearch_Insert; "
                          "DROP TRIGGER NewsSearch_Delete; DROP TRIGGER NewsSearch_Update; ") +
       "ALTER TABLE Config DROP COLUMN ClickOnce; ALTER TABLE Config DROP COLUMN ReviewAudit; "
-      "ALTER TABLE Review DROP COLUMN Auditing;");
+      "ALTER TABLE Config DROP COLUMN IframeHosts; ALTER TABLE Review DROP COLUMN Auditing;");
   db->execute("INSERT INTO Review (NewsID, ReviewContent) VALUES ('1', 'before approval')");
   db->execute("INSERT INTO Config (Language) VALUES ('en')");
   add("1", "Stored before", "<p>old <i>heron</i></p>");
   create_schema(*db);
   EXPECT_EQ(found({"heron"}), Titles{"Stored before"});
-  const Cursor config = db->query("SELECT ClickOnce, ReviewAudit FROM Config");
+  const Cursor config = db->query("SELECT ClickOnce, ReviewAudit, IframeHosts FROM Config");
   EXPECT_EQ(config.field(0).integer(), 0);
   EXPECT_EQ(config.field(1).integer(), 0);
+  EXPECT_EQ(config.field(2).text(), "");
   EXPECT_EQ(db->query("SELECT Auditing FROM Review").field(0).integer(), -1)
       << "reviews from before the setting count as approved";
   if (pg()) {
