@@ -161,7 +161,7 @@ void write_category_feed(front::Context& ctx, const std::string& chain) {
 void write_sitemap(front::Context& ctx) {
   const std::string root_url = front::allpath(ctx);
   if (host::SitemapMarks* writer = ctx.sitemap_marks())
-    writer->mark_stale(root_url);
+    front::guarded(ctx, "sitemap", [&] { writer->mark_stale(root_url); });
   else
     write_sitemap_now(ctx, root_url);
 }
