@@ -105,7 +105,7 @@ std::string instance_fingerprint(const std::string& server) {
   {
     store::Database db = store::Database::open(app::InstancePaths(paths.root).db);
     text = schema_text(db) + rows_of(db, "SELECT * FROM Category ORDER BY CategoryID") +
-           rows_of(db, "SELECT IndexTemplet FROM IndexManage") +
+           rows_of(db, "SELECT IndexPath, IndexTemplet FROM IndexManage") +
            rows_of(db, "SELECT WordSize, ReviewTemplet FROM Config");
   }
   fs::remove_all(scratch);
@@ -195,9 +195,6 @@ void copy_site(const fs::path& cached, const fs::path& work, const std::string& 
   fs::copy(cached, work, fs::copy_options::recursive);
   if (!server.empty())
     point_at(work, fresh_database(server, database_name(work), database_name(cached)));
-  const app::InstancePaths paths(work);
-  store::Database db = store::Database::open(paths.db);
-  db.execute("UPDATE IndexManage SET IndexPath = ?", {(paths.site_root / "index.htm").string()});
 }
 
 void remove_site(const fs::path& work, const std::string& server) {

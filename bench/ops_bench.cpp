@@ -1,7 +1,9 @@
 // Latency of the interactive actions on a grown site: ADD with a three-page
 // body, "upcategory" after it, Modify of an older article and "exe=del" of the
 // ten newest articles, each a whole request of the component on the
-// in-memory host. Prints p50 and p99 in milliseconds per action.
+// in-memory host, with a sitemap writer as `serve` gives its requests (its
+// writes run beside the requests, untimed). Prints p50 and p99 in
+// milliseconds per action.
 //
 //   ops_bench ARTICLES [ROUNDS] [--cache DIR] [--only add|upcategory|modify|del]
 //             [--keep DIR] [--keyword WORD]
@@ -33,6 +35,7 @@
 #include "host/local_server.h"
 #include "host/memory_host.h"
 #include "host/request_fields.h"
+#include "pages/sitemap_writer.h"
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/search_index.h"
@@ -115,7 +118,12 @@ fs::path cached_site(const fs::path& cache, int articles) {
   fs::remove(cache / "schema.db");
   if (fs::exists(dir / "ready")) {
     store::Database db = store::Database::open(app::InstancePaths(dir).db);
-    if (schema_text(db) == schema) return dir;
+    // A site made when the site index was named by its full path would have
+    // the copies write it into the cached site.
+    const bool index_relative =
+        !fs::path(db.query("SELECT IndexPath FROM IndexManage LIMIT 1").field(0).text())
+             .is_absolute();
+    if (schema_text(db) == schema && index_relative) return dir;
   }
   fs::remove_all(dir);
   std::fprintf(stderr, "making a site of %d articles in %s\n", articles, dir.c_str());
@@ -135,7 +143,8 @@ class Bench {
                         .field(0)
                         .text()),
         server_(paths_.page_folder, paths_.site_root),
-        session_({{"UserName", "admin"}, {"UserPassword", credential_}}) {}
+        session_({{"UserName", "admin"}, {"UserPassword", credential_}}),
+        sitemap_({.database = paths_.db, .site_root = paths_.site_root}) {}
 
   // Milliseconds of one request with these form fields.
   double run(const host::FieldList& form) {
@@ -146,7 +155,13 @@ class Bench {
     host::MemoryResponse response;
     store::MemoryEventLog log;
     const auto start = std::chrono::steady_clock::now();
-    app::run_component({&server_, &session_, &request, &response, &log, &clock_});
+    app::run_component({.server = &server_,
+                        .session = &session_,
+                        .request = &request,
+                        .response = &response,
+                        .event_log = &log,
+                        .clock = &clock_,
+                        .sitemap = &sitemap_});
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!log.entries().empty() && errors_++ < 3)
@@ -207,6 +222,8 @@ class Bench {
   std::string credential_;
   host::LocalServer server_;
   host::MemorySession session_;
+  // As `serve` has it: the requests mark the sitemap, which is written beside them.
+  pages::SitemapWriter sitemap_;
   FixedClock clock_{moment(0)};
   long minutes_ = 60L * 24 * 365 * 5;  // requests come years after the generated articles
   int added_ = 0, modified_ = 0, errors_ = 0;
@@ -247,12 +264,6 @@ int main(int argc, char** argv) {
   std::string work = (fs::temp_directory_path() / "orvo-ops-XXXXXX").string();
   if (!::mkdtemp(work.data())) return 1;
   fs::copy(source, work, fs::copy_options::recursive);
-  {
-    // The site index page is named by its full path: the copy's own.
-    store::Database db = store::Database::open(app::InstancePaths(work).db);
-    db.execute("UPDATE IndexManage SET IndexPath = ?",
-               {(app::InstancePaths(work).site_root / "index.htm").string()});
-  }
   // The copy's dirty pages would otherwise land on the first checkpoint's sync.
   ::sync();
 

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "engine/component.h"
 #include "host/http_host.h"
+#include "pages/sitemap_writer.h"
 #include "reader/reader.h"
 #include "regen/slice_helper.h"
 #include "remote/address_range.h"
@@ -27,6 +28,14 @@ void run_component(const host::ObjectContext& objects) {
   engine::OrvoPronewssave page(objects);
   page.I_init();
   page.OnEndPage();
+}
+
+host::PageRunner with_sitemap(host::SitemapMarks& sitemap, host::PageRunner run) {
+  return [&sitemap, run = std::move(run)](const host::ObjectContext& objects) {
+    host::ObjectContext with = objects;
+    with.sitemap = &sitemap;
+    run(with);
+  };
 }
 
 namespace {
@@ -130,10 +139,13 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   if (shared_work) host_options.settings.server_id = store::random_token(12);
   host_options.site =
       site_pages(paths, host_options.settings, nullptr, host_options.shared_state, &pools, &log);
+  // Goes after the host, which has then ended every request that marks it.
+  pages::SitemapWriter sitemap(
+      {.database = paths.db, .site_root = paths.site_root, .event_log = &log, .pools = &pools});
   std::optional<host::HttpHost> http_host;
   int port = 0;
   try {
-    http_host.emplace(host_options, run_component);
+    http_host.emplace(host_options, with_sitemap(sitemap));
     port = http_host->bind(options.host, options.port);
   } catch (const std::exception& e) {
     std::cerr << "orvopro: " << e.what() << "\n";

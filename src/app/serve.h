@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "host/http_host.h"
 #include "host/object_context.h"
 #include "host/site_pages.h"
 
@@ -32,6 +33,9 @@ struct ServeOptions {
 
 // One request of the administration page: the component, start to end.
 void run_component(const host::ObjectContext& objects);
+// `run`, with the server's sitemap writer (which must outlive the runner)
+// handed to every request.
+host::PageRunner with_sitemap(host::SitemapMarks& sitemap, host::PageRunner run = run_component);
 
 struct InstancePaths;
 

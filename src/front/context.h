@@ -52,6 +52,8 @@ class Context {
 
   // The server's connections, when it lends them; null otherwise.
   store::ConnectionPools* pools() const { return objects_.pools; }
+  // The server's sitemap writer, when it has one; null otherwise.
+  host::SitemapMarks* sitemap_marks() const { return objects_.sitemap; }
 
   // Values set at start-up. The connection is the request's until the
   // context ends: lent by the server's pools or opened for the request.

@@ -1,13 +1,14 @@
 // What a host gives the component for one request: the four host objects,
-// the event log, the clock and the server's database connections. A host
-// object left null fails with "Object required" at its first use, through
-// the component's error handler.
+// the event log, the clock, the server's database connections and its
+// sitemap writer. A host object left null fails with "Object required" at
+// its first use, through the component's error handler.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
+#include "host/sitemap_marks.h"
 #include "host/web_host.h"
 #include "store/connection_pool.h"
 #include "store/event_log.h"
@@ -43,6 +44,8 @@ struct ObjectContext {
   const DeploymentSettings* settings = nullptr;  // null: every setting at its default
   // The server's connections, lent to the request; null: it opens its own.
   store::ConnectionPools* pools = nullptr;
+  // The server's sitemap writer; null: the request writes the sitemap itself.
+  SitemapMarks* sitemap = nullptr;
 };
 
 }  // namespace orvo::host

@@ -159,9 +159,16 @@ void write_category_feed(front::Context& ctx, const std::string& chain) {
 }
 
 void write_sitemap(front::Context& ctx) {
+  const std::string root_url = front::allpath(ctx);
+  if (host::SitemapMarks* writer = ctx.sitemap_marks())
+    front::guarded(ctx, "sitemap", [&] { writer->mark_stale(root_url); });
+  else
+    write_sitemap_now(ctx, root_url);
+}
+
+void write_sitemap_now(front::Context& ctx, const std::string& root_url) {
   front::guarded(ctx, "sitemap", [&] {
     const std::filesystem::path site_root = front::site_root_folder(ctx);
-    const std::string root_url = front::allpath(ctx);
     const std::filesystem::path file = site_root / "sitemap.xml";
     SitemapDates dates(file);
     pugi::xml_document doc;

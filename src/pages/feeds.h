@@ -12,6 +12,9 @@
 // Only approved articles appear, and only pages whose file exists and
 // whose names are plain. Files are replaced whole (the file store writes
 // them atomically). Failures are reported as every page writer reports them.
+//
+// A server with a sitemap writer (pages/sitemap_writer.h) takes the sitemap
+// off its requests: `write_sitemap` then only marks it stale.
 #pragma once
 
 #include <string>
@@ -26,6 +29,10 @@ inline constexpr long kMostSitemapAddresses = 50000;
 void write_site_feed(front::Context& ctx);
 // `chain`: the category's chain ("2,3").
 void write_category_feed(front::Context& ctx, const std::string& chain);
+// Marks the sitemap stale for the context's sitemap writer, or writes it
+// now when there is none.
 void write_sitemap(front::Context& ctx);
+// Writes the sitemap now, its addresses below `root_url`.
+void write_sitemap_now(front::Context& ctx, const std::string& root_url);
 
 }  // namespace orvo::pages

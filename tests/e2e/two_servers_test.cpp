@@ -156,6 +156,38 @@ TEST_F(TwoServersTest, EightEditorsOnTwoServersShareNoFileNameAndOverfillNoPage)
   EXPECT_EQ(per_page, std::vector<int>(kEditors * kArticlesEach / kPageSize, kPageSize));
 }
 
+// The sitemap is written by the writer of the server whose request changed
+// it, a moment after the request; both write the site's one file, whole.
+TEST_F(TwoServersTest, TheSitemapFollowsTheRequestsOfEitherServerSoonAfter) {
+  ServerProcess one(paths.root, shared("1"), "one"), two(paths.root, shared("1"), "two");
+  const std::string cookie = one.log_in("admin", kPassword);
+  const auto post = [&](const ServerProcess& server, const httplib::Params& fields) {
+    auto res = server.client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}}, fields);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body.find(" Error "), std::string::npos) << res->body;
+  };
+  auto res = add(one, cookie, "Mapped", {{"Auditing", "-1"}});
+  ASSERT_TRUE(res);
+  post(one, {{"result", "upcategory"}, {"CategoryID", "5"}});
+  store::Cursor row =
+      db->query("SELECT NewsID, DatePath, FileName FROM News WHERE Title = 'Mapped'");
+  const std::string id = row.field(0).text();
+  const std::string loc = "/wire/" + row.field(1).text() + "/" + row.field(2).text() + ".htm</loc>";
+  const fs::path sitemap = paths.site_root / "sitemap.xml";
+  const auto listed_soon = [&](bool listed) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+      const bool now = fs::exists(sitemap) && read_file(sitemap).find(loc) != std::string::npos;
+      if (now == listed) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+  };
+  EXPECT_TRUE(listed_soon(true)) << "written by the server that published it";
+  post(two, {{"result", "exe"}, {"exe", "del"}, {"CategoryID", "5"}, {"DelID", id}});
+  EXPECT_TRUE(listed_soon(false)) << "written by the server that deleted it";
+}
+
 TEST_F(TwoServersTest, AServerKilledDuringASharedRunLeavesItsPartToTheOther) {
   constexpr int kArticles = 600;
   db->transaction([&] {

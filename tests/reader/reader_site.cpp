@@ -2,13 +2,14 @@
 
 namespace orvo::testing {
 
-ReaderSite::ReaderSite(std::vector<std::string> trusted_proxies)
+ReaderSite::ReaderSite(std::vector<std::string> trusted_proxies,
+                       std::optional<pages::SitemapPace> sitemap_writer)
     : served_({.admin_password = kPassword,
                .demo = true,
                .clock = &clock_,
-               .configure = [proxies = std::move(trusted_proxies)](host::HttpHostOptions& o) {
-                 o.https.trusted_proxies = proxies;
-               }}) {}
+               .configure = [proxies = std::move(trusted_proxies)](
+                                host::HttpHostOptions& o) { o.https.trusted_proxies = proxies; },
+               .sitemap_writer = sitemap_writer}) {}
 
 httplib::Result ReaderSite::get(const std::string& target, const httplib::Headers& extra) const {
   httplib::Headers h = extra;

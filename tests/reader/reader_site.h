@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,20 @@ class ReaderSite {
  public:
   static constexpr const char* kPassword = "admin password";
 
-  // `trusted_proxies`: peers whose X-Forwarded-For names the reader.
-  explicit ReaderSite(std::vector<std::string> trusted_proxies = {});
+  // `trusted_proxies`: peers whose X-Forwarded-For names the reader;
+  // `sitemap_writer`: the pace of a sitemap writer as `serve` has one (none:
+  // each request writes the sitemap itself).
+  explicit ReaderSite(std::vector<std::string> trusted_proxies = {},
+                      std::optional<pages::SitemapPace> sitemap_writer = std::nullopt);
 
   const app::InstancePaths& paths() const { return served_.paths(); }
   std::string origin() const { return served_.origin(); }
   FixedClock& clock() { return clock_; }
   store::Database db() const { return served_.open_db(); }
+  // Sitemaps the sitemap writer has written so far.
+  size_t sitemap_writes() const { return served_.sitemap_writer()->writes(); }
+  // Stops the host, then the sitemap writer.
+  void stop() { served_.stop(); }
 
   httplib::Result get(const std::string& target, const httplib::Headers& extra = {}) const;
   // A form of one of the site's pages, posted as the browser posts it.

@@ -27,6 +27,15 @@ ServedInstance::ServedInstance(ServedOptions o) : paths_(dir_.path() / "site") {
     options.site = app::site_pages(paths_, options.settings, o.clock, false, &pools_, log_.get());
   }
   if (o.configure) o.configure(options);
+  if (o.sitemap_writer) {
+    sitemap_ = std::make_unique<pages::SitemapWriter>(
+        pages::SitemapWriterSetup{.database = paths_.db,
+                                  .site_root = paths_.site_root,
+                                  .event_log = log_.get(),
+                                  .pools = options.pools,
+                                  .pace = *o.sitemap_writer});
+    o.runner = app::with_sitemap(*sitemap_, std::move(o.runner));
+  }
   host_ = std::make_unique<host::HttpHost>(options, std::move(o.runner));
   port_ = host_->bind("127.0.0.1", 0);
   thread_ = std::thread([this] { host_->run(); });
@@ -40,6 +49,7 @@ void ServedInstance::stop() {
   if (!thread_.joinable()) return;
   host_->stop();
   thread_.join();
+  if (sitemap_) sitemap_->stop();
 }
 
 httplib::Client ServedInstance::client() const {

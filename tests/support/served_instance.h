@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "app/serve.h"
 #include "base/clock.h"
 #include "host/http_host.h"
+#include "pages/sitemap_writer.h"
 #include "store/connection_pool.h"
 #include "store/database.h"
 #include "support/site_fixture.h"
@@ -34,6 +36,9 @@ struct ServedOptions {
   // Changes the host's options last.
   std::function<void(host::HttpHostOptions&)> configure{};
   host::PageRunner runner = app::run_component;
+  // A sitemap writer of this pace, as `serve` has one; none: each request
+  // writes the sitemap itself.
+  std::optional<pages::SitemapPace> sitemap_writer{};
 };
 
 class ServedInstance {
@@ -47,12 +52,15 @@ class ServedInstance {
   int port() const { return port_; }
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
   host::HttpHost& host() { return *host_; }
+  // The sitemap writer; null without one.
+  const pages::SitemapWriter* sitemap_writer() const { return sitemap_.get(); }
   store::Database open_db() const { return store::Database::open(paths_.db); }
   httplib::Client client() const;
   // Logs in and returns the Cookie header value of the new session; throws
   // when the log-in is refused.
   std::string log_in(const std::string& name, const std::string& password) const;
-  // Stops the host and waits until it has stopped; later calls do nothing.
+  // Stops the host and waits until it has stopped, then the sitemap writer;
+  // later calls do nothing.
   void stop();
   // Tells the host to stop without waiting.
   void begin_stop() { host_->stop(); }
@@ -63,6 +71,7 @@ class ServedInstance {
   app::InstancePaths paths_;
   store::ConnectionPools pools_;              // the server's, as `serve` has them
   std::unique_ptr<store::FileEventLog> log_;  // the server's one event log
+  std::unique_ptr<pages::SitemapWriter> sitemap_;
   std::unique_ptr<host::HttpHost> host_;
   int port_ = 0;
   std::thread thread_;
