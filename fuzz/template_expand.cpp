@@ -42,7 +42,7 @@ class FuzzSite : public TemplateSite {
 };
 
 // Pages may grow to 64 KB, not 16 MB: blocks that multiply the page reach
-// the bound, and its refusal, as they would the real one, a thousand times
+// the bound, and its refusal, as they would the real one, 256 times
 // sooner.
 constexpr size_t kFuzzPageText = 64u << 10;
 
