@@ -2,12 +2,14 @@
 // with three categories and a few articles in a real database. Normalising
 // changes only the letter case of ASCII letters and, done twice, changes
 // nothing more; expanding finishes on any text, as an index page, a
-// sub-page and a topic's page.
+// sub-page and a topic's page. Each expansion is rolled back, so that every
+// input meets the same database.
 #include <cstdint>
 #include <string>
 
 #include "base/text.h"
 #include "property.h"
+#include "store/connection_pool.h"
 #include "template/normalise.h"
 #include "template/template_fixture.h"
 
@@ -39,8 +41,14 @@ class FuzzSite : public TemplateSite {
   }
 };
 
+// Pages may grow to 64 KB, not 16 MB: blocks that multiply the page reach
+// the bound, and its refusal, as they would the real one, 256 times
+// sooner.
+constexpr size_t kFuzzPageText = 64u << 10;
+
 orvo::tmpl::PageInputs page_of(long page, std::string next, std::string ascend, std::string chain) {
   orvo::tmpl::PageInputs inputs;
+  inputs.max_text = kFuzzPageText;
   inputs.page = page;
   inputs.next_page = std::move(next);
   inputs.ascend_page = std::move(ascend);
@@ -51,7 +59,9 @@ orvo::tmpl::PageInputs page_of(long page, std::string next, std::string ascend, 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Made once per process; one connection serves every expansion.
   static FuzzSite site;
+  static orvo::store::ConnectionPool pool(site.db_file(), 1);
   const std::string templ(reinterpret_cast<const char*>(data), size);
 
   const std::string once = orvo::tmpl::crul(templ);
@@ -61,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
            "normalising changes letter case only");
   expect(orvo::tmpl::crul(once) == once, "normalising twice is normalising once");
 
-  site.expand(templ, page_of(0, "1", "", "3"));
-  site.expand(templ, page_of(2, "3", "1", "3,17"));
+  site.expand_undone(pool, templ, page_of(0, "1", "", "3"));
+  site.expand_undone(pool, templ, page_of(2, "3", "1", "3,17"));
   orvo::tmpl::PageInputs topic = page_of(-1, "1", "", "");
   topic.own_topic = true;
-  site.expand(templ, topic);
+  site.expand_undone(pool, templ, topic);
   return 0;
 }

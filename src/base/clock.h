@@ -1,6 +1,7 @@
 // The server's local clock, behind an interface so that tests can set the time.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 namespace orvo {
@@ -32,14 +33,22 @@ class SystemClock final : public Clock {
   LocalTime now() const override;
 };
 
-// Stands still at the time it is given; tests move it by hand.
+// Stands still at the time it is given; tests move it by hand, from their
+// own thread while the server's threads read it.
 class FixedClock final : public Clock {
  public:
   explicit FixedClock(LocalTime t) : time_(t) {}
-  LocalTime now() const override { return time_; }
-  void set(LocalTime t) { time_ = t; }
+  LocalTime now() const override {
+    std::lock_guard lock(mutex_);
+    return time_;
+  }
+  void set(LocalTime t) {
+    std::lock_guard lock(mutex_);
+    time_ = t;
+  }
 
  private:
+  mutable std::mutex mutex_;
   LocalTime time_;
 };
 

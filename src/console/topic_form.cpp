@@ -7,6 +7,10 @@
 
 namespace orvo::console {
 
+bool sent_by_topic_form(const host::Request& fields) {
+  return fields.value(kTopicFormMark) == kTopicFormMarkValue;
+}
+
 TopicForm topic_form_of(const host::Request& f) {
   TopicForm form;
   form.specialty_id = std::string(text::trim(f.value("SpecialtyID")));

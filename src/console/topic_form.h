@@ -20,6 +20,15 @@ struct TopicForm {
   std::string templet;  // sent as ReviewTemplet, the engine's name for it
 };
 
+// The hidden field, and its value, that the topics page's topic form
+// carries: the console answers refusals of its own form only; every other
+// caller of the administration page gets the engine's answers.
+inline constexpr const char* kTopicFormMark = "ConsoleForm";
+inline constexpr const char* kTopicFormMarkValue = "topic";
+
+// Whether `fields` came from the topics page's topic form.
+bool sent_by_topic_form(const host::Request& fields);
+
 // The form's fields as posted (SpecialtyID, SpecialtyNewsID, Title,
 // FileName, ReviewTemplet), as typed.
 TopicForm topic_form_of(const host::Request& fields);

@@ -8,10 +8,11 @@ namespace orvo::console {
 
 namespace {
 
-// The permission key of a topic form's run; nullptr for other runs.
+// The permission key of a run the topics page's topic form sent; nullptr
+// for other runs, whoever sent them.
 const char* topic_form_key(const host::SiteRequest& request) {
   const host::Request& r = *request.fields;
-  if (r.value("result") != "Specialty") return nullptr;
+  if (r.value("result") != "Specialty" || !sent_by_topic_form(r)) return nullptr;
   const std::string action = r.value("action");
   return action == "add"      ? "specialty|addspecialty"
          : action == "modify" ? "specialty|modifyspecialty"

@@ -1,5 +1,6 @@
 // What the console does around a run of the administration page that the
-// topic form sent (`result` "Specialty", `action` "add" or "modify"):
+// topics page's topic form sent (`result` "Specialty", `action` "add" or
+// "modify", and the form's mark, `kTopicFormMark`):
 //
 //   before: a user who holds the action's key has the form checked
 //           (`check_topic`); a refused form comes back on the topics page as
@@ -8,7 +9,9 @@
 //   after:  a form the engine refused anyway comes back the same way, with
 //           the engine's message.
 //
-// Other runs pass untouched. Thread-safe: it keeps nothing between runs.
+// Other runs, the same fields posted without the mark among them, pass
+// untouched: their callers get the engine's message boxes. Thread-safe: it
+// keeps nothing between runs.
 #pragma once
 
 #include <memory>

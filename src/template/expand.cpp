@@ -89,7 +89,8 @@ std::string convert(front::Context& ctx, const std::string& input, const PageInp
                         a.condition,
                         a.role,
                         a.row,
-                        a.title_limit};
+                        a.title_limit,
+                        page.max_text};
       ListSpec spec;
       spec.kinds = a.kinds;
       spec.block_category = a.category;

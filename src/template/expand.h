@@ -8,6 +8,7 @@
 #include <string>
 
 #include "front/context.h"
+#include "template/list_render.h"
 
 namespace orvo::tmpl {
 
@@ -19,6 +20,8 @@ struct PageInputs {
   std::string current_chain;   // the page's own category chain
   // A topic's own page: its lists show topic `next_page`, whatever the request names.
   bool own_topic = false;
+  // The most text the page may grow to through its lists.
+  size_t max_text = kMaxPageText;
 };
 
 // The expanded text; "" after reporting a failure. `templ` is replaced by its

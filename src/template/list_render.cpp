@@ -80,18 +80,20 @@ ItemValues item_of(const store::Cursor& row, long title_limit, site::CategoryLoo
   return item;
 }
 
-void check_page_size(size_t size) {
-  if (size > kMaxPageText)
+void check_page_size(size_t size, size_t max_text) {
+  if (size > max_text)
     throw Failure(failure_number::kOutOfMemory,
                   "Out of memory: the page's lists would make it larger than " +
-                      std::to_string(kMaxPageText >> 20) + " MB");
+                      (max_text >= (1u << 20) ? std::to_string(max_text >> 20) + " MB"
+                                              : std::to_string(max_text >> 10) + " KB"));
 }
 
 // The size of `page_text` with every `block` in it replaced by `list`,
-// counted only as far as the bound.
-size_t size_after(std::string_view page_text, std::string_view block, std::string_view list) {
+// counted only as far as `bound`.
+size_t size_after(std::string_view page_text, std::string_view block, std::string_view list,
+                  size_t bound) {
   size_t size = page_text.size();
-  for (size_t at = page_text.find(block); at != std::string_view::npos && size <= kMaxPageText;
+  for (size_t at = page_text.find(block); at != std::string_view::npos && size <= bound;
        at = page_text.find(block, at + block.size()))
     size = size - block.size() + list.size();
   return size;
@@ -177,11 +179,12 @@ std::string pronews(front::Context& ctx, const std::string& page_text, const Lis
                    root_url);
       if (every != 0 && k % every == 0 && k != count) out += layout.separator;
       if (per_cell > 0 && k % per_cell == 0) out += k == count ? "</td>" : "</td><td>";
-      check_page_size(out.size());
+      check_page_size(out.size(), layout.max_text);
     }
     if (cells > 1) out += "</tr></table>";
     const std::string list = "<!--Content Start-->" + out + "<!--Content End-->";
-    check_page_size(size_after(page_text, layout.block_text, list));
+    check_page_size(size_after(page_text, layout.block_text, list, layout.max_text),
+                    layout.max_text);
     result = text::replace_all(page_text, layout.block_text, list);
   });
   return result;

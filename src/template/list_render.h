@@ -12,23 +12,24 @@
 
 namespace orvo::tmpl {
 
-struct ListLayout {
-  std::string count;  // "qx:newscount=", a number
-  std::string item_template;
-  std::string block_text;       // the whole block, replaced in the page text
-  std::string separator_every;  // "qx:condition=": a separator after every k-th item, or ""
-  std::string separator;        // "qx:role="
-  long cells = 0;               // "qx:row=": cells across; 1 or less is no table
-  long title_limit = 0;         // "qx:titlenum=": longest title shown; 1 or less is no limit
-};
-
 // The most text a page may grow to through its lists. Items that carry loop
 // blocks of their own multiply the page with every block expanded; it stops
 // here with a failure line instead of taking all memory.
 inline constexpr size_t kMaxPageText = 16u << 20;
 
+struct ListLayout {
+  std::string count;  // "qx:newscount=", a number
+  std::string item_template;
+  std::string block_text;          // the whole block, replaced in the page text
+  std::string separator_every;     // "qx:condition=": a separator after every k-th item, or ""
+  std::string separator;           // "qx:role="
+  long cells = 0;                  // "qx:row=": cells across; 1 or less is no table
+  long title_limit = 0;            // "qx:titlenum=": longest title shown; 1 or less is no limit
+  size_t max_text = kMaxPageText;  // the most text the page may grow to
+};
+
 // `page_text` with every occurrence of the block replaced by its list; "" after
-// reporting a failure, among them a page that would grow past `kMaxPageText`.
+// reporting a failure, among them a page that would grow past `layout.max_text`.
 std::string pronews(front::Context& ctx, const std::string& page_text, const ListLayout& layout,
                     const ListSpec& spec);
 

@@ -3,7 +3,8 @@
 // change asked for first, delete refused while topics remain); topics added,
 // changed, deleted and rewritten by the administration page from the page's
 // forms, whose return button leads back here; a refused topic form shown
-// again as typed with the reason, nothing stored.
+// again as typed with the reason, nothing stored; the same fields from any
+// other caller answered by the administration page's own message boxes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,7 +49,8 @@ class ConsoleTopicsTest : public ::testing::Test {
                                const std::string& file) {
     return {{"result", "Specialty"},   {"action", "add"},
             {"SpecialtyID", category}, {"Title", title},
-            {"FileName", file},        {"ReviewTemplet", "<h1>" + title + "</h1>[qx:nextpage]"}};
+            {"FileName", file},        {"ReviewTemplet", "<h1>" + title + "</h1>[qx:nextpage]"},
+            {"ConsoleForm", "topic"}};
   }
   std::string topic_id(const std::string& file) {
     return db.query("SELECT SpecialtyNewsID FROM SpecialtyNews WHERE FileName = ?", {file})
@@ -230,6 +232,48 @@ TEST_F(ConsoleTopicsTest, AUserWithoutTheKeyMeetsTheEnginesRefusal) {
   ASSERT_TRUE(post);
   EXPECT_EQ(post->status, 403);
   EXPECT_EQ(db.query("SELECT SpecialtyPath FROM SpecialtyCategory").field(0).text(), "topics");
+}
+
+TEST_F(ConsoleTopicsTest, OtherCallersMeetTheAdministrationPagesOwnMessageBoxes) {
+  const std::string category = topics_category();
+  ASSERT_EQ(site.post(kEngine, topic_fields(category, "Floods", "floods"))->status, 200);
+  const std::string id = topic_id("floods");
+  db.execute(
+      "INSERT INTO UserManage (UserName, UserPassword, Purview, SystemSet) "
+      "VALUES ('ed', ?, '', 'news|add')",
+      {store::hash_password("pw-ed")});
+  // The console's fields, its mark left out: a script's post, an old form.
+  httplib::Params add = topic_fields(category, "Typed", "typed");
+  add.erase("ConsoleForm");
+  const httplib::Params modify = with(with(add, "action", "modify"), "SpecialtyNewsID", id);
+  const char* const incomplete =
+      "The special topic is incomplete: title, file name, folder, extension and review template "
+      "are needed.";
+  const char* const not_allowed = "You do not have the permission for this action.";
+  const struct {
+    httplib::Params form;
+    const char* user;
+    const char* message;
+  } cases[] = {
+      {with(add, "Title", ""), "admin", incomplete},
+      {with(add, "FileName", "../../admin/conn"), "admin", incomplete},
+      {with(add, "FileName", ".."), "admin", incomplete},
+      {with(modify, "Title", ""), "admin", incomplete},
+      {add, "ed", not_allowed},
+      {modify, "ed", not_allowed},
+  };
+  for (const auto& c : cases) {
+    const bool admin = std::string(c.user) == "admin";
+    admin ? site.log_in() : site.log_in("ed", "pw-ed");
+    auto res = site.post(kEngine, c.form);
+    ASSERT_TRUE(res) << c.message;
+    EXPECT_EQ(res->status, 200) << c.user << " " << c.form.find("Title")->second;
+    EXPECT_NE(res->body.find(c.message), std::string::npos) << res->body;
+    EXPECT_FALSE(has_id(res->body, "topic-form")) << c.message;
+  }
+  EXPECT_EQ(count("SpecialtyNews"), 1);
+  EXPECT_EQ(db.query("SELECT Title FROM SpecialtyNews").field(0).text(), "Floods");
+  EXPECT_FALSE(std::filesystem::exists(site.paths().site_root / "topics" / "typed.html"));
 }
 
 TEST_F(ConsoleTopicsTest, AFolderChangeIsAskedForAndDeleteWaitsForTheTopics) {

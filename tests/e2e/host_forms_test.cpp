@@ -6,6 +6,7 @@
 
 #include "host/serving_site.h"
 #include "store/database.h"
+#include "support/handed_value.h"
 
 namespace orvo::testing {
 namespace {
@@ -114,20 +115,20 @@ TEST(HostForms, ASmallBodyWithoutASessionStillMeetsThePage) {
 }
 
 TEST(HostForms, FieldsOfEveryKindOfPostArriveInOrder) {
-  std::string seen;
+  HandedValue<std::string> seen;
   ServingSite site({}, [&](const host::ObjectContext& objects) {
     const host::Request& r = *objects.request;
-    seen = r.value("a") + "|" + r.value("b") + "|" + std::to_string(r.value("big").size());
+    seen.set(r.value("a") + "|" + r.value("b") + "|" + std::to_string(r.value("big").size()));
   });
   const std::string cookie = site.log_in();
   const std::string big(200 * 1024, 'z');
   httplib::MultipartFormDataItems form = {
       {"a", "1", "", ""}, {"b", "x y", "", ""}, {"a", "2", "", ""}, {"big", big, "", ""}};
   ASSERT_TRUE(site.client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}}, form));
-  EXPECT_EQ(seen, "1, 2|x y|204800");
+  EXPECT_EQ(seen.get(), "1, 2|x y|204800");
 
   // A body sent in chunks, which has no Content-Length.
-  seen.clear();
+  seen.set("");
   const std::string body = "a=1&b=x+y&a=2&big=" + big;
   auto chunked = site.client().Post(
       "/admin/news/NewsSave.asp", {{"Cookie", cookie}},
@@ -140,7 +141,7 @@ TEST(HostForms, FieldsOfEveryKindOfPostArriveInOrder) {
       "application/x-www-form-urlencoded");
   ASSERT_TRUE(chunked);
   EXPECT_EQ(chunked->status, 200);
-  EXPECT_EQ(seen, "1, 2|x y|204800");
+  EXPECT_EQ(seen.get(), "1, 2|x y|204800");
 }
 
 }  // namespace

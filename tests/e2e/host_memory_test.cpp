@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "host/serving_site.h"
+#include "support/handed_value.h"
 
 namespace orvo::testing {
 namespace {
@@ -33,9 +34,13 @@ constexpr size_t kSize = 30u << 20;
 // How much the peak resident size grows while the host takes a post of `body`
 // whose `Content` field holds kSize bytes; -1 where it cannot be measured.
 long peak_growth_kib(const std::string& type, const std::string& body) {
-  size_t received = 0;
+#if defined(__SANITIZE_THREAD__)
+  // The thread sanitizer's shadow of every byte counts in the resident size.
+  return -1;
+#endif
+  HandedValue<size_t> received;
   ServingSite site({}, [&](const host::ObjectContext& objects) {
-    received = objects.request->item("Content", 1).size();
+    received.set(objects.request->item("Content", 1).size());
   });
   const std::string cookie = site.log_in();
   if (!reset_peak()) return -1;
@@ -51,7 +56,7 @@ long peak_growth_kib(const std::string& type, const std::string& body) {
     EXPECT_TRUE(client.send(body));
     EXPECT_EQ(client.read_all().rfind("HTTP/1.1 200", 0), 0u);
   }
-  EXPECT_EQ(received, kSize);
+  EXPECT_EQ(received.get(), kSize);
   return status_kib("VmHWM") - before;
 }
 
@@ -62,14 +67,14 @@ constexpr long kMostKib = static_cast<long>(kSize / 1024) * 5 / 2;
 TEST(HostMemory, A30MiBUrlencodedPostTakesAboutOneCopyOfItsBody) {
   const long grown = peak_growth_kib("application/x-www-form-urlencoded",
                                      "result=ADD&Content=" + std::string(kSize, 'x'));
-  if (grown < 0) GTEST_SKIP() << "the peak resident size cannot be reset here";
+  if (grown < 0) GTEST_SKIP() << "the peak resident size cannot be measured here";
   EXPECT_LT(grown, kMostKib);
 }
 
 TEST(HostMemory, A30MiBMultipartPostTakesAboutOneCopyOfItsBody) {
   const long grown =
       peak_growth_kib("multipart/form-data; boundary=XyZ", multipart(std::string(kSize, 'x')));
-  if (grown < 0) GTEST_SKIP() << "the peak resident size cannot be reset here";
+  if (grown < 0) GTEST_SKIP() << "the peak resident size cannot be measured here";
   EXPECT_LT(grown, kMostKib);
 }
 

@@ -40,6 +40,11 @@ class RecordingGuard final : public host::PageGuard {
     a.body = "replaced";
     return a;
   }
+  // What the runs' ends saw so far, read on the test's thread.
+  std::vector<std::string> seen_now() {
+    std::lock_guard lock(mutex);
+    return seen;
+  }
   std::mutex mutex;
   std::vector<std::string> seen;
 };
@@ -97,7 +102,7 @@ TEST_F(HostSitePagesTest, TheGuardMayAnswerBeforeARunAndSeesEveryRunEnd) {
   ASSERT_TRUE(stopped);
   EXPECT_EQ(stopped->status, 409);
   EXPECT_EQ(stopped->body, "stopped");
-  EXPECT_TRUE(guard->seen.empty());
+  EXPECT_TRUE(guard->seen_now().empty());
 
   auto replaced = site.client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}},
                                      httplib::Params{{"replace", "1"}, {"result", "none"}});
@@ -112,10 +117,10 @@ TEST_F(HostSitePagesTest, TheGuardMayAnswerBeforeARunAndSeesEveryRunEnd) {
   EXPECT_NE(streamed->body.find("showpro"),
             std::string::npos);  // a streamed page is never replaced
   site.stop();
-  std::lock_guard lock(guard->mutex);
-  ASSERT_EQ(guard->seen.size(), 2u);
-  EXPECT_EQ(guard->seen[0].rfind("page:", 0), 0u);
-  EXPECT_EQ(guard->seen[1], "streamed");
+  const std::vector<std::string> seen = guard->seen_now();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].rfind("page:", 0), 0u);
+  EXPECT_EQ(seen[1], "streamed");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "e2e/http_fixture.h"
 #include "store/database.h"
+#include "support/handed_value.h"
 
 namespace orvo::testing {
 namespace {
@@ -129,11 +130,12 @@ TEST(HttpHost, LogOutEndsTheSession) {
 TEST(HttpHost, AFlushedPartArrivesBeforeTheRequestEnds) {
   std::promise<void> received;
   std::shared_future<void> released = received.get_future().share();
-  bool released_by_client = false;
+  HandedValue<bool> released_by_client;
   HttpFixture site([&](const host::ObjectContext& objects) {
     objects.response->write("first part|");
     objects.response->flush();
-    released_by_client = released.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    released_by_client.set(released.wait_for(std::chrono::seconds(10)) ==
+                           std::future_status::ready);
     objects.response->write("second part");
     objects.response->flush();
     objects.response->write("|tail");
@@ -149,7 +151,7 @@ TEST(HttpHost, AFlushedPartArrivesBeforeTheRequestEnds) {
     return true;
   });
   ASSERT_TRUE(res);
-  EXPECT_TRUE(released_by_client);
+  EXPECT_TRUE(released_by_client.get());
   EXPECT_EQ(body, "first part|second part|tail");
   EXPECT_EQ(res->get_header_value("Transfer-Encoding"), "chunked");
 }

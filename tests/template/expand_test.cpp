@@ -86,23 +86,34 @@ TEST(Crtemplet, ArticleCounts) {
 
 // Items that carry loop blocks of their own multiply the page with every
 // block; whatever makes a page grow, it stops at the bound with a failure line.
+// The bound is the real one unless the page's inputs ask for less.
 TEST(Crtemplet, APageGrowsNoLargerThanTheBound) {
   TemplateSite site;
   add_numbered(site, 8);
-  const std::string item(kMaxPageText / 8, 'x');
-  const auto within = site.expand("[qx:loop qx:categoryid=3,qx:newscount=7]" + item + "[/qx:loop]");
-  EXPECT_EQ(within.text.size(), 7 * (item.size() + 2) + list("").size());
-  EXPECT_EQ(within.errors, "");
-  for (const std::string& templ :
-       {"[qx:loop qx:categoryid=3,qx:newscount=8]" + item + "[/qx:loop]",
-        "[qx:loop qx:categoryid=3,qx:newscount=4]" + item + "[/qx:loop]" + std::string(4, '.') +
-            "[qx:loop qx:categoryid=3,qx:newscount=4]" + item + "[/qx:loop]"}) {
-    const auto beyond = site.expand(templ);
-    EXPECT_EQ(beyond.text, "");
-    EXPECT_NE(
-        beyond.errors.find("Out of memory: the page&#39;s lists would make it larger than 16 MB"),
-        std::string::npos)
-        << beyond.errors;
+  const struct {
+    size_t bound;
+    const char* shown;
+  } bounds[] = {{kMaxPageText, "16 MB"}, {64u << 10, "64 KB"}};
+  for (const auto& b : bounds) {
+    tmpl::PageInputs page;
+    page.max_text = b.bound;
+    const std::string item(b.bound / 8, 'x');
+    const auto within =
+        site.expand("[qx:loop qx:categoryid=3,qx:newscount=7]" + item + "[/qx:loop]", page);
+    EXPECT_EQ(within.text.size(), 7 * (item.size() + 2) + list("").size());
+    EXPECT_EQ(within.errors, "");
+    for (const std::string& templ :
+         {"[qx:loop qx:categoryid=3,qx:newscount=8]" + item + "[/qx:loop]",
+          "[qx:loop qx:categoryid=3,qx:newscount=4]" + item + "[/qx:loop]" + std::string(4, '.') +
+              "[qx:loop qx:categoryid=3,qx:newscount=4]" + item + "[/qx:loop]"}) {
+      const auto beyond = site.expand(templ, page);
+      EXPECT_EQ(beyond.text, "");
+      EXPECT_NE(beyond.errors.find(
+                    std::string("Out of memory: the page&#39;s lists would make it larger than ") +
+                    b.shown),
+                std::string::npos)
+          << beyond.errors;
+    }
   }
 }
 

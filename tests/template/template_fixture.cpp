@@ -48,11 +48,36 @@ void TemplateSite::add(const Article& a) {
 
 TemplateSite::Expansion TemplateSite::expand(std::string templ, const tmpl::PageInputs& page,
                                              host::FieldList query) {
+  return expand_on(store::Database::open(db_file()), false, std::move(templ), page,
+                   std::move(query));
+}
+
+TemplateSite::Expansion TemplateSite::expand_undone(store::ConnectionPool& pool, std::string templ,
+                                                    const tmpl::PageInputs& page,
+                                                    host::FieldList query) {
+  return expand_on(pool.lend(), true, std::move(templ), page, std::move(query));
+}
+
+TemplateSite::Expansion TemplateSite::expand_on(store::Lease db, bool undo, std::string templ,
+                                                const tmpl::PageInputs& page,
+                                                host::FieldList query) {
   auto run = request(std::move(query));
   front::Context ctx(run->objects());
-  ctx.database = store::Database::open(db_file());
+  ctx.database = std::move(db);
   Expansion e;
-  e.text = tmpl::crtemplet(ctx, templ, page);
+  if (!undo) {
+    e.text = tmpl::crtemplet(ctx, templ, page);
+  } else {
+    struct Undo {};
+    try {
+      ctx.db().transaction([&] {
+        e.text = tmpl::crtemplet(ctx, templ, page);
+        throw Undo{};
+      });
+    } catch (const Undo&) {
+      // Rolled back, as meant.
+    }
+  }
   e.errors = run->response.body();
   return e;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "front/context.h"
+#include "store/connection_pool.h"
 #include "support/site_fixture.h"
 #include "template/expand.h"
 
@@ -46,6 +47,15 @@ class TemplateSite : public SiteFixture {
   };
   Expansion expand(std::string templ, const tmpl::PageInputs& page = {},
                    host::FieldList query = {});
+  // As `expand`, on a connection lent by `pool` (its statements prepared
+  // once) and in a transaction rolled back at the end, so that every one of
+  // many expansions meets the same database.
+  Expansion expand_undone(store::ConnectionPool& pool, std::string templ,
+                          const tmpl::PageInputs& page = {}, host::FieldList query = {});
+
+ private:
+  Expansion expand_on(store::Lease db, bool undo, std::string templ, const tmpl::PageInputs& page,
+                      host::FieldList query);
 };
 
 }  // namespace orvo::testing
