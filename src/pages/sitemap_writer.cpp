@@ -38,8 +38,10 @@ void SitemapWriter::serve(std::stop_token stop) {
   for (;;) {
     wake_.wait(lock, stop, [&] { return pending_.has_value(); });
     if (!pending_) return;  // stopped with nothing to write
-    // Until it is due, or at once when stopping.
-    const Steady::time_point due = due_;
+    // Until it is due, or at once when stopping. A mark made during the
+    // last write was timed from the write before it: the pause counts from
+    // the last write's end.
+    const Steady::time_point due = std::max(due_, last_end_ + setup_.pace.pause);
     wake_.wait_until(lock, stop, due, [] { return false; });
     const std::string root_url = std::move(*pending_);
     pending_.reset();

@@ -82,13 +82,13 @@ TEST(SitemapWriter, ABurstOfUpcategoriesMakesFewWrites) {
   site.log_in();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 20; ++i) upcategory(site);
-  const auto burst = std::chrono::steady_clock::now() - start;
   site.stop();
-  // One write when the first mark has settled, then at most one a pause,
-  // and the last when the server stops.
-  const auto most = 2 + static_cast<size_t>(burst / pace.pause);
+  // Until the writer has stopped it may write: once when the first mark has
+  // settled, then at most once a pause, and the last when the server stops.
+  const auto span = std::chrono::steady_clock::now() - start;
+  const auto most = 2 + static_cast<size_t>(span / pace.pause);
   EXPECT_GE(site.sitemap_writes(), 1u);
-  EXPECT_LE(site.sitemap_writes(), most) << "the burst took " << burst / 1ms << " ms";
+  EXPECT_LE(site.sitemap_writes(), most) << "the burst and the stop took " << span / 1ms << " ms";
 }
 
 TEST(SitemapWriter, AMarkPendingWhenTheServerStopsIsWritten) {
