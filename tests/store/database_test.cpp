@@ -37,14 +37,9 @@ class DatabaseTest : public ::testing::TestWithParam<EngineKind> {
   std::unique_ptr<Database> db;
 };
 
-struct EngineName {
-  std::string operator()(const ::testing::TestParamInfo<EngineKind>& info) const {
-    return info.param == EngineKind::kSqlite ? "SQLite" : "PostgreSQL";
-  }
-};
 INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest,
                          ::testing::Values(EngineKind::kSqlite, EngineKind::kPostgres),
-                         EngineName());
+                         orvo::testing::EngineName());
 
 TEST_P(DatabaseTest, SchemaHasEveryTableAndColumnTheSystemUses) {
   const std::map<std::string, std::set<std::string>> expected = {

@@ -44,14 +44,9 @@ class RowVersionTest : public ::testing::TestWithParam<EngineKind> {
   std::optional<Database> db;
 };
 
-struct EngineName {
-  std::string operator()(const ::testing::TestParamInfo<EngineKind>& info) const {
-    return info.param == EngineKind::kSqlite ? "SQLite" : "PostgreSQL";
-  }
-};
 INSTANTIATE_TEST_SUITE_P(Engines, RowVersionTest,
                          ::testing::Values(EngineKind::kSqlite, EngineKind::kPostgres),
-                         EngineName());
+                         orvo::testing::EngineName());
 
 TEST_P(RowVersionTest, AWriteOfWhatThePagesShowCountsUpTheRowOnly) {
   const std::int64_t id = add("Pelican"), other = add("Heron");

@@ -59,14 +59,9 @@ class SearchIndexTest : public ::testing::TestWithParam<EngineKind> {
   std::optional<Database> db;
 };
 
-struct EngineName {
-  std::string operator()(const ::testing::TestParamInfo<EngineKind>& info) const {
-    return info.param == EngineKind::kSqlite ? "SQLite" : "PostgreSQL";
-  }
-};
 INSTANTIATE_TEST_SUITE_P(Engines, SearchIndexTest,
                          ::testing::Values(EngineKind::kSqlite, EngineKind::kPostgres),
-                         EngineName());
+                         orvo::testing::EngineName());
 
 TEST_P(SearchIndexTest, AnOlderDatabaseGainsTheIndexOfItsArticlesAndTheNewColumns) {
   // As a database of the version before the index: no table, no triggers, no new columns.
@@ -247,7 +242,7 @@ class PgSearchIndexTest : public SearchIndexTest {
   }
 };
 INSTANTIATE_TEST_SUITE_P(Engines, PgSearchIndexTest, ::testing::Values(EngineKind::kPostgres),
-                         EngineName());
+                         orvo::testing::EngineName());
 
 TEST_P(PgSearchIndexTest, ThePlainTextOfABodyIsTheSameAsOnSQLite) {
   for (const std::string html : {

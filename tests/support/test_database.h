@@ -8,6 +8,8 @@
 // ORVO_TEST_PG is not set.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -40,6 +42,13 @@ class TestDatabase {
   store::EngineKind engine_;
   std::string address_;
   std::string schema_;  // PostgreSQL only
+};
+
+// Names the instances of a test suite run on both engines: "SQLite", "PostgreSQL".
+struct EngineName {
+  std::string operator()(const ::testing::TestParamInfo<store::EngineKind>& info) const {
+    return info.param == store::EngineKind::kSqlite ? "SQLite" : "PostgreSQL";
+  }
 };
 
 }  // namespace orvo::testing
