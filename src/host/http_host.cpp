@@ -57,8 +57,12 @@ constexpr const char* kHtml = "text/html; charset=utf-8";
 // Where the page sends a request without a session, relative to the page.
 constexpr const char* kPageLoginRedirect = "../index.htm";
 // How long a log-in waits for a slot that attempts in flight hold, and how
-// often it asks again meanwhile.
-constexpr auto kLongestSlotWait = std::chrono::seconds(5);
+// often it asks again meanwhile. A slot is free again within one password
+// check, but a newsroom's logins at once queue for three of them, and a busy
+// or instrumented server checks slowly: a correct login should wait, not be
+// refused. Guesses past the free failures meet the wait the first one set
+// and are answered at once.
+constexpr auto kLongestSlotWait = std::chrono::seconds(30);
 constexpr auto kSlotPoll = std::chrono::milliseconds(20);
 
 FieldList query_fields(const httplib::Request& req) {

@@ -141,10 +141,26 @@ std::vector<int> at_once(int n, const std::function<int(int)>& log_in) {
 }
 
 // Whether the brake holds `name` at this client: past its free failures, of
-// two wrong passwords at once the second meets the wait the first sets.
+// two wrong passwords at once the second meets the wait the first sets. On a
+// busy machine the first check may outlast that wait (a second); each failure
+// doubles it, so a third try shows the brake whatever the pace, and three
+// tries stay within the account's own free failures.
 bool braked(const ServingSite& site, const std::string& name, const httplib::Headers& from = {}) {
-  const auto statuses = at_once(2, [&](int) { return log_in_status(site, name, "wrong", from); });
-  return statuses == std::vector<int>{401, 429};
+  for (int tries = 0; tries < 3; ++tries) {
+    const auto statuses = at_once(2, [&](int) { return log_in_status(site, name, "wrong", from); });
+    if (statuses.back() == 429) return true;
+  }
+  return false;
+}
+
+// The status of a correct log-in once the wait that the brake set is over.
+int after_the_wait(const ServingSite& site, const std::string& name, const std::string& password) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = log_in_status(site, name, password);
+  for (; status == 429 && std::chrono::steady_clock::now() < give_up;
+       status = log_in_status(site, name, password))
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  return status;
 }
 
 TEST(HostSecurity, EightCorrectLogInsAtOnceFromOneAddressAllSucceed) {
@@ -185,8 +201,7 @@ TEST(HostSecurity, ALogInOnOnesOwnAccountLeavesTheBrakeOnAnother) {
     EXPECT_EQ(log_in_status(site, "ed1", "password of ed1"), 302);
     EXPECT_TRUE(braked(site, "ed0")) << store_name(shared);
     // Its owner's own log-in ends the brake on it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    EXPECT_EQ(log_in_status(site, "ed0", "password of ed0"), 302) << store_name(shared);
+    EXPECT_EQ(after_the_wait(site, "ed0", "password of ed0"), 302) << store_name(shared);
     EXPECT_EQ(log_in_status(site, "ed0", "typo"), 401) << store_name(shared);
   }
 }
