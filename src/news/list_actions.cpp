@@ -1,6 +1,8 @@
 #include "news/list_actions.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "base/text.h"
 #include "front/error_handler.h"
@@ -222,6 +224,10 @@ void add_distinct(std::vector<std::string>& list, const std::string& value) {
   if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
 }
 
+// The rows go in one transaction: with each commit flushed to disk, one per
+// article cost a delete of ten nine flushes. What an article that fails its
+// read or its key check stops is as with a transaction each: the articles
+// before it are deleted with their pages, it and those after it stay.
 void del(front::Context& ctx) {
   front::guarded(ctx, "del", [&] {
     refuse_unsafe_names(ctx, false);
@@ -229,20 +235,32 @@ void del(front::Context& ctx) {
     const int n = r.count("DelID");
     std::vector<std::string> page_numbers, topics;
     std::string folder, chain;
-    for (int i = 1; i <= n; ++i) {
-      const Selected a = read_selected(ctx, r.item("DelID", i));
-      check_key(ctx, a, "news|del", "news|he|del");
-      add_distinct(page_numbers, a.page_no.text());
-      if (is_topic(a.topic)) add_distinct(topics, a.topic.text());
-      folder = site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
-      chain = a.chain;
-      ctx.db().transaction([&] {
-        ctx.db().execute("DELETE FROM News WHERE NewsID = ?", {a.id});
-        ctx.db().execute("DELETE FROM Review WHERE NewsID = ?", {Value(a.id).text()});
-      });
-      // Only once the row is gone: a failed delete leaves a listed article with its pages.
-      remove_pages(ctx, folder, a);
-    }
+    std::vector<std::pair<std::string, Selected>> deleted;  // folder, article
+    std::exception_ptr stopped;
+    ctx.db().transaction([&] {
+      for (int i = 1; i <= n && !stopped; ++i) {
+        try {
+          ctx.db().attempt([&] {
+            const Selected a = read_selected(ctx, r.item("DelID", i));
+            check_key(ctx, a, "news|del", "news|he|del");
+            const std::string its_folder =
+                site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
+            ctx.db().execute("DELETE FROM News WHERE NewsID = ?", {a.id});
+            ctx.db().execute("DELETE FROM Review WHERE NewsID = ?", {Value(a.id).text()});
+            add_distinct(page_numbers, a.page_no.text());
+            if (is_topic(a.topic)) add_distinct(topics, a.topic.text());
+            folder = its_folder;
+            chain = a.chain;
+            deleted.emplace_back(its_folder, a);
+          });
+        } catch (...) {
+          stopped = std::current_exception();
+        }
+      }
+    });
+    // Only once the rows are gone: a failed delete leaves a listed article with its pages.
+    for (const auto& [its_folder, a] : deleted) remove_pages(ctx, its_folder, a);
+    if (stopped) std::rethrow_exception(stopped);
     if (n == 0) return;
     for (const std::string& topic : topics) topics::createspecialty(ctx, topic);
     refresh_source_pages(ctx, page_numbers, folder, chain);

@@ -218,6 +218,34 @@ TEST_F(ListActionsTest, AFailedDeleteOrMoveLeavesTheArticleWithItsPages) {
   }
 }
 
+// The rows of a delete go in one transaction; an article whose row cannot
+// go still stops the delete where it stands, as a transaction each did.
+TEST_F(ListActionsTest, ADeleteStoppedAtOneRowKeepsWhatWentBeforeIt) {
+  const std::string gone = site.publish({.title = "gone", .file_name = "010101", .pages = 2});
+  const std::string held = site.publish({.title = "held", .file_name = "020202"});
+  const std::string after = site.publish({.title = "after", .file_name = "030303"});
+  site.db().execute_script(
+      site.db().dialect().kind() == store::EngineKind::kSqlite
+          ? "CREATE TRIGGER NoDelete BEFORE DELETE ON News WHEN OLD.Title = 'held' BEGIN SELECT "
+            "RAISE(ABORT, 'held'); END"
+          : "CREATE FUNCTION held() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF OLD.Title = "
+            "'held' THEN RAISE EXCEPTION 'held'; END IF; RETURN OLD; END $$; CREATE TRIGGER "
+            "NoDelete BEFORE DELETE ON News FOR EACH ROW EXECUTE FUNCTION held()");
+  const auto run = site.as(
+      "admin",
+      ListSite::list_query(
+          {{"result", "exe"}, {"exe", "del"}, {"DelID", gone}, {"DelID", held}, {"DelID", after}}));
+  EXPECT_TRUE(has(run->response.body(), " Error ")) << run->response.body();
+  EXPECT_EQ(count("SELECT count(*) FROM News WHERE NewsID = ?", {gone}), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM News WHERE NewsID = ?", {held}), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM News WHERE NewsID = ?", {after}), 1);
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(site.date_folder()))
+    left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"020202.htm", "qx-020202-1.htm", "030303.htm",
+                                         "qx-030303-1.htm"}));
+}
+
 TEST_F(ListActionsTest, AMoveToACategoryHoldingTheSameNameTakesTheNextFreeSecond) {
   const std::string there = site.publish({.title = "in eight", .chain = "8"});
   const std::string moved = site.publish({.title = "moving"});
