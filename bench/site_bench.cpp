@@ -602,8 +602,8 @@ void write_figures(const fs::path& file, const std::vector<SizeFigures>& all) {
     if (f.regenerations.empty() || !f.regenerations[0].ok) continue;
     const Regeneration& r = f.regenerations[0];
     std::fprintf(out, "%d articles_per_s %.0f\n%d cpu_ms_per_article %.3f\n%d peak_mb %.0f\n",
-                 f.size, r.articles / r.seconds, f.size, 1000 * r.cpu_seconds / r.articles,
-                 f.size, r.peak_mib * 1.048576);
+                 f.size, r.articles / r.seconds, f.size, 1000 * r.cpu_seconds / r.articles, f.size,
+                 r.peak_mib * 1.048576);
   }
   std::fclose(out);
 }

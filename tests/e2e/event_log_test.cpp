@@ -42,8 +42,10 @@ void write_long_entries(const host::ObjectContext& objects) {
 
 TEST(EventLog, EntriesOfThePageRunsAndTheScriptsWrittenAtOnceStayWholeLines) {
   MinuteSteps clock;
-  ServedInstance served(
-      {.admin_password = "event-log-pw", .demo = true, .clock = &clock, .runner = write_long_entries});
+  ServedInstance served({.admin_password = "event-log-pw",
+                         .demo = true,
+                         .clock = &clock,
+                         .runner = write_long_entries});
   // The review page cannot be written over a folder: each review sent is
   // a failure that the review script logs.
   const fs::path blocked = served.paths().site_root / "news" / "20261201" / "qx-091500-1.htm";
