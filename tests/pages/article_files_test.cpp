@@ -99,38 +99,30 @@ TEST(ArticleFiles, ARegeneratedPageOfAnOlderRowLeavesTheNewerPage) {
   write_file(folder / "093005.htm", "the Modify's page");
   auto page = site.page();
   PageSite::set_article(*page.ctx, "", "");
-  page.ctx->article.title = "Derby day";
-  const std::string read_before = "0";
-  repagination(*page.ctx, {"body",
-                           "htm",
-                           "news/sports/",
-                           "093005",
-                           "20050301",
-                           "[qx:title]",
-                           {"3", "17"},
-                           false,
-                           std::to_string(id),
-                           read_before});
-  recreatereview(*page.ctx, 1, "news/sports/", "htm", "20050301", "093005", "Derby day",
-                 std::to_string(id), read_before);
+  // The article page and the review page, as a regeneration that read the
+  // row at `version` writes them.
+  const auto write_both = [&](const std::string& title, const std::string& version) {
+    page.ctx->article.title = title;
+    repagination(*page.ctx, {"body",
+                             "htm",
+                             "news/sports/",
+                             "093005",
+                             "20050301",
+                             "[qx:title]",
+                             {"3", "17"},
+                             false,
+                             std::to_string(id),
+                             version});
+    recreatereview(*page.ctx, 1, "news/sports/", "htm", "20050301", "093005", title,
+                   std::to_string(id), version);
+  };
+  write_both("Derby day", "0");
   EXPECT_EQ(page.errors(), "");
   EXPECT_EQ(read_file(folder / "093005.htm"), "the Modify's page");
   EXPECT_FALSE(std::filesystem::exists(folder / "qx-093005-1.htm"));
   // Built from the row as it is now, both go in.
   const std::string now = site.db().query("SELECT RowVersion FROM News").field(0).text();
-  page.ctx->article.title = "Derby night";
-  repagination(*page.ctx, {"body",
-                           "htm",
-                           "news/sports/",
-                           "093005",
-                           "20050301",
-                           "[qx:title]",
-                           {"3", "17"},
-                           false,
-                           std::to_string(id),
-                           now});
-  recreatereview(*page.ctx, 1, "news/sports/", "htm", "20050301", "093005", "Derby night",
-                 std::to_string(id), now);
+  write_both("Derby night", now);
   EXPECT_NE(read_file(folder / "093005.htm").find("Derby night"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder / "qx-093005-1.htm"));
 }

@@ -7,6 +7,7 @@
 
 #include "store/database.h"
 #include "store/schema.h"
+#include "support/schema_fixture.h"
 #include "support/site_fixture.h"
 #include "support/test_database.h"
 
@@ -16,16 +17,8 @@ namespace {
 using orvo::testing::TempDir;
 using orvo::testing::TestDatabase;
 
-class RowVersionTest : public ::testing::TestWithParam<EngineKind> {
+class RowVersionTest : public orvo::testing::FreshSchemaTest {
  protected:
-  void SetUp() override {
-    if (pg() && orvo::testing::test_pg_server().empty()) GTEST_SKIP() << "no ORVO_TEST_PG";
-    place.emplace(GetParam(), dir.path() / "news.db");
-    db.emplace(Database::open(place->address(), Database::Mode::kCreate));
-    create_schema(*db);
-  }
-  bool pg() const { return GetParam() == EngineKind::kPostgres; }
-
   std::int64_t add(const std::string& title) {
     return db
         ->query(
@@ -38,10 +31,6 @@ class RowVersionTest : public ::testing::TestWithParam<EngineKind> {
   long long version(std::int64_t id) {
     return db->query("SELECT RowVersion FROM News WHERE NewsID = ?", {id}).field(0).integer();
   }
-
-  TempDir dir;
-  std::optional<TestDatabase> place;
-  std::optional<Database> db;
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, RowVersionTest,

@@ -12,6 +12,7 @@
 
 #include "store/database.h"
 #include "store/schema.h"
+#include "support/schema_fixture.h"
 #include "support/site_fixture.h"
 #include "support/test_database.h"
 
@@ -29,16 +30,8 @@ std::vector<std::string> found(Database& db, const std::vector<std::string>& ter
 
 using Titles = std::vector<std::string>;
 
-class SearchIndexTest : public ::testing::TestWithParam<EngineKind> {
+class SearchIndexTest : public orvo::testing::FreshSchemaTest {
  protected:
-  void SetUp() override {
-    if (pg() && orvo::testing::test_pg_server().empty()) GTEST_SKIP() << "no ORVO_TEST_PG";
-    place.emplace(GetParam(), dir.path() / "news.db");
-    db.emplace(Database::open(place->address(), Database::Mode::kCreate));
-    create_schema(*db);
-  }
-  bool pg() const { return GetParam() == EngineKind::kPostgres; }
-
   std::int64_t add(const std::string& chain, const std::string& title, const std::string& content,
                    const std::string& date = "2026-01-01 00:00:00") {
     return db
@@ -54,9 +47,6 @@ class SearchIndexTest : public ::testing::TestWithParam<EngineKind> {
   }
 
   int added = 0;
-  TempDir dir;
-  std::optional<TestDatabase> place;
-  std::optional<Database> db;
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, SearchIndexTest,
