@@ -184,7 +184,7 @@ std::optional<StaticFile> StaticSite::open(std::string_view url_path) {
   }
   // The walk has just checked the file; the same stamp is the same contents.
   if (auto kept = cache_.find(file->path, stamp))
-    return StaticFile{file->path, stamp, kept, nullptr};
+    return StaticFile{file->path, stamp, kept, nullptr, true};
   return read(*file);
 }
 
@@ -198,16 +198,16 @@ std::optional<StaticFile> StaticSite::read(const Found& file) {
     return std::nullopt;
   const FileStamp stamp = stamp_of(before);
   if (static_cast<size_t>(before.st_size) > cache_.max_file_size())
-    return StaticFile{file.path, stamp, nullptr, std::move(handle)};
+    return StaticFile{file.path, stamp, nullptr, std::move(handle), false};
   auto contents = std::make_shared<CachedFile>();
   contents->stamp = stamp;
   contents->bytes.reserve(static_cast<size_t>(before.st_size));
   if (!read_all(handle->fd(), contents->bytes)) return std::nullopt;
   // A file that changed while it was read is sent as read, but not kept.
-  if (::fstat(handle->fd(), &after) == 0 && stamp_of(after) == stamp &&
-      contents->bytes.size() == static_cast<size_t>(stamp.size))
-    cache_.keep(file.path, contents, read_at);
-  return StaticFile{file.path, stamp, std::move(contents), nullptr};
+  const bool kept = ::fstat(handle->fd(), &after) == 0 && stamp_of(after) == stamp &&
+                    contents->bytes.size() == static_cast<size_t>(stamp.size) &&
+                    cache_.keep(file.path, contents, read_at);
+  return StaticFile{file.path, stamp, std::move(contents), nullptr, kept};
 }
 
 std::string content_type_of(std::string_view file) {

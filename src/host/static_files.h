@@ -26,6 +26,9 @@ struct StaticFile {
   FileStamp stamp;
   std::shared_ptr<const CachedFile> contents;  // null when `handle` is set
   std::shared_ptr<const FileHandle> handle;
+  // `contents` are the cache's: what is made from them (compressed forms)
+  // serves later requests too. Otherwise they are read again next time.
+  bool kept = false;
 };
 
 // What is never served, whatever name, link or hard link leads to it: the
