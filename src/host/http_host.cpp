@@ -19,6 +19,7 @@
 #include "host/request_fields.h"
 #include "host/shared_login_throttle.h"
 #include "host/shared_session_store.h"
+#include "host/static_answer.h"
 #include "host/static_files.h"
 #include "host/streaming_response.h"
 #include "store/database.h"
@@ -576,34 +577,7 @@ HttpAnswer HttpHost::log_out(const HttpRequest& req) {
 HttpAnswer HttpHost::serve_static(const HttpRequest& req) {
   const auto file = static_site_.open(req.path);
   if (!file) return HttpAnswer::text(404, "Not found\n", "text/plain");
-  const std::string etag = etag_of(file->stamp);
-  const std::time_t mtime =
-      std::chrono::duration_cast<std::chrono::seconds>(file->stamp.mtime).count();
-  HttpAnswer answer;
-  answer.headers.add("ETag", etag);
-  // On the 304 as well: it renews the browser's copy.
-  answer.headers.add("Cache-Control", cache_control_of(req.path, file->path));
-  // A date of the second that is still running would also be the date of a
-  // change later in it: such a copy must not be asked about by its date.
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  Conditions conditions = conditions_of(req);
-  if (now - file->stamp.mtime >= std::chrono::seconds(1))
-    answer.headers.add("Last-Modified", http_date(mtime));
-  else
-    conditions.if_modified_since.reset();
-  if (not_modified(conditions, etag, mtime)) {
-    answer.status = 304;
-    return answer;
-  }
-  answer.headers.add("Content-Type", content_type_of(file->path));
-  if (file->contents)
-    answer.body.push_back(AnswerPiece::of_held(
-        std::shared_ptr<const std::string>(file->contents, &file->contents->bytes), 0,
-        file->contents->bytes.size()));
-  else
-    answer.body.push_back(
-        AnswerPiece::of_file(file->handle, 0, static_cast<uint64_t>(file->stamp.size)));
-  return answer;
+  return static_answer(req, *file);
 }
 
 }  // namespace orvo::host

@@ -3,10 +3,10 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <thread>
@@ -69,10 +69,10 @@ struct HttpServer::Impl {
     for (size_t i = 0; i < count; ++i) lanes.push_back(std::make_unique<Lane>());
     acceptor.emplace(lanes[0]->context);
     // A deadline is kept to within a quarter of the shortest, and a second.
-    const auto shortest = std::min({limits.header_deadline, limits.idle_timeout, limits.send_timeout,
-                                    limits.body_grace});
-    sweep_every = std::clamp(shortest / 4, std::chrono::milliseconds(10),
-                             std::chrono::milliseconds(1000));
+    const auto shortest = std::min(
+        {limits.header_deadline, limits.idle_timeout, limits.send_timeout, limits.body_grace});
+    sweep_every =
+        std::clamp(shortest / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
     pause.emplace(lanes[0]->context);
   }
 
@@ -155,10 +155,14 @@ void HttpServer::Impl::begin_stop() {
   acceptor->close(ec);
   pause->cancel();
   for (auto& lane : lanes) {
-    asio::post(lane->context, [&l = *lane] {
+    asio::post(lane->context, [this, &l = *lane] {
       for (auto& [raw, weak] : std::unordered_map(l.open))
         if (auto c = weak.lock()) c->stop(false);
       l.serving.reset();
+      // The sweep goes on only while connections are left: the lane ends now
+      // when none are.
+      l.sweep.cancel();
+      sweep(l);
     });
   }
   stop_tick(std::chrono::steady_clock::now() + limits.stop_grace);

@@ -139,7 +139,7 @@ std::optional<StaticFile> StaticSite::open_known(std::string_view url_path, cons
   const FileStamp stamp = stamp_of(st);
   auto kept = cache_.find(known->path, stamp);
   if (!kept) return std::nullopt;
-  return StaticFile{known->path, stamp, std::move(kept), nullptr};
+  return StaticFile{known->path, stamp, std::move(kept), nullptr, true};
 }
 
 std::optional<StaticSite::Found> StaticSite::locate(const std::vector<std::string>& segments,
