@@ -82,6 +82,18 @@ int main(int argc, char** argv) {
                       "several servers share this database and site folder: keep sessions, the "
                       "login brake and form tokens in the database, and split regeneration runs "
                       "among the servers (always on with a PostgreSQL database)");
+  serve_cmd
+      ->add_option("--io-threads", serve_options.io_threads,
+                   "threads that move the bytes of every connection (default: one per core the "
+                   "process may run on, at most 8)")
+      ->check(CLI::PositiveNumber);
+  serve_cmd
+      ->add_option("--connections-per-address", serve_options.connections_per_address,
+                   "connections one client address may hold open at once; beyond, 503")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  serve_cmd->add_flag("--no-access-log", serve_options.no_access_log,
+                      "write no line per request on stderr");
   serve_cmd->add_flag("--no-shared-work", serve_options.no_shared_work,
                       "with shared state: neither hand parts of a regeneration run to the other "
                       "servers nor take theirs");

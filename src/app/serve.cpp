@@ -132,6 +132,10 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   host_options.settings.jobs = options.jobs;
   host_options.https = {options.behind_https, options.trusted_proxies};
   host_options.admin_origin = options.admin_origin;
+  host_options.io_threads = static_cast<size_t>(std::max(0, options.io_threads));
+  host_options.connections_per_address =
+      static_cast<size_t>(std::max(1, options.connections_per_address));
+  host_options.log_requests = !options.no_access_log;
   // A PostgreSQL database is there to be shared by several servers, so the
   // state that must hold across them lives in it without being asked for.
   host_options.shared_state = options.shared_state || store::is_postgres_address(paths.db);
