@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kLargeValue = 64u << 10;
 constexpr std::string_view kMultipart = "multipart/form-data";
+constexpr std::string_view kUrlencoded = "application/x-www-form-urlencoded";
 
 // Media types are compared without regard to case.
 bool is_multipart(std::string_view content_type) {
@@ -122,49 +123,50 @@ FieldList parse_urlencoded(std::string_view text) {
   return reader.finish();
 }
 
-void take_multipart_raw(httplib::Request& req) {
-  // The library parses a body as multipart only when its type is written in
-  // lower case; the same type in other letter case is the same type here.
-  if (!req.is_multipart_form_data()) return;
-  const auto type = req.headers.find("Content-Type");
-  type->second[0] = 'M';
+FormBody::FormBody(std::string_view content_type, uint64_t content_length) {
+  const size_t length = static_cast<size_t>(content_length);
+  if (is_multipart(content_type)) {
+    const std::string boundary = multipart_boundary(content_type);
+    kind_ = boundary.empty() ? Kind::kBad : Kind::kMultipart;
+    if (!boundary.empty()) multipart_ = std::make_unique<MultipartReader>(boundary, length);
+  } else if (text::iequals(content_type.substr(0, kUrlencoded.size()), kUrlencoded)) {
+    kind_ = Kind::kUrlencoded;
+    urlencoded_ = std::make_unique<UrlencodedReader>(length);
+  } else {
+    kind_ = Kind::kOther;
+  }
 }
 
-bool read_form(const httplib::Request& req, httplib::Response& res,
-               const httplib::ContentReader& body, size_t max_bytes, FieldList& form) {
-  if (req.is_multipart_form_data())
-    throw std::logic_error("read_form: a multipart body the library would parse itself");
-  // The library limits a body by its Content-Length; this also limits one
-  // sent in chunks, which has none.
-  const size_t length = req.get_header_value<uint64_t>("Content-Length");
-  const std::string type = req.get_header_value("Content-Type");
-  size_t total = 0;
-  const auto within_limit = [&](size_t n) { return (total += n) <= max_bytes; };
-  bool read = false;
-  if (is_multipart(type)) {
-    const std::string boundary = multipart_boundary(type);
-    if (boundary.empty()) {
-      res.status = 400;
+FormBody::~FormBody() = default;
+
+bool FormBody::feed(std::string_view piece) {
+  switch (kind_) {
+    case Kind::kUrlencoded:
+      urlencoded_->feed(piece);
+      return true;
+    case Kind::kMultipart:
+      return multipart_->feed(piece);
+    case Kind::kOther:
+      return true;
+    case Kind::kBad:
       return false;
-    }
-    MultipartReader reader(boundary, length);
-    read = body([&](const char* data, size_t n) {
-      return within_limit(n) && reader.feed(std::string_view(data, n));
-    });
-    read = read && reader.complete();
-    form = reader.finish();
-  } else if (type.rfind("application/x-www-form-urlencoded", 0) == 0) {
-    UrlencodedReader reader(length);
-    read = body([&](const char* data, size_t n) {
-      reader.feed(std::string_view(data, n));
-      return within_limit(n);
-    });
-    form = reader.finish();
-  } else {
-    read = body([&](const char*, size_t n) { return within_limit(n); });
   }
-  if (!read) res.status = total > max_bytes ? 413 : res.status < 400 ? 400 : res.status;
-  return read;
+  return false;
+}
+
+std::optional<FieldList> FormBody::finish() {
+  switch (kind_) {
+    case Kind::kUrlencoded:
+      return urlencoded_->finish();
+    case Kind::kMultipart:
+      if (!multipart_->complete()) return std::nullopt;
+      return multipart_->finish();
+    case Kind::kOther:
+      return FieldList{};
+    case Kind::kBad:
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace orvo::host

@@ -4,8 +4,9 @@
 // and never also whole as raw text or parsed parts.
 #pragma once
 
-#include <httplib.h>
-
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,16 +42,31 @@ void append_to_value(std::string& value, std::string_view more, size_t body_left
 
 FieldList parse_urlencoded(std::string_view text);
 
-// Called on a request before the library reads its body. The library's own
-// multipart parser drops a field or changes a value when a read of the
-// connection ends inside a boundary; this hands a multipart body to
-// `read_form` raw instead, to be parsed there.
-void take_multipart_raw(httplib::Request& req);
+class MultipartReader;
 
-// The posted form of a POST (after `take_multipart_raw`); a body of another type is read and
-// dropped. False when the body could not be read whole (more than `max_bytes`, cut off, bad
-// multipart); `res.status` then says why.
-bool read_form(const httplib::Request& req, httplib::Response& res,
-               const httplib::ContentReader& body, size_t max_bytes, FieldList& form);
+// The posted form of a request, read from its body piece by piece as it
+// arrives: urlencoded or multipart/form-data (the type in any letter case);
+// a body of another type is taken and dropped.
+class FormBody {
+ public:
+  // The request's Content-Type, and its Content-Length (0: unknown).
+  FormBody(std::string_view content_type, uint64_t content_length);
+  ~FormBody();
+  FormBody(const FormBody&) = delete;
+  FormBody& operator=(const FormBody&) = delete;
+
+  // False once the body is found malformed (a multipart type without a
+  // boundary, a bad part head).
+  bool feed(std::string_view piece);
+  // After the whole body: its fields, or nullopt when it was malformed or
+  // ended short of its closing boundary.
+  std::optional<FieldList> finish();
+
+ private:
+  enum class Kind { kUrlencoded, kMultipart, kOther, kBad };
+  Kind kind_;
+  std::unique_ptr<UrlencodedReader> urlencoded_;
+  std::unique_ptr<MultipartReader> multipart_;
+};
 
 }  // namespace orvo::host

@@ -1,6 +1,5 @@
 #include "host/http_host.h"
 
-#include <httplib.h>
 #include <re2/re2.h>
 #include <unistd.h>
 
@@ -13,8 +12,8 @@
 #include "base/text.h"
 #include "host/cache_policy.h"
 #include "host/conditional_get.h"
-#include "host/connection_server.h"
 #include "host/form_reader.h"
+#include "host/http_server.h"
 #include "host/local_server.h"
 #include "host/request_fields.h"
 #include "host/shared_login_throttle.h"
@@ -49,8 +48,6 @@ constexpr const char* kLoginPath = "/admin/login";
 constexpr const char* kLogoutPath = "/admin/logout";
 constexpr const char* kCookie = "orvo_session";
 constexpr size_t kMaxBody = 32u << 20;
-static_assert(CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH == kMaxBody,
-              "the build gives httplib.h the host's body limit");
 // A body beyond this needs a live session; a log-in form is far smaller.
 constexpr size_t kMaxBodyWithoutSession = 64u << 10;
 constexpr const char* kHtml = "text/html; charset=utf-8";
@@ -65,10 +62,8 @@ constexpr const char* kPageLoginRedirect = "../index.htm";
 constexpr auto kLongestSlotWait = std::chrono::seconds(30);
 constexpr auto kSlotPoll = std::chrono::milliseconds(20);
 
-FieldList query_fields(const httplib::Request& req) {
-  const size_t q = req.target.find('?');
-  return q == std::string::npos ? FieldList{}
-                                : parse_urlencoded(std::string_view(req.target).substr(q + 1));
+FieldList query_fields(const HttpRequest& req) {
+  return parse_urlencoded(req.query());
 }
 
 // A Host header that is a plain host name or address, with an optional port.
@@ -77,39 +72,20 @@ bool usable_host(std::string_view host) {
   return host.size() <= 255 && RE2::FullMatch(host, kHost);
 }
 
-uint64_t declared_length(const httplib::Request& req) {
-  return req.get_header_value<uint64_t>("Content-Length");
-}
-
 // A body of unknown length counts as large.
-bool large_body(const httplib::Request& req) {
-  return req.has_header("Transfer-Encoding") || declared_length(req) > kMaxBodyWithoutSession;
+bool large_body(const HttpRequest& req) {
+  return req.headers.has("Transfer-Encoding") || req.content_length() > kMaxBodyWithoutSession;
 }
 
-void redirect_to(httplib::Response& res, const std::string& location) {
-  res.status = 302;
-  res.set_header("Location", location);
-}
-
-// Every line of a header the browser may have sent more than once, as one list.
-std::optional<std::string> header_list(const httplib::Request& req, const char* name) {
-  const size_t count = req.get_header_value_count(name);
-  if (count == 0) return std::nullopt;
-  std::string list;
-  for (size_t i = 0; i < count; ++i) list += (i ? ", " : "") + req.get_header_value(name, i);
-  return list;
-}
-
-Conditions conditions_of(const httplib::Request& req) {
-  return {header_list(req, "If-None-Match"),
-          req.has_header("If-Modified-Since")
-              ? std::optional<std::string>(req.get_header_value("If-Modified-Since"))
+Conditions conditions_of(const HttpRequest& req) {
+  return {req.headers.joined("If-None-Match"),
+          req.headers.has("If-Modified-Since")
+              ? std::optional<std::string>(req.headers.get("If-Modified-Since"))
               : std::nullopt};
 }
 
-void refuse(httplib::Response& res, int status, const std::string& why) {
-  res.status = status;
-  res.set_content(why + "\n", "text/plain");
+HttpAnswer refusal(int status, const std::string& why) {
+  return HttpAnswer::text(status, why + "\n", "text/plain");
 }
 
 bool login_form_path(const std::string& path) {
@@ -146,15 +122,25 @@ std::string field_of(const FieldList& fields, std::string_view name) {
   return "";
 }
 
-void send_answer(httplib::Response& res, const SiteAnswer& answer) {
-  for (const auto& [name, value] : answer.headers) res.set_header(name, value);
-  if (!answer.location.empty()) {
-    res.status = answer.status == 303 ? 303 : 302;
-    res.set_header("Location", answer.location);
-    return;
+HttpAnswer answer_of(const SiteAnswer& site, HeaderList extra = {}) {
+  HttpAnswer answer;
+  answer.headers = std::move(extra);
+  for (const auto& [name, value] : site.headers) answer.headers.set(name, value);
+  if (!site.location.empty()) {
+    answer.status = site.status == 303 ? 303 : 302;
+    answer.headers.set("Location", site.location);
+    return answer;
   }
-  res.status = answer.status;
-  res.set_content(answer.body, answer.content_type);
+  answer.status = site.status;
+  answer.headers.set("Content-Type", site.content_type);
+  answer.body.push_back(AnswerPiece::of_text(site.body));
+  return answer;
+}
+
+HeaderList no_store() {
+  HeaderList h;
+  h.add("Cache-Control", "no-store");
+  return h;
 }
 
 // Everything one page run needs; shared by the worker thread and the
@@ -174,7 +160,6 @@ struct PageJob {
   StoredSession session;
   std::shared_ptr<ResponseChannel> channel;
   StreamingResponse response;
-  std::thread worker;
   // What the site's guard sees of this run; set when there is a guard.
   std::optional<SiteRequest> guarded;
 };
@@ -202,119 +187,100 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
   for (const std::string& proxy : options_.https.trusted_proxies)
     if (!is_ip_address(proxy))
       throw std::invalid_argument("the trusted proxy " + proxy + " is not an IP address");
-  server_ = std::make_unique<ConnectionServer>(
-      options_.header_deadline,
-      [](httplib::Request& req) {
-        // The library compresses a streamed response whole before it sends any
-        // of it, so a page that flushes would reach the browser only at its end.
-        if (text::iequals(req.path, kPagePath)) req.headers.erase("Accept-Encoding");
-        take_multipart_raw(req);
-      },
-      options_.worker_threads);
-  // What escapes a handler (the shared session table out of reach, say) is
-  // logged, so a 500 says why somewhere.
-  server_->set_exception_handler(
-      [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr failure) {
-        try {
-          std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-          event_log_.write_entry("OrvoPro request " + req.path + " failed: " + e.what());
-        } catch (...) {
-          event_log_.write_entry("OrvoPro request " + req.path + " failed");
-        }
-        refuse(res, 500, "The request failed; see the event log.");
-      });
-  server_->set_payload_max_length(kMaxBody);
-  server_->set_tcp_nodelay(true);
-  server_->set_socket_options(listen_exclusively);
-  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    return refuse_before_body(req, res) ? httplib::Server::HandlerResponse::Handled
-                                        : httplib::Server::HandlerResponse::Unhandled;
-  });
-  server_->set_expect_100_continue_handler(
-      [this](const httplib::Request& req, httplib::Response& res) {
-        return refuse_before_body(req, res) ? res.status : 100;
-      });
-  // One route for everything; `route` picks the handler. A POST reaches it
-  // before its body is read.
-  server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-    route(req, res, nullptr);
-  });
-  server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res,
-                             const httplib::ContentReader& body) { route(req, res, &body); });
-  if (options_.log_requests) {
-    server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-      std::fprintf(stderr, "%s %s \"%s %s\" %d\n", store::local_timestamp().c_str(),
-                   client_of(req).c_str(), req.method.c_str(), req.path.c_str(), res.status);
-    });
-  }
+  HttpServerLimits limits;
+  limits.header_deadline = options_.header_deadline;
+  if (options_.worker_threads) limits.workers = options_.worker_threads;
+  limits.io_threads = options_.io_threads;
+  limits.connections_per_address = options_.connections_per_address;
+  server_ = std::make_unique<HttpServer>(limits, static_cast<HttpHandler&>(*this));
 }
 
 HttpHost::~HttpHost() {
-  server_->close_listener();
+  server_->stop();
+  // The server's workers end before what they use goes.
+  server_.reset();
 }
 
 int HttpHost::bind(const std::string& address, int port) {
-  errno = 0;
-  const int bound = port == 0 ? server_->bind_to_any_port(address)
-                              : (server_->bind_to_port(address, port) ? port : -1);
-  if (bound <= 0) {
-    const int error = errno;
-    std::string why = "cannot listen on " + address + ":" + std::to_string(port);
-    if (error == EADDRINUSE)
-      why += ": the address is in use (is another server running on it?)";
-    else if (error != 0)
-      why += std::string(": ") + std::strerror(error);
-    throw std::runtime_error(why);
-  }
-  server_->widen_backlog();
-  return bound;
+  return server_->bind(address, port);
 }
 
 void HttpHost::run() {
-  server_->listen_after_bind();
+  server_->run();
 }
 
 void HttpHost::stop() {
-  // The flag first: page runs that see it end, and with them the responses
-  // that the server waits for once the listener has closed.
+  // The flag first: page runs that see it end, and with them the answers
+  // that the server waits for.
   stopping_ = true;
-  server_->close_listener();
+  server_->stop();
 }
 
-// Answers what needs no body, before the library reads any: a refused
+Intake HttpHost::admit(std::shared_ptr<const HttpRequest> request) {
+  const HttpRequest& req = *request;
+  if (std::optional<HttpAnswer> refused = refuse_before_body(req))
+    return Intake::now(std::move(*refused));
+  // On the I/O thread: a file is found and its answer made without waiting.
+  if (static_path(req)) return Intake::now(serve_static(req));
+  Intake admission;
+  std::shared_ptr<FormBody> form;
+  if (req.is("POST")) {
+    // How large a body may be was settled above: a large one has a session.
+    admission.max_body = kMaxBody;
+    form = std::make_shared<FormBody>(req.headers.get("Content-Type"), req.content_length());
+    admission.feed = [form](std::string_view piece) { return form->feed(piece); };
+  }
+  admission.respond = [this, request, form](const Reply& reply) {
+    FieldList fields;
+    if (form) {
+      std::optional<FieldList> read = form->finish();
+      if (!read) return reply.send(refusal(400, "The request body cannot be read."));
+      fields = std::move(*read);
+    }
+    route(*request, reply, std::move(fields));
+  };
+  return admission;
+}
+
+void HttpHost::answered(const HttpRequest& req, int status) {
+  if (!options_.log_requests) return;
+  std::fprintf(stderr, "%s %s \"%s %s\" %d\n", store::local_timestamp().c_str(),
+               client_of(req).c_str(), req.method.c_str(), req.path.c_str(), status);
+}
+
+// What escapes a handler (the shared session table out of reach, say) is
+// logged, so a 500 says why somewhere.
+void HttpHost::failed(const HttpRequest& req, std::string_view what) {
+  event_log_.write_entry("OrvoPro request " + req.path + " failed: " + std::string(what));
+}
+
+// Answers what needs no body, before the server reads any: a refused
 // request must not make the server take in (and hold) what it sends.
-bool HttpHost::refuse_before_body(const httplib::Request& req, httplib::Response& res) {
+std::optional<HttpAnswer> HttpHost::refuse_before_body(const HttpRequest& req) {
   const bool page = text::iequals(req.path, kPagePath);
   const bool login = text::iequals(req.path, kLoginPath);
-  const bool post = req.method == "POST";
+  const bool post = req.is("POST");
   // A site page acts with the session as the administration page does.
   const bool site = site_page(req.path) != nullptr;
   const bool may_post = page || login || site || text::iequals(req.path, kLogoutPath);
-  if (post ? !may_post : req.method != "GET" && req.method != "HEAD") {
-    refuse(res, 405, "Method not allowed");
-    return true;
+  if (post ? !may_post : !req.is("GET") && !req.is("HEAD")) {
+    HttpAnswer refused = refusal(405, "Method not allowed");
+    refused.headers.add("Allow", may_post ? "GET, HEAD, POST" : "GET, HEAD");
+    return refused;
   }
-  if (refuse_by_origin(req, res)) return true;
+  if (std::optional<HttpAnswer> refused = refuse_by_origin(req)) return refused;
   // The public site's scripts take forms from the public pages.
-  if (site && post && !console_path(req.path) && !from_this_site(req)) {
-    refuse(res, 403, "This page accepts requests from this site's own pages only.");
-    return true;
-  }
-  if (!post || !large_body(req)) return false;
-  // The library would read such a body through to drop it.
-  if (declared_length(req) > kMaxBody) {
-    refuse(res, 413, "The request is too large.");
-    return true;
-  }
+  if (site && post && !console_path(req.path) && !from_this_site(req))
+    return refusal(403, "This page accepts requests from this site's own pages only.");
+  if (!post || !large_body(req)) return std::nullopt;
+  if (req.content_length() > kMaxBody) return refusal(413, "The request is too large.");
   const std::string id = cookie_value(req, kCookie);
-  if ((page || site) && !id.empty() && sessions_->find(id)) return false;
+  // A lookup on the I/O thread, for large posts only: a shared session
+  // table costs one query then.
+  if ((page || site) && !id.empty() && sessions_->find(id)) return std::nullopt;
   // Without a session the page would only send the browser to the log-in.
-  if (page)
-    redirect_to(res, kPageLoginRedirect);
-  else
-    refuse(res, 413, "The request is too large.");
-  return true;
+  if (page) return HttpAnswer::redirect(302, kPageLoginRedirect);
+  return refusal(413, "The request is too large.");
 }
 
 // The console's side: what acts with the session, below the administration folder.
@@ -327,47 +293,40 @@ bool HttpHost::console_path(const std::string& path) const {
 
 // The console's side answers only what its own pages start; with an admin
 // origin, only at that origin, which serves nothing else.
-bool HttpHost::refuse_by_origin(const httplib::Request& req, httplib::Response& res) {
-  const bool get = req.method == "GET" || req.method == "HEAD";
+std::optional<HttpAnswer> HttpHost::refuse_by_origin(const HttpRequest& req) {
+  const bool get = req.is("GET") || req.is("HEAD");
   const bool console = console_path(req.path);
   const std::string& admin = options_.admin_origin;
   if (!admin.empty()) {
     const bool to_admin = addressed_to(req, admin);
     if (to_admin && !under_admin(req.path)) {
       // A public page at the console's origin would run its scripts as the console.
-      redirect_to(res, std::string(over_https(req, options_.https) ? "https://" : "http://") +
-                           options_.server_name + req.target);
-      return true;
+      return HttpAnswer::redirect(
+          302, std::string(over_https(req, options_.https) ? "https://" : "http://") +
+                   options_.server_name + req.target);
     }
     if (!to_admin && console) {
       // The log-in link of the public pages leads on to the console.
-      if (get && login_form_path(req.path)) {
-        redirect_to(res, admin + req.target);
-        return true;
-      }
-      refuse(res, 403, "The console is served at " + admin + "/admin/ only.");
-      return true;
+      if (get && login_form_path(req.path)) return HttpAnswer::redirect(302, admin + req.target);
+      return refusal(403, "The console is served at " + admin + "/admin/ only.");
     }
   }
   // The login form changes nothing, and other sites may link to it.
-  if (!console || (get && login_form_path(req.path))) return false;
-  if (!from_own_origin(req, admin)) {
-    refuse(res, 403, "This page accepts requests from the console's own pages only.");
-    return true;
-  }
-  if (action_token_missing(req)) {
-    refuse(res, 403, "This link lacks the session's token; open it from the console's own pages.");
-    return true;
-  }
-  return false;
+  if (!console || (get && login_form_path(req.path))) return std::nullopt;
+  if (!from_own_origin(req, admin))
+    return refusal(403, "This page accepts requests from the console's own pages only.");
+  if (action_token_missing(req))
+    return refusal(403,
+                   "This link lacks the session's token; open it from the console's own pages.");
+  return std::nullopt;
 }
 
 // A GET that acts, from a browser that does not say where it comes from (an
 // old one, a script), needs the session's token in its query: the pages
 // write it into their links, and another site cannot know it.
-bool HttpHost::action_token_missing(const httplib::Request& req) {
+bool HttpHost::action_token_missing(const HttpRequest& req) {
   const bool acting = text::iequals(req.path, kPagePath) || text::iequals(req.path, kLogoutPath);
-  if (req.method == "POST" || !acting || req.has_header("Sec-Fetch-Site")) return false;
+  if (req.is("POST") || !acting || req.headers.has("Sec-Fetch-Site")) return false;
   const std::string id = cookie_value(req, kCookie);
   const std::optional<SessionValues> values = id.empty() ? std::nullopt : sessions_->find(id);
   // Without a session nothing can change: the page sends the browser to the login.
@@ -377,111 +336,106 @@ bool HttpHost::action_token_missing(const httplib::Request& req) {
          !store::same_secret(field_of(query_fields(req), kActionToken), token->second);
 }
 
-void HttpHost::route(const httplib::Request& req, httplib::Response& res,
-                     const httplib::ContentReader* body) {
-  const bool get = req.method == "GET" || req.method == "HEAD";
-  const bool post = req.method == "POST";
-  FieldList form;
-  if (post && body && !read_form(req, res, *body, kMaxBody, form))
-    return refuse(res, res.status, "The request body cannot be read.");
+// What `route` would send to `serve_static`: every GET and HEAD that no
+// handler takes.
+bool HttpHost::static_path(const HttpRequest& req) const {
+  const bool get = req.is("GET") || req.is("HEAD");
+  if (!get) return false;
   // A HEAD must not run an action of the page.
-  if (text::iequals(req.path, kPagePath) && (req.method == "GET" || post))
-    return serve_page(req, res, std::move(form));
-  if (login_form_path(req.path) && get) {
-    return show_login(res, {.return_to = field_of(query_fields(req), "return")});
-  }
-  if (text::iequals(req.path, kLoginPath) && post) return log_in(req, res, form);
-  if (const SitePage* page = site_page(req.path); page && (get || post))
-    return serve_site_page(*page, req, res, std::move(form));
-  if (text::iequals(req.path, kLogoutPath) && (get || post)) return log_out(req, res);
-  if (get) return serve_static(req, res);
-  refuse(res, 405, "Method not allowed");
+  if (text::iequals(req.path, kPagePath) && req.is("GET")) return false;
+  return !login_form_path(req.path) && site_page(req.path) == nullptr &&
+         !text::iequals(req.path, kLogoutPath);
 }
 
-std::string HttpHost::client_of(const httplib::Request& req) const {
+void HttpHost::route(const HttpRequest& req, const Reply& reply, FieldList form) {
+  const bool get = req.is("GET") || req.is("HEAD");
+  const bool post = req.is("POST");
+  if (text::iequals(req.path, kPagePath) && (req.is("GET") || post))
+    return serve_page(req, reply, std::move(form));
+  if (login_form_path(req.path) && get)
+    return reply.send(show_login({.return_to = field_of(query_fields(req), "return")}));
+  if (text::iequals(req.path, kLoginPath) && post) return reply.send(log_in(req, form));
+  if (const SitePage* page = site_page(req.path); page && (get || post))
+    return reply.send(serve_site_page(*page, req, std::move(form)));
+  if (text::iequals(req.path, kLogoutPath) && (get || post)) return reply.send(log_out(req));
+  if (get) return reply.send(serve_static(req));
+  reply.send(refusal(405, "Method not allowed"));
+}
+
+std::string HttpHost::client_of(const HttpRequest& req) const {
   return client_address(req, options_.https.trusted_proxies);
 }
 
-std::string HttpHost::server_name_of(const httplib::Request& req) const {
+std::string HttpHost::server_name_of(const HttpRequest& req) const {
   // What the console's side writes links to the public site, not to the console.
   if (!options_.admin_origin.empty() && addressed_to(req, options_.admin_origin))
     return options_.server_name;
-  const std::string host = req.get_header_value("Host");
+  const std::string host = req.headers.get("Host");
   return usable_host(host) ? host : options_.server_name;
 }
 
-std::string HttpHost::session_cookie(const httplib::Request& req, const std::string& id) const {
+std::string HttpHost::session_cookie(const HttpRequest& req, const std::string& id) const {
   // Strict: a request that another site starts carries no session at all.
   return std::string(kCookie) + "=" + id + "; Path=/; HttpOnly; SameSite=Strict" +
          (over_https(req, options_.https) ? "; Secure" : "") + (id.empty() ? "; Max-Age=0" : "");
 }
 
-void HttpHost::serve_page(const httplib::Request& req, httplib::Response& res, FieldList form) {
+// On a worker, which the run holds to its end: the answer leaves at the
+// page's first flush (then streamed) or when it ends.
+void HttpHost::serve_page(const HttpRequest& req, const Reply& reply, FieldList form) {
   std::string session_id = cookie_value(req, kCookie);
   std::optional<SessionValues> values =
       session_id.empty() ? std::nullopt : sessions_->find(session_id);
   if (!values) session_id.clear();
-  auto job = std::make_shared<PageJob>(
-      query_fields(req), std::move(form),
-      std::map<std::string, std::string>{{"SERVER_NAME", server_name_of(req)},
-                                         {"PATH_INFO", kPagePath},
-                                         {"REMOTE_ADDR", client_of(req)}},
-      options_, stopping_, *sessions_, session_id, values.value_or(SessionValues{}));
+  PageJob job(query_fields(req), std::move(form),
+              std::map<std::string, std::string>{{"SERVER_NAME", server_name_of(req)},
+                                                 {"PATH_INFO", kPagePath},
+                                                 {"REMOTE_ADDR", client_of(req)}},
+              options_, stopping_, *sessions_, session_id, values.value_or(SessionValues{}));
+  HeaderList headers = no_store();
   const std::shared_ptr<PageGuard> guard = options_.site.guard;
   if (guard) {
-    job->guarded =
-        SiteRequest{req.method, req.target, &job->request, values, session_id, sessions_.get()};
-    if (const auto answer = guard->before_run(*job->guarded)) {
-      res.set_header("Cache-Control", "no-store");
-      return send_answer(res, *answer);
-    }
+    job.guarded =
+        SiteRequest{req.method, req.target, &job.request, values, session_id, sessions_.get()};
+    if (const auto answer = guard->before_run(*job.guarded))
+      return reply.send(answer_of(*answer, headers));
   }
-  job->worker = std::thread([this, raw = job.get()] {
-    try {
-      run_page_(ObjectContext{&raw->server, &raw->session, &raw->request, &raw->response,
-                              &event_log_, options_.clock ? options_.clock : &clock_,
-                              &options_.settings, pools_});
-    } catch (const std::exception& e) {
-      event_log_.write_entry(std::string("OrvoPro page run failed: ") + e.what());
-    } catch (...) {
-      event_log_.write_entry("OrvoPro page run failed");
-    }
-    raw->channel->finish();
-  });
-
-  res.set_header("Cache-Control", "no-store");
   // Links the page writes may carry the session's token: none leaves in a Referer.
-  res.set_header("Referrer-Policy", "same-origin");
-  if (!job->channel->wait_until_started()) {
-    job->worker.join();
-    const auto location = job->channel->redirect_location();
-    std::string body = location ? "" : job->channel->take_body();
-    if (guard)
-      if (const auto answer = guard->after_run(*job->guarded, location ? nullptr : &body))
-        return send_answer(res, *answer);
-    if (location) return redirect_to(res, *location);
-    return res.set_content(body, kHtml);
+  headers.add("Referrer-Policy", "same-origin");
+  job.channel->on_start([reply, headers, channel = job.channel] {
+    HttpAnswer streamed;
+    streamed.headers = headers;
+    streamed.headers.add("Content-Type", kHtml);
+    streamed.stream = channel;
+    reply.send(std::move(streamed));
+  });
+  try {
+    run_page_(ObjectContext{&job.server, &job.session, &job.request, &job.response, &event_log_,
+                            options_.clock ? options_.clock : &clock_, &options_.settings, pools_});
+  } catch (const std::exception& e) {
+    event_log_.write_entry(std::string("OrvoPro page run failed: ") + e.what());
+  } catch (...) {
+    event_log_.write_entry("OrvoPro page run failed");
   }
-  res.set_chunked_content_provider(
-      kHtml,
-      [job](size_t, httplib::DataSink& sink) {
-        const std::optional<std::string> chunk = job->channel->next_chunk();
-        if (!chunk) {
-          sink.done();
-          return true;
-        }
-        if (!sink.write(chunk->data(), chunk->size())) {
-          job->channel->abandon();
-          return false;
-        }
-        return true;
-      },
-      [job, guard](bool) {
-        job->channel->abandon();
-        if (job->worker.joinable()) job->worker.join();
-        // The guard settles what it began; a streamed page cannot be replaced.
-        if (guard) guard->after_run(*job->guarded, nullptr);
-      });
+  job.channel->finish();
+  if (job.channel->streaming()) {
+    // The guard settles what it began; a streamed page cannot be replaced.
+    if (guard) guard->after_run(*job.guarded, nullptr);
+    return;
+  }
+  const auto location = job.channel->redirect_location();
+  std::string body = location ? "" : job.channel->take_body();
+  if (guard)
+    if (const auto answer = guard->after_run(*job.guarded, location ? nullptr : &body))
+      return reply.send(answer_of(*answer, headers));
+  if (location) {
+    HttpAnswer moved = HttpAnswer::redirect(302, *location);
+    for (const auto& [name, value] : headers.fields()) moved.headers.add(name, value);
+    return reply.send(std::move(moved));
+  }
+  HttpAnswer page = HttpAnswer::text(200, std::move(body), kHtml);
+  for (const auto& [name, value] : headers.fields()) page.headers.add(name, value);
+  reply.send(std::move(page));
 }
 
 const SitePage* HttpHost::site_page(const std::string& path) const {
@@ -489,8 +443,7 @@ const SitePage* HttpHost::site_page(const std::string& path) const {
   return found == options_.site.pages.end() ? nullptr : &found->second;
 }
 
-void HttpHost::serve_site_page(const SitePage& page, const httplib::Request& req,
-                               httplib::Response& res, FieldList form) {
+HttpAnswer HttpHost::serve_site_page(const SitePage& page, const HttpRequest& req, FieldList form) {
   std::string session_id = cookie_value(req, kCookie);
   std::optional<SessionValues> values =
       session_id.empty() ? std::nullopt : sessions_->find(session_id);
@@ -499,23 +452,28 @@ void HttpHost::serve_site_page(const SitePage& page, const httplib::Request& req
                             {{"SERVER_NAME", server_name_of(req)},
                              {"PATH_INFO", req.path},
                              {"REMOTE_ADDR", client_of(req)}});
-  res.set_header("Cache-Control", "no-store");
   try {
-    send_answer(res, page(SiteRequest{req.method, req.target, &fields, values, session_id,
-                                      sessions_.get()}));
+    return answer_of(
+        page(SiteRequest{req.method, req.target, &fields, values, session_id, sessions_.get()}),
+        no_store());
   } catch (const std::exception& e) {
     event_log_.write_entry(std::string("OrvoPro console page ") + req.path +
                            " failed: " + e.what());
-    refuse(res, 500, "The page failed; see the event log.");
+    HttpAnswer failed = refusal(500, "The page failed; see the event log.");
+    failed.headers.add("Cache-Control", "no-store");
+    return failed;
   }
 }
 
-void HttpHost::show_login(httplib::Response& res, LoginState state) {
+HttpAnswer HttpHost::show_login(LoginState state) {
   state.return_to = local_return_path(state.return_to).value_or("");
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(options_.site.login_form ? options_.site.login_form(state)
-                                           : login_page(login_notice_text(state)),
-                  kHtml);
+  HttpAnswer form =
+      HttpAnswer::text(200,
+                       options_.site.login_form ? options_.site.login_form(state)
+                                                : login_page(login_notice_text(state)),
+                       kHtml);
+  form.headers.add("Cache-Control", "no-store");
+  return form;
 }
 
 namespace {
@@ -561,17 +519,17 @@ Admission admission_of(LoginThrottle& brake, const std::string& address, const s
 
 }  // namespace
 
-void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const FieldList& form) {
+HttpAnswer HttpHost::log_in(const HttpRequest& req, const FieldList& form) {
   const std::string return_to = field_of(form, "return");
   const std::string name = field_of(form, "UserName");
   const std::string password = field_of(form, "UserPassword");
   const std::string address = client_of(req);
   const std::string user = brake_user(name);
   if (const Admission a = admission_of(*throttle_, address, user); a.kind != Admission::kAdmitted) {
-    show_login(res, {LoginState::Notice::kTooMany, a.wait_seconds, return_to});
-    res.status = 429;
-    res.set_header("Retry-After", std::to_string(a.wait_seconds));
-    return;
+    HttpAnswer refused = show_login({LoginState::Notice::kTooMany, a.wait_seconds, return_to});
+    refused.status = 429;
+    refused.headers.add("Retry-After", std::to_string(a.wait_seconds));
+    return refused;
   }
   AttemptSlot slot(*throttle_, address, user, event_log_);
   std::optional<std::string> stored;
@@ -579,15 +537,15 @@ void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const
     stored = check_login(pools_->of(options_.database), name, password);
   } catch (const std::exception& e) {
     event_log_.write_entry(std::string("OrvoPro login check failed: ") + e.what());
-    show_login(res, {LoginState::Notice::kUnreadable, 0, return_to});
-    res.status = 500;
-    return;
+    HttpAnswer failed = show_login({LoginState::Notice::kUnreadable, 0, return_to});
+    failed.status = 500;
+    return failed;
   }
   if (!stored) {
     slot.end(LoginOutcome::kFailed);
-    show_login(res, {LoginState::Notice::kWrong, 0, return_to});
-    res.status = 401;
-    return;
+    HttpAnswer wrong = show_login({LoginState::Notice::kWrong, 0, return_to});
+    wrong.status = 401;
+    return wrong;
   }
   slot.end(LoginOutcome::kSucceeded);
   // A fresh id at every log-in, so an id known before it is worth nothing after.
@@ -600,52 +558,51 @@ void HttpHost::log_in(const httplib::Request& req, httplib::Response& res, const
   const std::string id = sessions_->create(
       {{"UserName", name}, {"UserPassword", *stored}, {kActionToken, store::random_token(16)}},
       timeout);
-  res.set_header("Set-Cookie", session_cookie(req, id));
   // Only a path of this site: a login must not send the browser elsewhere.
-  redirect_to(res, local_return_path(return_to).value_or(options_.site.home));
+  HttpAnswer in =
+      HttpAnswer::redirect(302, local_return_path(return_to).value_or(options_.site.home));
+  in.headers.add("Set-Cookie", session_cookie(req, id));
+  return in;
 }
 
-void HttpHost::log_out(const httplib::Request& req, httplib::Response& res) {
+HttpAnswer HttpHost::log_out(const HttpRequest& req) {
   if (const std::string id = cookie_value(req, kCookie); !id.empty()) sessions_->erase(id);
-  res.set_header("Set-Cookie", session_cookie(req, ""));
-  redirect_to(res, kLoginFormPath);
+  HttpAnswer out = HttpAnswer::redirect(302, kLoginFormPath);
+  out.headers.add("Set-Cookie", session_cookie(req, ""));
+  return out;
 }
 
-void HttpHost::serve_static(const httplib::Request& req, httplib::Response& res) {
+HttpAnswer HttpHost::serve_static(const HttpRequest& req) {
   const auto file = static_site_.open(req.path);
-  if (!file) {
-    res.status = 404;
-    return res.set_content("Not found\n", "text/plain");
-  }
+  if (!file) return HttpAnswer::text(404, "Not found\n", "text/plain");
   const std::string etag = etag_of(file->stamp);
   const std::time_t mtime =
       std::chrono::duration_cast<std::chrono::seconds>(file->stamp.mtime).count();
-  res.set_header("ETag", etag);
+  HttpAnswer answer;
+  answer.headers.add("ETag", etag);
   // On the 304 as well: it renews the browser's copy.
-  res.set_header("Cache-Control", cache_control_of(req.path, file->path));
+  answer.headers.add("Cache-Control", cache_control_of(req.path, file->path));
   // A date of the second that is still running would also be the date of a
   // change later in it: such a copy must not be asked about by its date.
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   Conditions conditions = conditions_of(req);
   if (now - file->stamp.mtime >= std::chrono::seconds(1))
-    res.set_header("Last-Modified", http_date(mtime));
+    answer.headers.add("Last-Modified", http_date(mtime));
   else
     conditions.if_modified_since.reset();
   if (not_modified(conditions, etag, mtime)) {
-    res.status = 304;
-    return;
+    answer.status = 304;
+    return answer;
   }
-  const std::string type = content_type_of(file->path);
-  if (file->contents) return res.set_content(file->contents->bytes, type);
-  // Too large to keep: read piece by piece as the connection takes it.
-  res.set_content_provider(
-      static_cast<size_t>(file->stamp.size), type,
-      [handle = file->handle](size_t offset, size_t length, httplib::DataSink& sink) {
-        std::vector<char> buffer(std::min<size_t>(length, 1 << 16));
-        const ssize_t n =
-            ::pread(handle->fd(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
-        return n > 0 && sink.write(buffer.data(), static_cast<size_t>(n));
-      });
+  answer.headers.add("Content-Type", content_type_of(file->path));
+  if (file->contents)
+    answer.body.push_back(AnswerPiece::of_held(
+        std::shared_ptr<const std::string>(file->contents, &file->contents->bytes), 0,
+        file->contents->bytes.size()));
+  else
+    answer.body.push_back(
+        AnswerPiece::of_file(file->handle, 0, static_cast<uint64_t>(file->stamp.size)));
+  return answer;
 }
 
 }  // namespace orvo::host

@@ -24,6 +24,10 @@
 // A request body is read only once the request may have it: a large one
 // needs a live session. A page that flushes is sent uncompressed, so each
 // flush reaches the browser at once.
+//
+// Static files are answered on the server's I/O threads; everything else
+// (page runs, logins, console pages) on its workers, so a long run never
+// holds up the public pages.
 #pragma once
 
 #include <atomic>
@@ -34,6 +38,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "host/http_message.h"
 #include "host/login.h"
 #include "host/object_context.h"
 #include "host/request_fields.h"
@@ -43,15 +48,9 @@
 #include "host/static_files.h"
 #include "store/event_log.h"
 
-namespace httplib {
-class ContentReader;
-struct Request;
-struct Response;
-}  // namespace httplib
-
 namespace orvo::host {
 
-class ConnectionServer;
+class HttpServer;
 
 struct HttpHostOptions {
   std::filesystem::path site_root;  // served at "/"
@@ -67,10 +66,14 @@ struct HttpHostOptions {
   const Clock* clock = nullptr;  // the server's clock when null; tests set the time
   HttpsSettings https;           // when the session cookie is marked Secure
   // The request line and headers of a request must arrive within this.
-  std::chrono::milliseconds header_deadline{std::chrono::seconds(30)};
+  std::chrono::milliseconds header_deadline{std::chrono::seconds(60)};
   SitePages site;  // the site's own pages, served beside the administration page
-  // Threads serving connections, one connection each at a time; 0: the default.
+  // Threads that make the answers other than static files; 0: the default.
   size_t worker_threads = 0;
+  // Threads that move the bytes of every connection; 0: one per core (at most 8).
+  size_t io_threads = 0;
+  // Connections one client address may hold open at once (503 beyond).
+  size_t connections_per_address = 1024;
   // Memory for static files kept between requests.
   size_t static_cache_bytes = FileCache::kDefaultCapacity;
   // Sessions and the login brake in the database instead of this server's
@@ -89,10 +92,10 @@ struct HttpHostOptions {
 // Runs the administration page for one request's host objects.
 using PageRunner = std::function<void(const ObjectContext&)>;
 
-class HttpHost {
+class HttpHost final : private HttpHandler {
  public:
   HttpHost(HttpHostOptions options, PageRunner run_page);
-  ~HttpHost();
+  ~HttpHost() override;
   HttpHost(const HttpHost&) = delete;
   HttpHost& operator=(const HttpHost&) = delete;
 
@@ -110,38 +113,42 @@ class HttpHost {
   store::ConnectionPools& pools() { return *pools_; }
 
  private:
-  bool refuse_before_body(const httplib::Request& req, httplib::Response& res);
-  bool refuse_by_origin(const httplib::Request& req, httplib::Response& res);
+  Intake admit(std::shared_ptr<const HttpRequest> request) override;
+  void answered(const HttpRequest& request, int status) override;
+  void failed(const HttpRequest& request, std::string_view what) override;
+
+  std::optional<HttpAnswer> refuse_before_body(const HttpRequest& req);
+  std::optional<HttpAnswer> refuse_by_origin(const HttpRequest& req);
   bool console_path(const std::string& path) const;
-  bool action_token_missing(const httplib::Request& req);
-  void route(const httplib::Request& req, httplib::Response& res,
-             const httplib::ContentReader* body);
-  void serve_page(const httplib::Request& req, httplib::Response& res, FieldList form);
+  bool action_token_missing(const HttpRequest& req);
+  bool static_path(const HttpRequest& req) const;
+  void route(const HttpRequest& req, const Reply& reply, FieldList form);
+  void serve_page(const HttpRequest& req, const Reply& reply, FieldList form);
   const SitePage* site_page(const std::string& path) const;
-  void serve_site_page(const SitePage& page, const httplib::Request& req, httplib::Response& res,
-                       FieldList form);
-  void show_login(httplib::Response& res, LoginState state);
-  void log_in(const httplib::Request& req, httplib::Response& res, const FieldList& form);
-  void log_out(const httplib::Request& req, httplib::Response& res);
-  void serve_static(const httplib::Request& req, httplib::Response& res);
-  std::string server_name_of(const httplib::Request& req) const;
+  HttpAnswer serve_site_page(const SitePage& page, const HttpRequest& req, FieldList form);
+  HttpAnswer show_login(LoginState state);
+  HttpAnswer log_in(const HttpRequest& req, const FieldList& form);
+  HttpAnswer log_out(const HttpRequest& req);
+  HttpAnswer serve_static(const HttpRequest& req);
+  std::string server_name_of(const HttpRequest& req) const;
   // The client's address, also behind a trusted proxy: what the brake and the
   // page runs (REMOTE_ADDR) see.
-  std::string client_of(const httplib::Request& req) const;
-  std::string session_cookie(const httplib::Request& req, const std::string& id) const;
+  std::string client_of(const HttpRequest& req) const;
+  std::string session_cookie(const HttpRequest& req, const std::string& id) const;
 
   HttpHostOptions options_;
   std::unique_ptr<store::ConnectionPools> own_pools_;  // when the options give none
   store::ConnectionPools* pools_;
   PageRunner run_page_;
   std::atomic<bool> stopping_{false};
-  std::unique_ptr<ConnectionServer> server_;
   StaticSite static_site_;
   std::unique_ptr<SessionStore> sessions_;
   std::unique_ptr<LoginThrottle> throttle_;
   std::unique_ptr<store::FileEventLog> own_log_;  // when the options give none
   store::EventLog& event_log_;
   SystemClock clock_;
+  // Last: it ends before anything its requests use.
+  std::unique_ptr<HttpServer> server_;
 };
 
 }  // namespace orvo::host

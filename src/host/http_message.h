@@ -131,7 +131,7 @@ class Reply {
 
 // What the server does with a request once its head has arrived. Decided on
 // an I/O thread, so it must not wait (no database, no lock held long).
-struct Admission {
+struct Intake {
   // Set: sent at once; a body the request has is left unread and the
   // connection ends after the answer.
   std::optional<HttpAnswer> answer;
@@ -142,8 +142,8 @@ struct Admission {
   std::function<bool(std::string_view piece)> feed;
   std::function<void(const Reply& reply)> respond;
 
-  static Admission now(HttpAnswer answer) {
-    Admission a;
+  static Intake now(HttpAnswer answer) {
+    Intake a;
     a.answer = std::move(answer);
     return a;
   }
@@ -153,7 +153,7 @@ struct Admission {
 class HttpHandler {
  public:
   virtual ~HttpHandler() = default;
-  virtual Admission admit(std::shared_ptr<const HttpRequest> request) = 0;
+  virtual Intake admit(std::shared_ptr<const HttpRequest> request) = 0;
   // After each answer has left (or failed): one access-log line, say.
   virtual void answered(const HttpRequest& request, int status) = 0;
   // A `respond` that threw; the server then sends a 500.

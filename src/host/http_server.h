@@ -4,7 +4,7 @@
 //
 // A connection costs its socket and a small buffer, and no thread, until a
 // whole head has arrived; the handler then admits the request on the I/O
-// thread (see `Admission`). Requests of one connection are answered in the
+// thread (see `Intake`). Requests of one connection are answered in the
 // order they came (pipelining). The server itself answers: a head that is
 // malformed or ambiguous (400, and the connection ends: two Content-Length
 // fields, a Content-Length beside Transfer-Encoding, a coding other than
@@ -39,7 +39,7 @@ struct HttpServerLimits {
   size_t connections_per_address = 1024;
   size_t connections = 20000;
   size_t io_threads = 0;  // 0: one per core, at most 8
-  size_t workers = 64;    // threads for `Admission::respond`
+  size_t workers = 64;    // threads for `Intake::respond`
   // After `stop`: how long running answers may take to finish.
   std::chrono::milliseconds stop_grace{std::chrono::seconds(30)};
 };

@@ -1,7 +1,6 @@
 #include "host/request_origin.h"
 
 #include <arpa/inet.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <array>
@@ -42,26 +41,25 @@ bool trusted_peer(const std::vector<std::string>& proxies, const std::string& pe
 }
 
 // Every hop of every X-Forwarded-For line, in the order the proxies added them.
-std::vector<std::string> forwarded_hops(const httplib::Request& req) {
+std::vector<std::string> forwarded_hops(const HttpRequest& req) {
   std::vector<std::string> hops;
-  const size_t lines = req.get_header_value_count("X-Forwarded-For");
+  const size_t lines = req.headers.count("X-Forwarded-For");
   for (size_t i = 0; i < lines; ++i)
-    for (const std::string& hop : text::split(req.get_header_value("X-Forwarded-For", i), ','))
+    for (const std::string& hop : text::split(req.headers.get("X-Forwarded-For", i), ','))
       hops.emplace_back(text::trim(hop));
   return hops;
 }
 
-bool fetch_site_is_own(const httplib::Request& req) {
-  if (!req.has_header("Sec-Fetch-Site")) return true;
-  const std::string site = req.get_header_value("Sec-Fetch-Site");
+bool fetch_site_is_own(const HttpRequest& req) {
+  if (!req.headers.has("Sec-Fetch-Site")) return true;
+  const std::string site = req.headers.get("Sec-Fetch-Site");
   return text::iequals(site, "same-origin") || text::iequals(site, "none");
 }
 
 // Whether the address in `header` is of the console's origin.
-bool names_own_origin(const httplib::Request& req, const char* header,
-                      const std::string& own_origin) {
-  const std::string address = req.get_header_value(header);
-  if (own_origin.empty()) return text::iequals(authority_of(address), req.get_header_value("Host"));
+bool names_own_origin(const HttpRequest& req, const char* header, const std::string& own_origin) {
+  const std::string address = req.headers.get(header);
+  if (own_origin.empty()) return text::iequals(authority_of(address), req.headers.get("Host"));
   return origin_of(address) == own_origin;
 }
 
@@ -71,12 +69,12 @@ bool is_ip_address(const std::string& text) {
   return binary_address(text).has_value();
 }
 
-bool from_this_site(const httplib::Request& req) {
-  if (text::iequals(req.get_header_value("Sec-Fetch-Site"), "cross-site")) return false;
-  const std::string host = req.get_header_value("Host");
+bool from_this_site(const HttpRequest& req) {
+  if (text::iequals(req.headers.get("Sec-Fetch-Site"), "cross-site")) return false;
+  const std::string host = req.headers.get("Host");
   for (const char* header : {"Origin", "Referer"}) {
-    if (!req.has_header(header)) continue;
-    if (!text::iequals(authority_of(req.get_header_value(header)), host)) return false;
+    if (!req.headers.has(header)) continue;
+    if (!text::iequals(authority_of(req.headers.get(header)), host)) return false;
   }
   return true;
 }
@@ -95,30 +93,30 @@ std::optional<std::string> origin_of(std::string_view address) {
   return scheme + "://" + host;
 }
 
-bool from_own_origin(const httplib::Request& req, const std::string& own_origin) {
+bool from_own_origin(const HttpRequest& req, const std::string& own_origin) {
   if (!fetch_site_is_own(req)) return false;
   for (const char* header : {"Origin", "Referer"})
-    if (req.has_header(header) && !names_own_origin(req, header, own_origin)) return false;
+    if (req.headers.has(header) && !names_own_origin(req, header, own_origin)) return false;
   return true;
 }
 
-bool addressed_to(const httplib::Request& req, const std::string& origin) {
+bool addressed_to(const HttpRequest& req, const std::string& origin) {
   const size_t colon = origin.find("://");
-  const std::string host = req.get_header_value("Host");
+  const std::string host = req.headers.get("Host");
   // Only a host and port: nothing that would end the authority early.
   if (colon == std::string::npos || host.find_first_of("/?#@\\") != std::string::npos) return false;
   return origin_of(origin.substr(0, colon + 3) + host) == origin;
 }
 
-bool over_https(const httplib::Request& req, const HttpsSettings& settings) {
+bool over_https(const HttpRequest& req, const HttpsSettings& settings) {
   if (settings.behind_https) return true;
   if (!trusted_peer(settings.trusted_proxies, req.remote_addr)) return false;
   // A chain of proxies lists the protocols from the client's side first.
-  const std::string proto = req.get_header_value("X-Forwarded-Proto");
+  const std::string proto = req.headers.get("X-Forwarded-Proto");
   return text::iequals(text::trim(std::string_view(proto).substr(0, proto.find(','))), "https");
 }
 
-std::string client_address(const httplib::Request& req,
+std::string client_address(const HttpRequest& req,
                            const std::vector<std::string>& trusted_proxies) {
   std::string client = req.remote_addr;
   if (!trusted_peer(trusted_proxies, client)) return client;
@@ -132,8 +130,8 @@ std::string client_address(const httplib::Request& req,
   return client;
 }
 
-std::string cookie_value(const httplib::Request& req, std::string_view name) {
-  for (const std::string& part : text::split(req.get_header_value("Cookie"), ';')) {
+std::string cookie_value(const HttpRequest& req, std::string_view name) {
+  for (const std::string& part : text::split(req.headers.get("Cookie"), ';')) {
     const std::string_view kv = text::trim(part);
     const size_t eq = kv.find('=');
     if (eq != std::string_view::npos && kv.substr(0, eq) == name)

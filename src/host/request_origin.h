@@ -8,9 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace httplib {
-struct Request;
-}  // namespace httplib
+#include "host/http_message.h"
 
 namespace orvo::host {
 
@@ -18,7 +16,7 @@ namespace orvo::host {
 // or link on another site must not reach it: when the browser names where the
 // request comes from (`Origin`, `Referer`, `Sec-Fetch-Site`), that must be
 // this site. Requests that name nothing (a typed address, a bookmark) pass.
-bool from_this_site(const httplib::Request& req);
+bool from_this_site(const HttpRequest& req);
 
 // An address's origin as browsers write it in `Origin`: the scheme and the
 // host in lower case, the port unless it is the scheme's default
@@ -31,11 +29,11 @@ std::optional<std::string> origin_of(std::string_view address);
 // act: true when the browser says nothing else. `Sec-Fetch-Site`, when sent,
 // is "same-origin" or "none" (typed, a bookmark); `Origin` and `Referer`,
 // when sent, name `own_origin`, or when that is "" the host of the request.
-bool from_own_origin(const httplib::Request& req, const std::string& own_origin);
+bool from_own_origin(const HttpRequest& req, const std::string& own_origin);
 
 // True when the request was sent to `origin` (see `origin_of`): its Host
 // header names that origin's host and port.
-bool addressed_to(const httplib::Request& req, const std::string& origin);
+bool addressed_to(const HttpRequest& req, const std::string& origin);
 
 // How the host learns that browsers reach it over HTTPS, and who they are.
 struct HttpsSettings {
@@ -49,16 +47,15 @@ bool is_ip_address(const std::string& text);
 
 // True when the request came over HTTPS: always behind HTTPS, else when a
 // trusted proxy says so; the header from anyone else is ignored.
-bool over_https(const httplib::Request& req, const HttpsSettings& settings);
+bool over_https(const HttpRequest& req, const HttpsSettings& settings);
 
 // The address of the client that sent the request: the peer's, unless the
 // peer is a trusted proxy; then the rightmost hop of X-Forwarded-For that is
 // not a trusted proxy (the hops left of it are whatever the client wrote).
 // A hop that is not an address ends the walk at the proxy that reported it.
-std::string client_address(const httplib::Request& req,
-                           const std::vector<std::string>& trusted_proxies);
+std::string client_address(const HttpRequest& req, const std::vector<std::string>& trusted_proxies);
 
 // The value of a cookie of the request; "" when absent.
-std::string cookie_value(const httplib::Request& req, std::string_view name);
+std::string cookie_value(const HttpRequest& req, std::string_view name);
 
 }  // namespace orvo::host

@@ -10,13 +10,18 @@ void ResponseChannel::write(std::string_view text) {
 }
 
 void ResponseChannel::flush() {
+  std::function<void()> started, ready;
   {
     std::lock_guard lock(mutex_);
     if (!pending_.empty() && !abandoned_) chunks_.push_back(std::move(pending_));
     pending_.clear();
+    if (!streaming_) started = std::move(started_);
     streaming_ = true;
+    if (!chunks_.empty()) ready = std::move(ready_);
   }
-  changed_.notify_all();
+  // Outside the lock: both go to the connection, which takes from here.
+  if (started) started();
+  if (ready) ready();
 }
 
 bool ResponseChannel::redirect(std::string_view location) {
@@ -27,18 +32,25 @@ bool ResponseChannel::redirect(std::string_view location) {
 }
 
 void ResponseChannel::finish() {
+  std::function<void()> ready;
   {
     std::lock_guard lock(mutex_);
-    if (streaming_ && !pending_.empty()) chunks_.push_back(std::move(pending_));
+    if (streaming_ && !pending_.empty() && !abandoned_) chunks_.push_back(std::move(pending_));
     if (streaming_) pending_.clear();
     finished_ = true;
+    started_ = nullptr;
+    ready = std::move(ready_);
   }
-  changed_.notify_all();
+  if (ready) ready();
 }
 
-bool ResponseChannel::wait_until_started() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return streaming_ || finished_; });
+void ResponseChannel::on_start(std::function<void()> started) {
+  std::lock_guard lock(mutex_);
+  started_ = std::move(started);
+}
+
+bool ResponseChannel::streaming() {
+  std::lock_guard lock(mutex_);
   return streaming_;
 }
 
@@ -52,30 +64,46 @@ std::optional<std::string> ResponseChannel::redirect_location() {
   return redirect_;
 }
 
-std::optional<std::string> ResponseChannel::next_chunk() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return !chunks_.empty() || finished_; });
-  if (chunks_.empty()) return std::nullopt;
-  std::string chunk = std::move(chunks_.front());
-  chunks_.pop_front();
-  return chunk;
+std::optional<std::string> ResponseChannel::take(bool& ended) {
+  std::lock_guard lock(mutex_);
+  ended = false;
+  if (!chunks_.empty()) {
+    std::string chunk = std::move(chunks_.front());
+    chunks_.pop_front();
+    return chunk;
+  }
+  ended = finished_;
+  return std::nullopt;
+}
+
+void ResponseChannel::when_ready(std::function<void()> ready) {
+  {
+    std::lock_guard lock(mutex_);
+    // Nothing new yet: kept until the page flushes or ends.
+    if (chunks_.empty() && !finished_) {
+      ready_ = std::move(ready);
+      return;
+    }
+  }
+  ready();
+}
+
+void ResponseChannel::abandon() {
+  std::function<void()> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    abandoned_ = true;
+    pending_.clear();
+    chunks_.clear();
+    // It holds the connection; let it go.
+    dropped = std::move(ready_);
+  }
 }
 
 void StreamingResponse::redirect(std::string_view location, std::source_location where) {
   if (!channel_->redirect(location))
     throw Failure(failure_number::kInvalidArgument,
                   "cannot redirect: the page has already been sent", where);
-}
-
-}  // namespace orvo::host
-
-namespace orvo::host {
-
-void ResponseChannel::abandon() {
-  std::lock_guard lock(mutex_);
-  abandoned_ = true;
-  pending_.clear();
-  chunks_.clear();
 }
 
 }  // namespace orvo::host

@@ -1,24 +1,26 @@
 // The response of the HTTP host: buffered until the first flush, streamed
 // after it.
 //
-// The page runs on a worker thread and writes into a `ResponseChannel`; the
-// server thread waits until the page either finishes (then the response is
-// sent whole, or as a redirect) or flushes (then the headers go out and every
-// later flush is sent as a chunk while the page goes on).
+// The page runs on a worker thread and writes into a `ResponseChannel`.
+// When it finishes without a flush, the host sends the body whole (or the
+// redirect). At its first flush the channel says so (`on_start`), and from
+// then on it is the answer's body stream: the connection takes each flushed
+// piece while the page goes on, and the page never waits for the browser.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "host/http_message.h"
 #include "host/web_host.h"
 
 namespace orvo::host {
 
-class ResponseChannel {
+class ResponseChannel final : public AnswerStream {
  public:
   // Page side.
   void write(std::string_view text);
@@ -27,26 +29,28 @@ class ResponseChannel {
   bool redirect(std::string_view location);
   void finish();
 
-  // Server side. Blocks until the page has flushed or finished; true when it streams.
-  bool wait_until_started();
-  // After a finish without streaming: the whole body and the redirect, if any.
+  // Host side, before the page runs: called once, on the page's thread, at
+  // its first flush.
+  void on_start(std::function<void()> started);
+  // After a finish: whether the page was streamed, else its whole body and
+  // the redirect, if any.
+  bool streaming();
   std::string take_body();
   std::optional<std::string> redirect_location();
-  // The next chunk of a streamed page; nullopt once the page has finished and
-  // everything was taken. Blocks while the page works.
-  std::optional<std::string> next_chunk();
-  // The browser has gone: what the page still writes is dropped.
-  void abandon();
+
+  std::optional<std::string> take(bool& ended) override;
+  void when_ready(std::function<void()> ready) override;
+  void abandon() override;
 
  private:
   std::mutex mutex_;
-  std::condition_variable changed_;
   std::string pending_;
   std::deque<std::string> chunks_;
   bool streaming_ = false;
   bool finished_ = false;
   bool abandoned_ = false;
   std::optional<std::string> redirect_;
+  std::function<void()> started_, ready_;
 };
 
 class StreamingResponse final : public Response {

@@ -2,20 +2,20 @@
 
 namespace orvo::host {
 
-WorkerPool::WorkerPool(size_t threads, std::shared_ptr<std::atomic<size_t>> waiting)
-    : waiting_(std::move(waiting)) {
-  for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+WorkerPool::WorkerPool(size_t threads) {
+  for (size_t i = 0; i < std::max<size_t>(1, threads); ++i)
+    threads_.emplace_back([this] { work(); });
 }
 
 WorkerPool::~WorkerPool() {
   shutdown();
 }
 
-void WorkerPool::enqueue(std::function<void()> task) {
+void WorkerPool::post(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
+    if (stopping_) return;
     tasks_.push_back(std::move(task));
-    count_waiting();
   }
   wake_.notify_one();
 }
@@ -23,16 +23,11 @@ void WorkerPool::enqueue(std::function<void()> task) {
 void WorkerPool::shutdown() {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ && threads_.empty()) return;
     stopping_ = true;
   }
   wake_.notify_all();
-  for (std::thread& t : threads_) t.join();
-  threads_.clear();
-}
-
-void WorkerPool::count_waiting() {
-  *waiting_ = tasks_.size() > idle_ ? tasks_.size() - idle_ : 0;
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
 }
 
 void WorkerPool::work() {
@@ -40,15 +35,12 @@ void WorkerPool::work() {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
-      ++idle_;
-      count_waiting();
-      wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-      --idle_;
+      wake_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
-      count_waiting();
     }
+    // The task runs without the lock, and goes before the next is taken.
     task();
   }
 }

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <future>
 
-#include "host/connection_server.h"
 #include "host/serving_site.h"
 
 namespace orvo::testing {
@@ -137,24 +136,36 @@ TEST(HostConnection, AnAnswerThatLeavesTheBodyUnreadSaysTheConnectionCloses) {
   }
 }
 
+// The server runs in this process: its end of a connection is one of the
+// process's descriptors, found by the two ports.
+int server_end_of(int client) {
+  sockaddr_in mine{}, theirs{};
+  socklen_t len = sizeof mine;
+  ::getsockname(client, reinterpret_cast<sockaddr*>(&mine), &len);
+  len = sizeof theirs;
+  ::getpeername(client, reinterpret_cast<sockaddr*>(&theirs), &len);
+  for (int fd = 3; fd < 4096; ++fd) {
+    sockaddr_in local{}, peer{};
+    socklen_t l = sizeof local, p = sizeof peer;
+    if (fd == client || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &l) != 0 ||
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &p) != 0)
+      continue;
+    if (local.sin_port == theirs.sin_port && peer.sin_port == mine.sin_port) return fd;
+  }
+  return -1;
+}
+
 TEST(HostConnection, AcceptedConnectionsHaveNoNagleDelay) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::listen(listener, 1);
-  RawConnection client(ntohs(addr.sin_port));
-  const int accepted = ::accept(listener, nullptr, nullptr);
-  host::prepare_connection(accepted);
+  ServingSite site;
+  RawConnection client(site.port());
+  ASSERT_TRUE(client.send("GET /admin/index.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  ASSERT_EQ(read_response(client).rfind("HTTP/1.1 200", 0), 0u);
+  const int accepted = server_end_of(client.fd());
+  ASSERT_GE(accepted, 0) << "the server's end of the connection was not found";
   int nodelay = 0;
-  len = sizeof nodelay;
+  socklen_t len = sizeof nodelay;
   ::getsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &nodelay, &len);
   EXPECT_NE(nodelay, 0);
-  ::close(accepted);
-  ::close(listener);
 }
 
 // The page run waits at its first flush until the browser has received that

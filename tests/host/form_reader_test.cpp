@@ -2,6 +2,9 @@
 #include "host/form_reader.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <optional>
 
 namespace orvo::host {
 namespace {
@@ -50,30 +53,7 @@ TEST(UrlencodedReader, AgreesWithTheLibrarysDecoder) {
   }
 }
 
-// A content reader that hands out `body` in pieces of `piece` bytes; the
-// library's multipart parser is never to be asked for.
-httplib::ContentReader reader_of(const std::string& body, size_t piece) {
-  const auto feed = [=](const httplib::ContentReceiver& receiver) {
-    for (size_t at = 0; at < body.size(); at += piece)
-      if (!receiver(body.data() + at, std::min(piece, body.size() - at))) return false;
-    return true;
-  };
-  return httplib::ContentReader(
-      feed, [](httplib::MultipartContentHeader, httplib::ContentReceiver) -> bool {
-        ADD_FAILURE() << "the library's multipart parser was used";
-        return false;
-      });
-}
-
-httplib::Request post_of(const std::string& type) {
-  httplib::Request req;
-  req.method = "POST";
-  req.headers.emplace("Content-Type", type);
-  take_multipart_raw(req);
-  return req;
-}
-
-TEST(ReadForm, ReadsEachTypeWithinTheLimit) {
+TEST(FormBody, ReadsEachType) {
   const std::string urlencoded = "a=1&b=x+y&a=2";
   const std::string multipart =
       "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n"
@@ -81,37 +61,28 @@ TEST(ReadForm, ReadsEachTypeWithinTheLimit) {
   const struct {
     const char* type;
     std::string body;
-    size_t max_bytes;
-    bool read;
-    int status;
-    FieldList fields;
+    std::optional<FieldList> fields;  // nullopt: refused
   } cases[] = {
-      {"application/x-www-form-urlencoded; charset=utf-8",
-       urlencoded,
-       100,
-       true,
-       -1,
-       {{"a", "1"}, {"b", "x y"}, {"a", "2"}}},
-      {"multipart/form-data; boundary=b", multipart, 200, true, -1, {{"a", "1"}, {"b", "x+y"}}},
-      {"Multipart/Form-Data; boundary=\"b\"", multipart, 200, true, -1, {{"a", "1"}, {"b", "x+y"}}},
-      {"text/plain", urlencoded, 100, true, -1, {}},
-      {"application/x-www-form-urlencoded", urlencoded, 12, false, 413, {}},
-      {"multipart/form-data; boundary=b", multipart, 12, false, 413, {}},
-      {"text/plain", urlencoded, 12, false, 413, {}},
+      {"application/x-www-form-urlencoded; charset=utf-8", urlencoded,
+       FieldList{{"a", "1"}, {"b", "x y"}, {"a", "2"}}},
+      {"Application/X-WWW-Form-Urlencoded", urlencoded,
+       FieldList{{"a", "1"}, {"b", "x y"}, {"a", "2"}}},
+      {"multipart/form-data; boundary=b", multipart, FieldList{{"a", "1"}, {"b", "x+y"}}},
+      {"Multipart/Form-Data; boundary=\"b\"", multipart, FieldList{{"a", "1"}, {"b", "x+y"}}},
+      {"text/plain", urlencoded, FieldList{}},
       // Cut off before its last boundary, of another boundary, without one.
-      {"multipart/form-data; boundary=b", multipart.substr(0, 60), 200, false, 400, {}},
-      {"multipart/form-data; boundary=c", multipart, 200, false, 400, {}},
-      {"multipart/form-data", multipart, 200, false, 400, {}},
+      {"multipart/form-data; boundary=b", multipart.substr(0, 60), std::nullopt},
+      {"multipart/form-data; boundary=c", multipart, std::nullopt},
+      {"multipart/form-data", multipart, std::nullopt},
   };
   for (const auto& c : cases) {
-    httplib::Response res;
-    FieldList form;
-    const bool read = read_form(post_of(c.type), res, reader_of(c.body, 4), c.max_bytes, form);
-    EXPECT_EQ(read, c.read) << c.type << " " << c.max_bytes;
-    EXPECT_EQ(res.status, c.status) << c.type << " " << c.max_bytes;
-    if (c.read) {
-      EXPECT_EQ(form, c.fields) << c.type;
-    }
+    // In pieces of 4 bytes, as a slow connection hands them over.
+    FormBody form(c.type, c.body.size());
+    bool fed = true;
+    for (size_t at = 0; at < c.body.size() && fed; at += 4)
+      fed = form.feed(std::string_view(c.body).substr(at, 4));
+    const std::optional<FieldList> read = fed ? form.finish() : std::nullopt;
+    EXPECT_EQ(read, c.fields) << c.type;
   }
 }
 

@@ -2,15 +2,16 @@
 #include "host/request_origin.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 namespace orvo::host {
 namespace {
 
-httplib::Request request(const std::string& peer, httplib::Headers headers) {
-  httplib::Request req;
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+HttpRequest request(const std::string& peer, const Headers& headers) {
+  HttpRequest req;
   req.remote_addr = peer;
-  req.headers = std::move(headers);
+  for (const auto& [name, value] : headers) req.headers.add(name, value);
   return req;
 }
 
@@ -37,8 +38,8 @@ TEST(RequestOrigin, OverHttpsWhenBehindItOrWhenATrustedProxySaysSo) {
       {"an unreadable peer", proxied, "", "https", false},
   };
   for (const auto& c : cases) {
-    httplib::Headers headers;
-    if (c.proto) headers.emplace("X-Forwarded-Proto", c.proto);
+    Headers headers;
+    if (c.proto) headers.emplace_back("X-Forwarded-Proto", c.proto);
     EXPECT_EQ(over_https(request(c.peer, headers), c.settings), c.https) << c.name;
   }
 }
@@ -81,15 +82,15 @@ TEST(RequestOrigin, TheClientIsTheRightmostHopThatIsNotATrustedProxy) {
       {"only trusted hops", proxies, "127.0.0.1", {"10.0.0.2"}, "10.0.0.2"},
   };
   for (const auto& c : cases) {
-    httplib::Headers headers;
-    for (const std::string& line : c.forwarded) headers.emplace("X-Forwarded-For", line);
+    Headers headers;
+    for (const std::string& line : c.forwarded) headers.emplace_back("X-Forwarded-For", line);
     EXPECT_EQ(client_address(request(c.peer, headers), c.trusted), c.client) << c.name;
   }
 }
 
 TEST(RequestOrigin, FromThisSiteUnlessAHeaderNamesAnother) {
   const struct {
-    httplib::Headers headers;
+    Headers headers;
     bool same;
   } cases[] = {
       {{}, true},
@@ -105,9 +106,9 @@ TEST(RequestOrigin, FromThisSiteUnlessAHeaderNamesAnother) {
       {{{"Referer", "http://site.example:1/"}}, false},
   };
   for (const auto& c : cases) {
-    httplib::Headers headers = c.headers;
-    headers.emplace("Host", "site.example:8080");
-    httplib::Request req = request("127.0.0.1", headers);
+    Headers headers = c.headers;
+    headers.emplace_back("Host", "site.example:8080");
+    HttpRequest req = request("127.0.0.1", headers);
     std::string shown;
     for (const auto& [k, v] : c.headers) shown += k + ": " + v + "; ";
     EXPECT_EQ(from_this_site(req), c.same) << shown;
@@ -122,7 +123,7 @@ TEST(RequestOrigin, IpAddresses) {
 }
 
 TEST(RequestOrigin, CookieValues) {
-  const httplib::Request req =
+  const HttpRequest req =
       request("127.0.0.1", {{"Cookie", "a=1; orvo_session=abc ;orvo_session_x=no"}});
   EXPECT_EQ(cookie_value(req, "orvo_session"), "abc");
   EXPECT_EQ(cookie_value(req, "a"), "1");

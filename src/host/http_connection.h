@@ -1,0 +1,125 @@
+// One client connection of the HTTP server, and the I/O thread ("lane")
+// that serves it. Everything a connection does runs on its lane's thread,
+// but for the answers made on workers, which come back through `Reply`.
+//
+// A connection goes: idle (waiting for a request) -> head -> body (when
+// admitted) -> working (a worker makes the answer) -> writing -> idle, or
+// it closes. Each phase has its deadline (see HttpServerLimits); while a
+// worker works there is none.
+#pragma once
+
+#include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/connection_caps.h"
+#include "host/http_server.h"
+#include "host/request_parser.h"
+#include "host/worker_pool.h"
+
+namespace orvo::host {
+
+class Connection;
+
+// One I/O thread's context and what its connections share.
+struct Lane {
+  boost::asio::io_context context{1};
+  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> serving{
+      context.get_executor()};
+  std::unordered_map<Connection*, std::weak_ptr<Connection>> open;
+  // The Date header, made again when the second changes.
+  std::time_t date_second = 0;
+  std::string date;
+  const std::string& date_now();
+};
+
+// What every connection of one server shares; outlives them.
+struct ServerShared {
+  const HttpServerLimits& limits;
+  HttpHandler& handler;
+  WorkerPool& workers;
+  const std::atomic<bool>& stopping;
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(boost::asio::ip::tcp::socket socket, Lane& lane, const ServerShared& shared,
+             ConnectionCaps::Ticket ticket);
+  ~Connection();
+
+  void start();
+  // At a stop: ends the connection now when it waits for a request, else
+  // after the answer it is making. `now`: at once, whatever it does.
+  void stop(bool now);
+  // From a worker's `Reply`, on the lane's thread.
+  void send_answer(HttpAnswer answer);
+  Lane& lane() { return lane_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  enum class Phase { kIdle, kHead, kBody, kWorking, kWriting, kClosing, kClosed };
+
+  void next_request();
+  void read_some();
+  void on_read(const boost::system::error_code& ec, size_t n);
+  void parse();
+  void on_head();
+  void admit(std::shared_ptr<const HttpRequest> request);
+  void begin_body(Intake admission);
+  void on_body_done();
+  void refuse(int status, const char* why);
+
+  std::string head_of(const HttpAnswer& answer, bool with_body);
+  void write_pieces();
+  void send_file();
+  void pump_stream();
+  void write_then(std::vector<boost::asio::const_buffer> buffers, void (Connection::*next)());
+  void answer_done();
+
+  void set_deadline(Clock::time_point at);
+  void wait_timer();
+  void on_deadline();
+  void linger_close();
+  void close();
+
+  boost::asio::ip::tcp::socket socket_;
+  boost::asio::steady_timer timer_;
+  Lane& lane_;
+  const ServerShared& shared_;
+  ConnectionCaps::Ticket ticket_;
+  std::string peer_;
+  int peer_port_ = 0;
+
+  Phase phase_ = Phase::kIdle;
+  boost::beast::flat_buffer buffer_;
+  std::optional<RequestParser> parser_;
+  std::shared_ptr<const HttpRequest> request_;
+  std::function<void(const Reply&)> respond_;
+  Clock::time_point body_started_;
+  bool keep_alive_ = true;
+  bool stop_asked_ = false;
+  // Held while the lane has nothing pending for this connection but a
+  // worker or a stream will come back to it: the lane must not end meanwhile.
+  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> awaited_;
+
+  HttpAnswer answer_;
+  std::string head_, chunk_;
+  size_t piece_ = 0;
+  uint64_t piece_sent_ = 0;
+  bool send_body_ = true, chunked_ = false;
+  std::vector<boost::asio::const_buffer> out_;
+
+  Clock::time_point deadline_ = Clock::time_point::max();
+  bool timer_waiting_ = false;
+};
+
+}  // namespace orvo::host
