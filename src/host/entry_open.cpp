@@ -69,6 +69,13 @@ FileHandle EntryOpener::open_entry(int dir, const std::string& name, struct stat
   return entry;
 }
 
+FileHandle EntryOpener::open_beneath(int dir, const std::string& relative, struct stat& st) const {
+  if (openat2_missing_ || relative.empty() || relative.front() == '/') return FileHandle(-1);
+  FileHandle entry(openat2_beneath(dir, relative));
+  if (!entry.is_open() || ::fstat(entry.fd(), &st) != 0) return FileHandle(-1);
+  return entry;
+}
+
 FileHandle EntryOpener::open_for_reading(int entry, int dir, const std::string& name) const {
   // Through /proc the very file checked is opened, whatever has been put
   // under its name since.

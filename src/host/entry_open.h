@@ -53,6 +53,12 @@ class EntryOpener {
   // a "/" in it), when it is not there, and when it is a symbolic link.
   FileHandle open_entry(int dir, const std::string& name, struct stat& st) const;
 
+  // The entry at `relative` ("a/b.htm") below the folder `dir` as a
+  // path-only descriptor, with its status, in one step: refused when any
+  // name on the way is a symbolic link or leads out of `dir`. Closed where
+  // the kernel cannot do that in one step; the caller then goes name by name.
+  FileHandle open_beneath(int dir, const std::string& relative, struct stat& st) const;
+
   // The file that the path-only descriptor `entry` (the entry `name` of
   // `dir`) stands for, opened for reading, non-blocking. Closed on failure,
   // and never a file other than `entry`'s.

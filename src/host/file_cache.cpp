@@ -47,13 +47,13 @@ std::shared_ptr<const CachedFile> FileCache::find(const std::string& path, const
   return it->second->second;
 }
 
-void FileCache::keep(const std::string& path, std::shared_ptr<const CachedFile> file,
+bool FileCache::keep(const std::string& path, std::shared_ptr<const CachedFile> file,
                      std::chrono::nanoseconds read_at) {
   const size_t size = file->bytes.size();
   const auto settle = FolderNames::kSettleTime;
   if (size > shard_capacity_ || read_at - file->stamp.mtime <= settle ||
       read_at - file->stamp.ctime <= settle)
-    return;
+    return false;
   Shard& shard = shard_of(path);
   std::lock_guard lock(shard.mutex);
   if (const auto it = shard.by_path.find(path); it != shard.by_path.end()) shard.drop(it->second);
@@ -61,6 +61,7 @@ void FileCache::keep(const std::string& path, std::shared_ptr<const CachedFile> 
   shard.recent.emplace_front(path, std::move(file));
   shard.by_path[path] = shard.recent.begin();
   shard.bytes += size;
+  return true;
 }
 
 size_t FileCache::bytes_held() const {

@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/compressed_forms.h"
+
 namespace orvo::host {
 
 struct FileStamp {
@@ -35,6 +37,12 @@ FileStamp stamp_of(const struct stat& st);
 struct CachedFile {
   FileStamp stamp;
   std::string bytes;
+
+  // `bytes` in `coding`, made on first demand; null when there is no such
+  // form (see CompressedForms). Not counted in the cache's capacity: each
+  // form is smaller than the bytes.
+  const std::string* in_coding(Coding coding) const { return forms.get(coding, bytes); }
+  CompressedForms forms;
 };
 
 class FileCache {
@@ -50,8 +58,8 @@ class FileCache {
   // The kept contents of `path`, when they were read with this stamp.
   std::shared_ptr<const CachedFile> find(const std::string& path, const FileStamp& stamp);
   // Keeps `file`, read from `path` after the wall-clock time `read_at`,
-  // unless it is too large or too new to trust its stamp.
-  void keep(const std::string& path, std::shared_ptr<const CachedFile> file,
+  // unless it is too large or too new to trust its stamp; true when kept.
+  bool keep(const std::string& path, std::shared_ptr<const CachedFile> file,
             std::chrono::nanoseconds read_at);
 
   size_t max_file_size() const { return shard_capacity_; }

@@ -39,10 +39,10 @@ bool safe_field(const HeaderList::Field& f) {
   return !bad(f.first) && !bad(f.second) && !f.first.empty();
 }
 
-std::string reason_of(int status) {
+std::string_view reason_of(int status) {
   const auto reason =
       boost::beast::http::obsolete_reason(static_cast<boost::beast::http::status>(status));
-  return std::string(reason.data(), reason.size());
+  return {reason.data(), reason.size()};
 }
 
 std::string hex_of(size_t n) {
@@ -65,7 +65,6 @@ const std::string& Lane::date_now() {
 Connection::Connection(asio::ip::tcp::socket socket, Lane& lane, const ServerShared& shared,
                        ConnectionCaps::Ticket ticket)
     : socket_(std::move(socket)),
-      timer_(lane.context),
       lane_(lane),
       shared_(shared),
       ticket_(std::move(ticket)),
@@ -431,38 +430,23 @@ void Connection::answer_done() {
   next_request();
 }
 
+// The lane's sweep looks at the deadline: setting one costs nothing, which
+// matters at every phase of every request.
 void Connection::set_deadline(Clock::time_point at) {
   deadline_ = at;
-  if (at == Clock::time_point::max()) return;
-  // A wait for an earlier time is on already: it sees the new deadline when
-  // it ends and waits on.
-  if (timer_waiting_ && timer_.expiry() <= at) return;
-  timer_.expires_at(at);
-  wait_timer();
 }
 
-void Connection::wait_timer() {
-  timer_waiting_ = true;
-  timer_.async_wait([self = shared_from_this()](const error_code& ec) {
-    if (ec == asio::error::operation_aborted) return;  // moved to an earlier time
-    self->timer_waiting_ = false;
-    if (self->phase_ == Phase::kClosed) return;
-    self->on_deadline();
-  });
+void Connection::check_deadline(Clock::time_point now) {
+  if (phase_ != Phase::kClosed && now >= deadline_) on_deadline(now);
 }
 
-void Connection::on_deadline() {
-  if (deadline_ == Clock::time_point::max()) return;
-  const auto now = Clock::now();
-  if (now < deadline_) {
-    timer_.expires_at(deadline_);
-    return wait_timer();
-  }
+void Connection::on_deadline(Clock::time_point now) {
   if (phase_ == Phase::kBody) {
     // A body must come at the least rate, counted from its start.
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(now - body_started_);
-    const auto due = static_cast<uint64_t>((spent - shared_.limits.body_grace).count() *
-                                           shared_.limits.min_body_bytes_per_second / 1000);
+    const auto due = static_cast<uint64_t>(
+        std::max<int64_t>(0, (spent - shared_.limits.body_grace).count()) *
+        static_cast<int64_t>(shared_.limits.min_body_bytes_per_second) / 1000);
     if (parser_->body_received() >= due) return set_deadline(now + kRateCheck);
     return refuse(408, "The request body came too slowly.");
   }
@@ -479,12 +463,7 @@ void Connection::linger_close() {
   error_code ec;
   socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
   if (ec) return close();
-  deadline_ = Clock::now() + kLinger;
-  timer_.expires_at(deadline_);
-  timer_.async_wait([self = shared_from_this()](const error_code& e) {
-    if (e != asio::error::operation_aborted) self->close();
-  });
-  timer_waiting_ = true;
+  set_deadline(Clock::now() + kLinger);
   buffer_.consume(buffer_.size());
   read_some();
 }
@@ -494,7 +473,6 @@ void Connection::close() {
   phase_ = Phase::kClosed;
   error_code ec;
   socket_.close(ec);
-  timer_.cancel();
   awaited_.reset();
   if (answer_.stream) answer_.stream->abandon();
   lane_.open.erase(this);

@@ -4,8 +4,8 @@
 //
 // A connection goes: idle (waiting for a request) -> head -> body (when
 // admitted) -> working (a worker makes the answer) -> writing -> idle, or
-// it closes. Each phase has its deadline (see HttpServerLimits); while a
-// worker works there is none.
+// it closes. Each phase has its deadline (see HttpServerLimits), which the
+// lane's sweep looks at a few times a second; while a worker works there is none.
 #pragma once
 
 #include <atomic>
@@ -36,6 +36,8 @@ struct Lane {
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> serving{
       context.get_executor()};
   std::unordered_map<Connection*, std::weak_ptr<Connection>> open;
+  // Every connection's deadline is looked at by one timer of the lane.
+  boost::asio::steady_timer sweep{context};
   // The Date header, made again when the second changes.
   std::time_t date_second = 0;
   std::string date;
@@ -63,6 +65,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // From a worker's `Reply`, on the lane's thread.
   void send_answer(HttpAnswer answer);
   Lane& lane() { return lane_; }
+  // From the lane's sweep: acts on a deadline that has passed.
+  void check_deadline(std::chrono::steady_clock::time_point now);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -86,13 +90,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void answer_done();
 
   void set_deadline(Clock::time_point at);
-  void wait_timer();
-  void on_deadline();
+  void on_deadline(Clock::time_point now);
   void linger_close();
   void close();
 
   boost::asio::ip::tcp::socket socket_;
-  boost::asio::steady_timer timer_;
   Lane& lane_;
   const ServerShared& shared_;
   ConnectionCaps::Ticket ticket_;
@@ -119,7 +121,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::vector<boost::asio::const_buffer> out_;
 
   Clock::time_point deadline_ = Clock::time_point::max();
-  bool timer_waiting_ = false;
 };
 
 }  // namespace orvo::host

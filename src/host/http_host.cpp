@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/text.h"
+#include "host/access_log.h"
 #include "host/cache_policy.h"
 #include "host/conditional_get.h"
 #include "host/form_reader.h"
@@ -18,6 +19,7 @@
 #include "host/request_fields.h"
 #include "host/shared_login_throttle.h"
 #include "host/shared_session_store.h"
+#include "host/static_answer.h"
 #include "host/static_files.h"
 #include "host/streaming_response.h"
 #include "store/database.h"
@@ -187,6 +189,7 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
   for (const std::string& proxy : options_.https.trusted_proxies)
     if (!is_ip_address(proxy))
       throw std::invalid_argument("the trusted proxy " + proxy + " is not an IP address");
+  if (options_.log_requests) access_log_ = std::make_unique<AccessLog>(stderr);
   HttpServerLimits limits;
   limits.header_deadline = options_.header_deadline;
   if (options_.worker_threads) limits.workers = options_.worker_threads;
@@ -218,10 +221,11 @@ void HttpHost::stop() {
 
 Intake HttpHost::admit(std::shared_ptr<const HttpRequest> request) {
   const HttpRequest& req = *request;
-  if (std::optional<HttpAnswer> refused = refuse_before_body(req))
+  const SitePage* site = site_page(req.path);
+  if (std::optional<HttpAnswer> refused = refuse_before_body(req, site))
     return Intake::now(std::move(*refused));
   // On the I/O thread: a file is found and its answer made without waiting.
-  if (static_path(req)) return Intake::now(serve_static(req));
+  if (static_path(req, site)) return Intake::now(serve_static(req));
   Intake admission;
   std::shared_ptr<FormBody> form;
   if (req.is("POST")) {
@@ -243,9 +247,7 @@ Intake HttpHost::admit(std::shared_ptr<const HttpRequest> request) {
 }
 
 void HttpHost::answered(const HttpRequest& req, int status) {
-  if (!options_.log_requests) return;
-  std::fprintf(stderr, "%s %s \"%s %s\" %d\n", store::local_timestamp().c_str(),
-               client_of(req).c_str(), req.method.c_str(), req.path.c_str(), status);
+  if (access_log_) access_log_->add(client_of(req), req.method, req.path, status);
 }
 
 // What escapes a handler (the shared session table out of reach, say) is
@@ -256,12 +258,13 @@ void HttpHost::failed(const HttpRequest& req, std::string_view what) {
 
 // Answers what needs no body, before the server reads any: a refused
 // request must not make the server take in (and hold) what it sends.
-std::optional<HttpAnswer> HttpHost::refuse_before_body(const HttpRequest& req) {
+std::optional<HttpAnswer> HttpHost::refuse_before_body(const HttpRequest& req,
+                                                       const SitePage* site_handler) {
   const bool page = text::iequals(req.path, kPagePath);
   const bool login = text::iequals(req.path, kLoginPath);
   const bool post = req.is("POST");
   // A site page acts with the session as the administration page does.
-  const bool site = site_page(req.path) != nullptr;
+  const bool site = site_handler != nullptr;
   const bool may_post = page || login || site || text::iequals(req.path, kLogoutPath);
   if (post ? !may_post : !req.is("GET") && !req.is("HEAD")) {
     HttpAnswer refused = refusal(405, "Method not allowed");
@@ -338,13 +341,12 @@ bool HttpHost::action_token_missing(const HttpRequest& req) {
 
 // What `route` would send to `serve_static`: every GET and HEAD that no
 // handler takes.
-bool HttpHost::static_path(const HttpRequest& req) const {
+bool HttpHost::static_path(const HttpRequest& req, const SitePage* site) const {
   const bool get = req.is("GET") || req.is("HEAD");
   if (!get) return false;
   // A HEAD must not run an action of the page.
   if (text::iequals(req.path, kPagePath) && req.is("GET")) return false;
-  return !login_form_path(req.path) && site_page(req.path) == nullptr &&
-         !text::iequals(req.path, kLogoutPath);
+  return site == nullptr && !login_form_path(req.path) && !text::iequals(req.path, kLogoutPath);
 }
 
 void HttpHost::route(const HttpRequest& req, const Reply& reply, FieldList form) {
@@ -575,34 +577,7 @@ HttpAnswer HttpHost::log_out(const HttpRequest& req) {
 HttpAnswer HttpHost::serve_static(const HttpRequest& req) {
   const auto file = static_site_.open(req.path);
   if (!file) return HttpAnswer::text(404, "Not found\n", "text/plain");
-  const std::string etag = etag_of(file->stamp);
-  const std::time_t mtime =
-      std::chrono::duration_cast<std::chrono::seconds>(file->stamp.mtime).count();
-  HttpAnswer answer;
-  answer.headers.add("ETag", etag);
-  // On the 304 as well: it renews the browser's copy.
-  answer.headers.add("Cache-Control", cache_control_of(req.path, file->path));
-  // A date of the second that is still running would also be the date of a
-  // change later in it: such a copy must not be asked about by its date.
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  Conditions conditions = conditions_of(req);
-  if (now - file->stamp.mtime >= std::chrono::seconds(1))
-    answer.headers.add("Last-Modified", http_date(mtime));
-  else
-    conditions.if_modified_since.reset();
-  if (not_modified(conditions, etag, mtime)) {
-    answer.status = 304;
-    return answer;
-  }
-  answer.headers.add("Content-Type", content_type_of(file->path));
-  if (file->contents)
-    answer.body.push_back(AnswerPiece::of_held(
-        std::shared_ptr<const std::string>(file->contents, &file->contents->bytes), 0,
-        file->contents->bytes.size()));
-  else
-    answer.body.push_back(
-        AnswerPiece::of_file(file->handle, 0, static_cast<uint64_t>(file->stamp.size)));
-  return answer;
+  return static_answer(req, *file);
 }
 
 }  // namespace orvo::host

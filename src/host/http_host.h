@@ -50,6 +50,7 @@
 
 namespace orvo::host {
 
+class AccessLog;
 class HttpServer;
 
 struct HttpHostOptions {
@@ -117,11 +118,11 @@ class HttpHost final : private HttpHandler {
   void answered(const HttpRequest& request, int status) override;
   void failed(const HttpRequest& request, std::string_view what) override;
 
-  std::optional<HttpAnswer> refuse_before_body(const HttpRequest& req);
+  std::optional<HttpAnswer> refuse_before_body(const HttpRequest& req, const SitePage* site);
   std::optional<HttpAnswer> refuse_by_origin(const HttpRequest& req);
   bool console_path(const std::string& path) const;
   bool action_token_missing(const HttpRequest& req);
-  bool static_path(const HttpRequest& req) const;
+  bool static_path(const HttpRequest& req, const SitePage* site) const;
   void route(const HttpRequest& req, const Reply& reply, FieldList form);
   void serve_page(const HttpRequest& req, const Reply& reply, FieldList form);
   const SitePage* site_page(const std::string& path) const;
@@ -147,6 +148,7 @@ class HttpHost final : private HttpHandler {
   std::unique_ptr<store::FileEventLog> own_log_;  // when the options give none
   store::EventLog& event_log_;
   SystemClock clock_;
+  std::unique_ptr<AccessLog> access_log_;  // when requests are logged
   // Last: it ends before anything its requests use.
   std::unique_ptr<HttpServer> server_;
 };

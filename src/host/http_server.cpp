@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -67,12 +68,18 @@ struct HttpServer::Impl {
         limits.io_threads ? limits.io_threads : std::min(kMostLanes, usable_cores());
     for (size_t i = 0; i < count; ++i) lanes.push_back(std::make_unique<Lane>());
     acceptor.emplace(lanes[0]->context);
+    // A deadline is kept to within a quarter of the shortest, and a second.
+    const auto shortest = std::min(
+        {limits.header_deadline, limits.idle_timeout, limits.send_timeout, limits.body_grace});
+    sweep_every =
+        std::clamp(shortest / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
     pause.emplace(lanes[0]->context);
   }
 
   void accept();
   void take(asio::ip::tcp::socket socket, Lane& lane);
   void begin_stop();
+  void sweep(Lane& lane);
   void stop_tick(std::chrono::steady_clock::time_point give_up);
 
   HttpServerLimits limits;
@@ -86,6 +93,7 @@ struct HttpServer::Impl {
   std::optional<asio::ip::tcp::acceptor> acceptor;
   std::optional<asio::steady_timer> pause;
   size_t next_lane = 0;
+  std::chrono::milliseconds sweep_every;
 };
 
 void HttpServer::Impl::accept() {
@@ -125,15 +133,36 @@ void HttpServer::Impl::take(asio::ip::tcp::socket socket, Lane& lane) {
   });
 }
 
+// Every connection of the lane whose deadline has passed; then again, until
+// a stop has ended them all.
+void HttpServer::Impl::sweep(Lane& lane) {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<std::shared_ptr<Connection>> open;
+  open.reserve(lane.open.size());
+  for (auto& [raw, weak] : lane.open)
+    if (auto c = weak.lock()) open.push_back(std::move(c));
+  // Outside the walk of the map: a connection that ends leaves it.
+  for (const auto& c : open) c->check_deadline(now);
+  if (stopping && lane.open.empty()) return;
+  lane.sweep.expires_after(sweep_every);
+  lane.sweep.async_wait([this, &lane](const error_code& ec) {
+    if (!ec) sweep(lane);
+  });
+}
+
 void HttpServer::Impl::begin_stop() {
   error_code ec;
   acceptor->close(ec);
   pause->cancel();
   for (auto& lane : lanes) {
-    asio::post(lane->context, [&l = *lane] {
+    asio::post(lane->context, [this, &l = *lane] {
       for (auto& [raw, weak] : std::unordered_map(l.open))
         if (auto c = weak.lock()) c->stop(false);
       l.serving.reset();
+      // The sweep goes on only while connections are left: the lane ends now
+      // when none are.
+      l.sweep.cancel();
+      sweep(l);
     });
   }
   stop_tick(std::chrono::steady_clock::now() + limits.stop_grace);
@@ -193,6 +222,7 @@ int HttpServer::bind(const std::string& address, int port) {
 void HttpServer::run() {
   Impl& s = *impl_;
   if (!s.stopping) asio::post(s.lanes[0]->context, [&s] { s.accept(); });
+  for (auto& lane : s.lanes) asio::post(lane->context, [&s, &l = *lane] { s.sweep(l); });
   std::vector<std::thread> threads;
   for (size_t i = 1; i < s.lanes.size(); ++i)
     threads.emplace_back([&lane = *s.lanes[i]] { lane.context.run(); });

@@ -15,9 +15,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool servable_name(const std::string& name) {
-  return !name.empty() && name.front() != '.' &&
-         !text::iequals(fs::path(name).extension().string(), ".asp");
+constexpr auto kSnapshotAge = std::chrono::seconds(1);
+
+// Not hidden, not a page source. The extension as std::filesystem sees it:
+// from the last dot, unless that dot begins the name.
+bool servable_name(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || !text::iequals(name.substr(dot), ".asp");
 }
 
 bool one_of(const std::vector<FileId>& ids, const struct stat& st) {
@@ -87,6 +92,7 @@ bool StaticSite::step(Found& at, const std::string& name, const PrivateIds& neve
   struct stat st;
   FileHandle entry = find_entry(at.entry.fd(), at.path, name, found, st);
   if (!entry.is_open() || !servable_name(found)) return false;
+  if (found != name) at.exact = false;
   if (S_ISDIR(st.st_mode) ? one_of(never.folders, st) : !S_ISREG(st.st_mode)) return false;
   at.folder = std::move(at.entry);
   at.entry = std::move(entry);
@@ -105,8 +111,39 @@ bool StaticSite::private_file(const Found& file, const PrivateIds& never) const 
   return ::fstat(file.folder.fd(), &folder) != 0 || one_of(never.folders, folder);
 }
 
-std::optional<StaticSite::Found> StaticSite::locate(const std::vector<std::string>& segments) {
-  const PrivateIds never = private_ids();
+std::shared_ptr<const StaticSite::Snapshot> StaticSite::snapshot() {
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(snapshot_mutex_);
+    if (snapshot_ && now - snapshot_->taken < kSnapshotAge) return snapshot_;
+  }
+  // Taken outside the lock: several threads may take one at once, and the
+  // last one stays.
+  auto fresh = std::make_shared<Snapshot>();
+  fresh->root = opener_.open_folder(root_.string());
+  fresh->never = private_ids();
+  fresh->taken = now;
+  std::lock_guard lock(snapshot_mutex_);
+  snapshot_ = std::move(fresh);
+  return snapshot_;
+}
+
+// A path found before, opened in one step: served only from the cache, as
+// the very file that was kept.
+std::optional<StaticFile> StaticSite::open_known(std::string_view url_path, const Snapshot& now) {
+  const std::optional<ResolvedPath> known = resolved_.find(url_path);
+  if (!known || !now.root.is_open()) return std::nullopt;
+  struct stat st;
+  const FileHandle entry = opener_.open_beneath(now.root.fd(), known->relative, st);
+  if (!entry.is_open() || !S_ISREG(st.st_mode) || one_of(now.never.files, st)) return std::nullopt;
+  const FileStamp stamp = stamp_of(st);
+  auto kept = cache_.find(known->path, stamp);
+  if (!kept) return std::nullopt;
+  return StaticFile{known->path, stamp, std::move(kept), nullptr, true};
+}
+
+std::optional<StaticSite::Found> StaticSite::locate(const std::vector<std::string>& segments,
+                                                    const PrivateIds& never) {
   Found at;
   at.path = root_.string();
   at.entry = opener_.open_folder(at.path);
@@ -124,17 +161,30 @@ std::optional<StaticFile> StaticSite::open(std::string_view url_path) {
       url_path.find('\0') != std::string_view::npos)
     return std::nullopt;
   std::vector<std::string> segments;
-  for (std::string& segment : text::split(url_path.substr(1), '/')) {
+  for (std::string_view rest = url_path.substr(1); !rest.empty();) {
+    const size_t slash = rest.find('/');
+    const std::string_view segment = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     if (segment.empty()) continue;
     if (!servable_name(segment)) return std::nullopt;
-    segments.push_back(std::move(segment));
+    segments.emplace_back(segment);
   }
-  const auto file = locate(segments);
-  if (!file) return std::nullopt;
+  const std::shared_ptr<const Snapshot> now = snapshot();
+  if (auto known = open_known(url_path, *now)) return known;
+  const auto file = locate(segments, now->never);
+  if (!file) {
+    resolved_.forget(url_path);
+    return std::nullopt;
+  }
   const FileStamp stamp = stamp_of(file->st);
+  if (file->exact && file->path.size() > root_.string().size()) {
+    std::string relative = file->path.substr(root_.string().size());
+    relative.erase(0, relative.find_first_not_of('/'));
+    resolved_.keep(url_path, {std::move(relative), file->path});
+  }
   // The walk has just checked the file; the same stamp is the same contents.
   if (auto kept = cache_.find(file->path, stamp))
-    return StaticFile{file->path, stamp, kept, nullptr};
+    return StaticFile{file->path, stamp, kept, nullptr, true};
   return read(*file);
 }
 
@@ -148,16 +198,16 @@ std::optional<StaticFile> StaticSite::read(const Found& file) {
     return std::nullopt;
   const FileStamp stamp = stamp_of(before);
   if (static_cast<size_t>(before.st_size) > cache_.max_file_size())
-    return StaticFile{file.path, stamp, nullptr, std::move(handle)};
+    return StaticFile{file.path, stamp, nullptr, std::move(handle), false};
   auto contents = std::make_shared<CachedFile>();
   contents->stamp = stamp;
   contents->bytes.reserve(static_cast<size_t>(before.st_size));
   if (!read_all(handle->fd(), contents->bytes)) return std::nullopt;
   // A file that changed while it was read is sent as read, but not kept.
-  if (::fstat(handle->fd(), &after) == 0 && stamp_of(after) == stamp &&
-      contents->bytes.size() == static_cast<size_t>(stamp.size))
-    cache_.keep(file.path, contents, read_at);
-  return StaticFile{file.path, stamp, std::move(contents), nullptr};
+  const bool kept = ::fstat(handle->fd(), &after) == 0 && stamp_of(after) == stamp &&
+                    contents->bytes.size() == static_cast<size_t>(stamp.size) &&
+                    cache_.keep(file.path, contents, read_at);
+  return StaticFile{file.path, stamp, std::move(contents), nullptr, kept};
 }
 
 std::string content_type_of(std::string_view file) {

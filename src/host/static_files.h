@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "host/entry_open.h"
 #include "host/file_cache.h"
 #include "host/folder_names.h"
+#include "host/resolved_paths.h"
 
 namespace orvo::host {
 
@@ -24,6 +26,9 @@ struct StaticFile {
   FileStamp stamp;
   std::shared_ptr<const CachedFile> contents;  // null when `handle` is set
   std::shared_ptr<const FileHandle> handle;
+  // `contents` are the cache's: what is made from them (compressed forms)
+  // serves later requests too. Otherwise they are read again next time.
+  bool kept = false;
 };
 
 // What is never served, whatever name, link or hard link leads to it: the
@@ -49,7 +54,11 @@ class StaticSite {
   // symbolic link (inside the root or not), anything outside the root
   // (".." segments), hidden names (".x"), ".asp" sources, and the private
   // paths. Each name is opened below the one before it, as a path only, and
-  // checked before any file is opened for reading.
+  // checked before any file is opened for reading. A path found before, as
+  // spelt, is opened again in one step below the root, no link on the way,
+  // and served from the cache while the file has the stamp it was kept with
+  // (its change time moves with every new link to it). Which folders and
+  // files are private is looked at again every second.
   std::optional<StaticFile> open(std::string_view url_path);
 
   const FolderNames& folder_names() const { return names_; }
@@ -61,12 +70,21 @@ class StaticSite {
     FileHandle folder{-1}, entry{-1};
     std::string name, path;
     struct stat st {};
+    bool exact = true;  // every name found as spelt
   };
   struct PrivateIds {
     std::vector<FileId> folders, files;
   };
+  // What every request looks at, taken again when older than a second.
+  struct Snapshot {
+    FileHandle root{-1};
+    PrivateIds never;
+    std::chrono::steady_clock::time_point taken;
+  };
 
-  std::optional<Found> locate(const std::vector<std::string>& segments);
+  std::shared_ptr<const Snapshot> snapshot();
+  std::optional<StaticFile> open_known(std::string_view url_path, const Snapshot& now);
+  std::optional<Found> locate(const std::vector<std::string>& segments, const PrivateIds& never);
   bool step(Found& at, const std::string& name, const PrivateIds& never);
   FileHandle find_entry(int folder, const std::string& folder_path, const std::string& name,
                         std::string& found, struct stat& st);
@@ -80,6 +98,9 @@ class StaticSite {
   FolderNames names_;
   FileCache cache_;
   EntryOpener opener_;
+  ResolvedPaths resolved_;
+  std::mutex snapshot_mutex_;
+  std::shared_ptr<const Snapshot> snapshot_;
 };
 
 // The Content-Type for a file (a path or a name), from its extension.

@@ -229,8 +229,16 @@ TEST(HostConnection, AStreamedPageIsSentUncompressedPieceByPiece) {
   EXPECT_NE(body.find("Article " + std::to_string(kArticles)), std::string::npos) << body;
   EXPECT_TRUE(std::filesystem::exists(site.article_page(kArticles)));
 
-  // Static pages may still come compressed.
-  auto css = site.client().Get("/admin/images/site.css", {{"Accept-Encoding", "gzip"}});
+  // Static pages may still come compressed: those the cache keeps, which a
+  // file just written is not, until its times have settled.
+  const auto get_css = [&] {
+    return site.client().Get("/admin/images/site.css", {{"Accept-Encoding", "gzip"}});
+  };
+  auto css = get_css();
+  for (int i = 0; i < 50 && css && !css->has_header("Content-Encoding"); ++i) {
+    std::this_thread::sleep_for(100ms);
+    css = get_css();
+  }
   ASSERT_TRUE(css);
   EXPECT_EQ(css->get_header_value("Content-Encoding"), "gzip");
 }

@@ -22,7 +22,10 @@ FileStamp stamp(ino_t ino, off_t size, std::chrono::nanoseconds mtime = 1000s) {
 }
 
 std::shared_ptr<const CachedFile> file(const FileStamp& s) {
-  return std::make_shared<CachedFile>(CachedFile{s, std::string(static_cast<size_t>(s.size), 'x')});
+  auto kept = std::make_shared<CachedFile>();
+  kept->stamp = s;
+  kept->bytes.assign(static_cast<size_t>(s.size), 'x');
+  return kept;
 }
 
 TEST(FileCache, AKeptFileIsFoundOnlyUnderItsStamp) {
@@ -43,10 +46,10 @@ TEST(FileCache, AKeptFileIsFoundOnlyUnderItsStamp) {
 TEST(FileCache, FilesTooNewOrTooLargeAreNotKept) {
   FileCache cache(1000, 1);
   const auto settle = host::FolderNames::kSettleTime;
-  cache.keep("/new-m", file(stamp(1, 10, kRead - settle)), kRead);
-  cache.keep("/new-c", file(FileStamp{1, 2, 10, 1000s, kRead - 1s}), kRead);
-  cache.keep("/large", file(stamp(3, 1001)), kRead);
-  cache.keep("/old", file(stamp(4, 10, kRead - settle - 1ns)), kRead);
+  EXPECT_FALSE(cache.keep("/new-m", file(stamp(1, 10, kRead - settle)), kRead));
+  EXPECT_FALSE(cache.keep("/new-c", file(FileStamp{1, 2, 10, 1000s, kRead - 1s}), kRead));
+  EXPECT_FALSE(cache.keep("/large", file(stamp(3, 1001)), kRead));
+  EXPECT_TRUE(cache.keep("/old", file(stamp(4, 10, kRead - settle - 1ns)), kRead));
   EXPECT_EQ(cache.find("/new-m", stamp(1, 10, kRead - settle)), nullptr);
   EXPECT_EQ(cache.find("/new-c", FileStamp{1, 2, 10, 1000s, kRead - 1s}), nullptr);
   EXPECT_EQ(cache.find("/large", stamp(3, 1001)), nullptr);
