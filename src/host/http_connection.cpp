@@ -2,6 +2,7 @@
 
 #include <sys/sendfile.h>
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/status.hpp>
@@ -35,8 +36,10 @@ bool has_no_body(int status) {
 
 // A value with a line end in it would start a header of its own.
 bool safe_field(const HeaderList::Field& f) {
-  const auto bad = [](const std::string& s) { return s.find_first_of("\r\n", 0) != s.npos; };
-  return !bad(f.first) && !bad(f.second) && !f.first.empty();
+  const auto bad = [](const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; });
+  };
+  return !f.first.empty() && !bad(f.first) && !bad(f.second);
 }
 
 std::string_view reason_of(int status) {

@@ -27,6 +27,7 @@ class HeaderList {
   using Field = std::pair<std::string, std::string>;
 
   void add(std::string name, std::string value);
+  void reserve(size_t fields) { fields_.reserve(fields); }
   // Replaces every field of the name with one.
   void set(std::string_view name, std::string value);
   void erase(std::string_view name);

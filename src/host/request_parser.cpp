@@ -129,6 +129,8 @@ void RequestParser::on_field_impl(http::field, boost::beast::string_view name,
                                   boost::beast::string_view value, boost::beast::error_code& ec) {
   // Trailer fields of a chunked body are read and dropped.
   if (is_header_done()) return;
+  // A browser sends a dozen or so: room for them at once.
+  if (request_->headers.size() == 0) request_->headers.reserve(16);
   if (request_->headers.size() >= header_fields_) {
     fault_ = Fault::kHeadTooLarge;
     ec = ours();

@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 // What every answer about the file goes by, worked out once.
 struct FileFacts {
   std::string etag;
+  std::string_view last_modified_text;       // made beforehand; "" when not
   std::optional<std::time_t> last_modified;  // nullopt: too new to be dated
   std::string type;
   bool compressible = false;
@@ -29,7 +30,9 @@ struct FileFacts {
 
 FileFacts facts_of(const StaticFile& file, std::chrono::nanoseconds now) {
   FileFacts facts;
-  facts.etag = etag_of(file.stamp);
+  facts.etag =
+      file.contents && !file.contents->etag.empty() ? file.contents->etag : etag_of(file.stamp);
+  if (file.contents) facts.last_modified_text = file.contents->last_modified;
   // A date of the second that is still running would also be the date of a
   // change later in it: such a copy must not be asked about by its date.
   if (now - file.stamp.mtime >= 1s)
@@ -101,7 +104,10 @@ std::string boundary_of(const FileStamp& stamp) {
 void add_validators(HeaderList& headers, const HttpRequest& request, const StaticFile& file,
                     const FileFacts& facts) {
   headers.add("ETag", facts.etag);
-  if (facts.last_modified) headers.add("Last-Modified", http_date(*facts.last_modified));
+  if (facts.last_modified)
+    headers.add("Last-Modified", facts.last_modified_text.empty()
+                                     ? http_date(*facts.last_modified)
+                                     : std::string(facts.last_modified_text));
   headers.add("Cache-Control", cache_control_of(request.path, file.path));
   if (facts.compressible) headers.add("Vary", "Accept-Encoding");
 }
@@ -189,6 +195,7 @@ HttpAnswer static_answer(const HttpRequest& request, const StaticFile& file,
                          std::chrono::nanoseconds now) {
   const FileFacts facts = facts_of(file, now);
   HttpAnswer answer;
+  answer.headers.reserve(10);
   add_validators(answer.headers, request, file, facts);
   if (unchanged_for_browser(request, facts)) {
     answer.status = 304;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "base/text.h"
+#include "host/conditional_get.h"
 
 namespace orvo::host {
 
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kSnapshotAge = std::chrono::seconds(1);
+constexpr auto kSnapshotKept = std::chrono::seconds(10);
 
 // Not hidden, not a page source. The extension as std::filesystem sees it:
 // from the last dot, unless that dot begins the name.
@@ -111,33 +113,39 @@ bool StaticSite::private_file(const Found& file, const PrivateIds& never) const 
   return ::fstat(file.folder.fd(), &folder) != 0 || one_of(never.folders, folder);
 }
 
-std::shared_ptr<const StaticSite::Snapshot> StaticSite::snapshot() {
+const StaticSite::Snapshot& StaticSite::snapshot() {
   const auto now = std::chrono::steady_clock::now();
-  {
-    std::lock_guard lock(snapshot_mutex_);
-    if (snapshot_ && now - snapshot_->taken < kSnapshotAge) return snapshot_;
-  }
-  // Taken outside the lock: several threads may take one at once, and the
-  // last one stays.
-  auto fresh = std::make_shared<Snapshot>();
+  const Snapshot* current = snapshot_.load(std::memory_order_acquire);
+  if (current && now - current->taken < kSnapshotAge) return *current;
+  // One thread takes a new one; the others go on with the old one meanwhile.
+  std::unique_lock lock(snapshot_mutex_, std::defer_lock);
+  if (current ? !lock.try_lock() : (lock.lock(), false)) return *current;
+  current = snapshot_.load(std::memory_order_acquire);
+  if (current && now - current->taken < kSnapshotAge) return *current;
+  auto fresh = std::make_unique<Snapshot>();
   fresh->root = opener_.open_folder(root_.string());
   fresh->never = private_ids();
   fresh->taken = now;
-  std::lock_guard lock(snapshot_mutex_);
-  snapshot_ = std::move(fresh);
-  return snapshot_;
+  snapshot_.store(fresh.get(), std::memory_order_release);
+  snapshots_.push_back(std::move(fresh));
+  // A request reads one for microseconds; ten seconds after it was replaced
+  // none can still be reading it.
+  while (snapshots_.size() > 1 && now - snapshots_.front()->taken > kSnapshotKept)
+    snapshots_.pop_front();
+  return *snapshots_.back();
 }
 
 // A path found before, opened in one step: served only from the cache, as
 // the very file that was kept.
 std::optional<StaticFile> StaticSite::open_known(std::string_view url_path, const Snapshot& now) {
-  const std::optional<ResolvedPath> known = resolved_.find(url_path);
+  const std::shared_ptr<const ResolvedPath> known = resolved_.find(url_path);
   if (!known || !now.root.is_open()) return std::nullopt;
   struct stat st;
   const FileHandle entry = opener_.open_beneath(now.root.fd(), known->relative, st);
   if (!entry.is_open() || !S_ISREG(st.st_mode) || one_of(now.never.files, st)) return std::nullopt;
   const FileStamp stamp = stamp_of(st);
-  auto kept = cache_.find(known->path, stamp);
+  std::shared_ptr<const CachedFile> kept = known->contents.lock();
+  if (!kept || kept->stamp != stamp) kept = cache_.find(known->path, stamp);
   if (!kept) return std::nullopt;
   return StaticFile{known->path, stamp, std::move(kept), nullptr, true};
 }
@@ -169,23 +177,27 @@ std::optional<StaticFile> StaticSite::open(std::string_view url_path) {
     if (!servable_name(segment)) return std::nullopt;
     segments.emplace_back(segment);
   }
-  const std::shared_ptr<const Snapshot> now = snapshot();
-  if (auto known = open_known(url_path, *now)) return known;
-  const auto file = locate(segments, now->never);
+  const Snapshot& now = snapshot();
+  if (auto known = open_known(url_path, now)) return known;
+  const auto file = locate(segments, now.never);
   if (!file) {
     resolved_.forget(url_path);
     return std::nullopt;
   }
   const FileStamp stamp = stamp_of(file->st);
-  if (file->exact && file->path.size() > root_.string().size()) {
+  // The walk has just checked the file; the same stamp is the same contents.
+  std::optional<StaticFile> found;
+  if (auto kept = cache_.find(file->path, stamp))
+    found = StaticFile{file->path, stamp, kept, nullptr, true};
+  else
+    found = read(*file);
+  if (found && file->exact && file->path.size() > root_.string().size()) {
     std::string relative = file->path.substr(root_.string().size());
     relative.erase(0, relative.find_first_not_of('/'));
-    resolved_.keep(url_path, {std::move(relative), file->path});
+    resolved_.keep(url_path,
+                   {std::move(relative), file->path, found->kept ? found->contents : nullptr});
   }
-  // The walk has just checked the file; the same stamp is the same contents.
-  if (auto kept = cache_.find(file->path, stamp))
-    return StaticFile{file->path, stamp, kept, nullptr, true};
-  return read(*file);
+  return found;
 }
 
 std::optional<StaticFile> StaticSite::read(const Found& file) {
@@ -201,6 +213,9 @@ std::optional<StaticFile> StaticSite::read(const Found& file) {
     return StaticFile{file.path, stamp, nullptr, std::move(handle), false};
   auto contents = std::make_shared<CachedFile>();
   contents->stamp = stamp;
+  contents->etag = etag_of(stamp);
+  contents->last_modified =
+      http_date(std::chrono::duration_cast<std::chrono::seconds>(stamp.mtime).count());
   contents->bytes.reserve(static_cast<size_t>(before.st_size));
   if (!read_all(handle->fd(), contents->bytes)) return std::nullopt;
   // A file that changed while it was read is sent as read, but not kept.

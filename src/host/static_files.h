@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -82,7 +84,7 @@ class StaticSite {
     std::chrono::steady_clock::time_point taken;
   };
 
-  std::shared_ptr<const Snapshot> snapshot();
+  const Snapshot& snapshot();
   std::optional<StaticFile> open_known(std::string_view url_path, const Snapshot& now);
   std::optional<Found> locate(const std::vector<std::string>& segments, const PrivateIds& never);
   bool step(Found& at, const std::string& name, const PrivateIds& never);
@@ -99,8 +101,11 @@ class StaticSite {
   FileCache cache_;
   EntryOpener opener_;
   ResolvedPaths resolved_;
+  // Read without a lock by every request; replaced under the mutex, the
+  // replaced ones kept a while for the requests that may still read them.
+  std::atomic<const Snapshot*> snapshot_{nullptr};
   std::mutex snapshot_mutex_;
-  std::shared_ptr<const Snapshot> snapshot_;
+  std::deque<std::unique_ptr<const Snapshot>> snapshots_;
 };
 
 // The Content-Type for a file (a path or a name), from its extension.
