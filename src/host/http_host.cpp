@@ -79,13 +79,6 @@ bool large_body(const HttpRequest& req) {
   return req.headers.has("Transfer-Encoding") || req.content_length() > kMaxBodyWithoutSession;
 }
 
-Conditions conditions_of(const HttpRequest& req) {
-  return {req.headers.joined("If-None-Match"),
-          req.headers.has("If-Modified-Since")
-              ? std::optional<std::string>(req.headers.get("If-Modified-Since"))
-              : std::nullopt};
-}
-
 HttpAnswer refusal(int status, const std::string& why) {
   return HttpAnswer::text(status, why + "\n", "text/plain");
 }

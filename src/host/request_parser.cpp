@@ -1,3 +1,8 @@
+// GCC 12 under the sanitizers takes the library's optional body length for
+// maybe uninitialised: a false alarm in the library's parser, instantiated
+// here, and only silenced before the library's headers are read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "host/request_parser.h"
 
 #include <boost/beast/http/error.hpp>
