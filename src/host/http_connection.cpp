@@ -215,8 +215,15 @@ void Connection::begin_body(Intake admission) {
       request_->version == 11 && text::iequals(request_->headers.get("Expect"), "100-continue");
   if (expects && buffer_.size() == 0) {
     static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-    return write_then({asio::buffer(kContinue)}, &Connection::parse);
+    return write_then({asio::buffer(kContinue)}, &Connection::after_continue);
   }
+  parse();
+}
+
+// The write of the 100 had a deadline of its own, which the body's replaces:
+// else a slow body would have the send time-out for its grace.
+void Connection::after_continue() {
+  set_deadline(body_started_ + shared_.limits.body_grace);
   parse();
 }
 

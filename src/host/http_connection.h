@@ -75,6 +75,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void on_head();
   void admit(std::shared_ptr<const HttpRequest> request);
   void begin_body(Intake admission);
+  void after_continue();
   void on_body_done();
   void refuse(int status, const char* why);
 

@@ -189,6 +189,9 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
       throw std::invalid_argument("the trusted proxy " + proxy + " is not an IP address");
   HttpServerLimits limits;
   limits.header_deadline = options_.header_deadline;
+  limits.idle_timeout = options_.idle_timeout;
+  limits.min_body_bytes_per_second = options_.min_body_bytes_per_second;
+  limits.body_grace = options_.body_grace;
   if (options_.worker_threads) limits.workers = options_.worker_threads;
   limits.io_threads = options_.io_threads;
   limits.connections_per_address = options_.connections_per_address;
