@@ -94,7 +94,9 @@ void Connection::start() {
 
 void Connection::stop(bool now) {
   stop_asked_ = true;
-  if (now || phase_ == Phase::kIdle) close();
+  // A head not yet whole is no request yet: a client that sends it slowly,
+  // or sends nothing, must not hold the stop up for the whole grace.
+  if (now || phase_ == Phase::kIdle || phase_ == Phase::kHead) close();
 }
 
 void Connection::next_request() {
@@ -434,7 +436,9 @@ void Connection::write_then(std::vector<asio::const_buffer> buffers, void (Conne
 
 void Connection::answer_done() {
   if (request_) shared_.handler.answered(*request_, answer_.status);
-  if (!keep_alive_) return linger_close();
+  // A stop that came while the answer was made (its head promised to keep
+  // the connection) ends it now: idle, it would wait out the grace.
+  if (!keep_alive_ || stop_asked_) return linger_close();
   next_request();
 }
 

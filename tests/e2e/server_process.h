@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ class ServerProcess {
   std::string log_in(const std::string& name, const std::string& password) const;
   // Ends the process at once, as a crash would.
   void kill();
+  // Asks it to end (SIGTERM) and waits, with SIGKILL after `grace`: the exit
+  // status, 128 + the signal when it was killed.
+  int stop(std::chrono::seconds grace);
 
  private:
   std::filesystem::path log_;
