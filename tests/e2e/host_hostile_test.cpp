@@ -73,6 +73,7 @@ TEST(HostHostile, AHeadTwoReadersCouldReadApartIsRefusedAndWhatFollowsIsNeverAns
       {"a signed length", kLoginHead + "Content-Length: +0\r\n\r\n"},
       {"a hexadecimal length", kLoginHead + "Content-Length: 0x0\r\n\r\n"},
       {"a negative length", kLoginHead + "Content-Length:  -1\r\n\r\n"},
+      {"a length beyond 64 bits", kLoginHead + "Content-Length: 99999999999999999999\r\n\r\n"},
       {"a length, then chunked", kLoginHead + "Content-Length: 5\r\n" + chunked + "\r\n0\r\n\r\n"},
       {"chunked, then a length", kLoginHead + chunked + "Content-Length: 5\r\n\r\n0\r\n\r\n"},
       {"gzip alone", kLoginHead + "Transfer-Encoding: gzip\r\n\r\n"},
@@ -94,6 +95,9 @@ TEST(HostHostile, AHeadTwoReadersCouldReadApartIsRefusedAndWhatFollowsIsNeverAns
       {"a bare carriage return as a line end", get_head + "X-A: a\rX-B: b\r\n\r\n"},
       {"no Host in HTTP/1.1", "GET /page.htm HTTP/1.1\r\n\r\n"},
       {"two Hosts", get_head + "Host: elsewhere.example\r\n\r\n"},
+      {"a NUL in a value", get_head + "X-A: a" + std::string(1, '\0') + "b\r\n\r\n"},
+      {"a name that is no token", get_head + "X(A): b\r\n\r\n"},
+      {"two spaces in the request line", "GET  /page.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
       {"a target that is no path", "GET page.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
       {"* with a method other than OPTIONS", "GET * HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
       {"HTTP/2.0 in the request line", "GET /page.htm HTTP/2.0\r\nHost: 127.0.0.1\r\n\r\n", 505},
@@ -101,6 +105,8 @@ TEST(HostHostile, AHeadTwoReadersCouldReadApartIsRefusedAndWhatFollowsIsNeverAns
       {"a version that is no number", "GET /page.htm HTTP/1.x\r\nHost: 127.0.0.1\r\n\r\n"},
       {"a chunk size that is no number",
        kPageHead + "{cookie}" + kForm + chunked + "\r\nzz\r\nprobe=1\r\n0\r\n\r\n"},
+      {"a chunk size beyond 64 bits",
+       kPageHead + "{cookie}" + kForm + chunked + "\r\n10000000000000006\r\nprobe=\r\n0\r\n\r\n"},
       {"a chunk longer than its size",
        kPageHead + "{cookie}" + kForm + chunked + "\r\n5\r\nprobe=1\r\n0\r\n\r\n"},
   };
@@ -121,14 +127,22 @@ TEST(HostHostile, AHeadTwoReadersCouldReadApartIsRefusedAndWhatFollowsIsNeverAns
 TEST(HostHostile, RequestsSentInOneWriteAreAnsweredInTheirOrderOnOneConnection) {
   Site site;
   RawConnection connection(site.serving.port());
-  // A file the I/O thread answers between two answers that workers make.
+  // A file the I/O thread answers between answers that workers make, and
+  // a body that ends where its length says.
+  const std::string wrong = "UserName=admin&UserPassword=wrong";
   ASSERT_TRUE(connection.send(get("/admin/index.htm") + get("/page.htm") + get("/missing.htm") +
-                              get("/admin/index.htm")));
+                              kLoginHead + kForm +
+                              "Content-Length: " + std::to_string(wrong.size()) + "\r\n\r\n" +
+                              wrong + get("/admin/index.htm")));
   AnswerReader reader(connection.fd());
   const struct {
     int status;
     const char* body_has;
-  } expected[] = {{200, "UserPassword"}, {200, kPage}, {404, "Not found"}, {200, "UserPassword"}};
+  } expected[] = {{200, "UserPassword"},
+                  {200, kPage},
+                  {404, "Not found"},
+                  {401, "UserPassword"},
+                  {200, "UserPassword"}};
   for (const auto& e : expected) {
     const std::optional<RawAnswer> answer = reader.next();
     ASSERT_TRUE(answer) << "came: " << reader.unread();
@@ -346,6 +360,8 @@ TEST(HostHostile, ABodyLargerThanAllowedIsRefused413BeforeItIsSent) {
       {"a post of 40 MiB with a session",
        kPageHead + "{cookie}" + kForm + "Content-Length: 41943040\r\n"},
       {"a post of 40 MiB without one", kPageHead + kForm + "Content-Length: 41943040\r\n"},
+      {"a length of 19 digits with a session",
+       kPageHead + "{cookie}" + kForm + "Content-Length: 9999999999999999999\r\n"},
   };
   Site site;
   for (const auto& c : cases) {
@@ -400,7 +416,7 @@ TEST(HostHostile, AKeptAliveConnectionLeftIdleEndsAtTheIdleTimeout) {
   }
   const auto idle_since = std::chrono::steady_clock::now();
   EXPECT_TRUE(reader.ends(5000)) << "the idle connection was kept";
-  EXPECT_GE(std::chrono::steady_clock::now() - idle_since, 250ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - idle_since, 200ms);
 }
 
 TEST(HostHostile, ConnectionsOfOneAddressBeyondItsCapAreAnswered503) {

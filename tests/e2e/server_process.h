@@ -25,6 +25,7 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return child_ ? child_->pid() : -1; }
   httplib::Client client() const;
   // Logs in as `name` and returns the Cookie header value of the new session.
   std::string log_in(const std::string& name, const std::string& password) const;
