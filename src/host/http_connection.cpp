@@ -96,7 +96,9 @@ void Connection::start() {
 
 void Connection::stop(bool now) {
   stop_asked_ = true;
-  if (now || phase_ == Phase::kIdle) close();
+  // A head not yet whole is no request yet: a client that sends it slowly,
+  // or sends nothing, must not hold the stop up for the whole grace.
+  if (now || phase_ == Phase::kIdle || phase_ == Phase::kHead) close();
 }
 
 void Connection::next_request() {
@@ -217,8 +219,15 @@ void Connection::begin_body(Intake admission) {
       request_->version == 11 && text::iequals(request_->headers.get("Expect"), "100-continue");
   if (expects && buffer_.size() == 0) {
     static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-    return write_then({asio::buffer(kContinue)}, &Connection::parse);
+    return write_then({asio::buffer(kContinue)}, &Connection::after_continue);
   }
+  parse();
+}
+
+// The write of the 100 had a deadline of its own, which the body's replaces:
+// else a slow body would have the send time-out for its grace.
+void Connection::after_continue() {
+  set_deadline(body_started_ + shared_.limits.body_grace);
   parse();
 }
 
@@ -429,7 +438,9 @@ void Connection::write_then(std::vector<asio::const_buffer> buffers, void (Conne
 
 void Connection::answer_done() {
   if (request_) shared_.handler.answered(*request_, answer_.status);
-  if (!keep_alive_) return linger_close();
+  // A stop that came while the answer was made (its head promised to keep
+  // the connection) ends it now: idle, it would wait out the grace.
+  if (!keep_alive_ || stop_asked_) return linger_close();
   next_request();
 }
 

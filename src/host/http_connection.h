@@ -59,8 +59,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   ~Connection();
 
   void start();
-  // At a stop: ends the connection now when it waits for a request, else
-  // after the answer it is making. `now`: at once, whatever it does.
+  // At a stop: ends the connection now when it waits for a request or for
+  // the rest of a head, else after the answer it is making. `now`: at once,
+  // whatever it does.
   void stop(bool now);
   // From a worker's `Reply`, on the lane's thread.
   void send_answer(HttpAnswer answer);
@@ -79,6 +80,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void on_head();
   void admit(std::shared_ptr<const HttpRequest> request);
   void begin_body(Intake admission);
+  void after_continue();
   void on_body_done();
   void refuse(int status, const char* why);
 

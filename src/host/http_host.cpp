@@ -185,6 +185,9 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
   if (options_.log_requests) access_log_ = std::make_unique<AccessLog>(stderr);
   HttpServerLimits limits;
   limits.header_deadline = options_.header_deadline;
+  limits.idle_timeout = options_.idle_timeout;
+  limits.min_body_bytes_per_second = options_.min_body_bytes_per_second;
+  limits.body_grace = options_.body_grace;
   if (options_.worker_threads) limits.workers = options_.worker_threads;
   limits.io_threads = options_.io_threads;
   limits.connections_per_address = options_.connections_per_address;

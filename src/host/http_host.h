@@ -39,6 +39,7 @@
 
 #include "base/clock.h"
 #include "host/http_message.h"
+#include "host/http_server.h"
 #include "host/login.h"
 #include "host/object_context.h"
 #include "host/request_fields.h"
@@ -51,7 +52,6 @@
 namespace orvo::host {
 
 class AccessLog;
-class HttpServer;
 
 struct HttpHostOptions {
   std::filesystem::path site_root;  // served at "/"
@@ -68,6 +68,11 @@ struct HttpHostOptions {
   HttpsSettings https;           // when the session cookie is marked Secure
   // The request line and headers of a request must arrive within this.
   std::chrono::milliseconds header_deadline{std::chrono::seconds(60)};
+  // A kept-alive connection that starts no next request within this ends.
+  std::chrono::milliseconds idle_timeout = HttpServerLimits{}.idle_timeout;
+  // A body must come at this rate at least once its first `body_grace` is over (408 else).
+  size_t min_body_bytes_per_second = HttpServerLimits{}.min_body_bytes_per_second;
+  std::chrono::milliseconds body_grace = HttpServerLimits{}.body_grace;
   SitePages site;  // the site's own pages, served beside the administration page
   // Threads that make the answers other than static files; 0: the default.
   size_t worker_threads = 0;

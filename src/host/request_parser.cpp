@@ -34,6 +34,15 @@ int hex_digit(char c) {
   return -1;
 }
 
+// True when the request line ends in " HTTP/d.d" and CRLF.
+bool names_a_version(std::string_view head) {
+  const size_t end = head.find_first_of("\r\n");
+  if (end == std::string_view::npos || end < 9 || head.substr(end, 2) != "\r\n") return false;
+  const std::string_view v = head.substr(end - 9, 9);
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return v.substr(0, 6) == " HTTP/" && digit(v[6]) && v[7] == '.' && digit(v[8]);
+}
+
 // What the parser reports for a fault of ours: the library only passes the
 // code on.
 boost::beast::error_code ours() {
@@ -81,6 +90,10 @@ size_t RequestParser::take(std::string_view bytes, Fault& fault) {
   if (in_head && !scan_head(bytes.substr(0, used)) && fault_ == Fault::kNone)
     fault_ = Fault::kMalformed;
   if (ec == http::error::need_more) ec = {};
+  // The library refuses a version other than 1.x itself, with the code of a
+  // malformed one: a well-formed other version is "not supported" (505).
+  if (ec == http::error::bad_version && fault_ == Fault::kNone && names_a_version(bytes))
+    fault_ = Fault::kVersion;
   if (ec && fault_ == Fault::kNone)
     fault_ = ec == http::error::header_limit ? Fault::kHeadTooLarge : Fault::kMalformed;
   if (in_head && is_header_done() && fault_ == Fault::kNone && !head_is_sound())
@@ -119,12 +132,7 @@ bool RequestParser::scan_head(std::string_view bytes) {
 
 void RequestParser::on_request_impl(http::verb, boost::beast::string_view method,
                                     boost::beast::string_view target, int version,
-                                    boost::beast::error_code& ec) {
-  if (version != 10 && version != 11) {
-    fault_ = Fault::kVersion;
-    ec = ours();
-    return;
-  }
+                                    boost::beast::error_code&) {
   request_->method.assign(method.data(), method.size());
   request_->target.assign(target.data(), target.size());
   request_->version = version;

@@ -6,8 +6,8 @@
 // line end other than CRLF, more than one Content-Length or one that is not
 // only digits, Transfer-Encoding other than one "chunked", both of them,
 // Transfer-Encoding in an HTTP/1.0 request, no Host or two in HTTP/1.1, a
-// version other than 1.x, a target other than a path ("*" with OPTIONS
-// only, or an absolute address).
+// target other than a path ("*" with OPTIONS only, or an absolute address).
+// A well-formed version other than 1.0 and 1.1 is `kVersion`.
 #pragma once
 
 #include <boost/beast/http/basic_parser.hpp>

@@ -49,6 +49,11 @@ void ServerProcess::kill() {
   child_->wait();
 }
 
+int ServerProcess::stop(std::chrono::seconds grace) {
+  if (!child_) return -1;
+  return child_->stop(grace);
+}
+
 httplib::Client ServerProcess::client() const {
   httplib::Client c("127.0.0.1", port_);
   c.set_read_timeout(60, 0);

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,11 +25,15 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return child_ ? child_->pid() : -1; }
   httplib::Client client() const;
   // Logs in as `name` and returns the Cookie header value of the new session.
   std::string log_in(const std::string& name, const std::string& password) const;
   // Ends the process at once, as a crash would.
   void kill();
+  // Asks it to end (SIGTERM) and waits, with SIGKILL after `grace`: the exit
+  // status, 128 + the signal when it was killed.
+  int stop(std::chrono::seconds grace);
 
  private:
   std::filesystem::path log_;

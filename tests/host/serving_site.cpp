@@ -18,6 +18,14 @@ ServingSite::ServingSite(Configure configure, host::PageRunner runner)
 
 void ServingSite::add_articles(int count) const {
   store::Database db = served_.open_db();
+  testing::add_articles(db, count);
+}
+
+std::filesystem::path ServingSite::article_page(int i) const {
+  return testing::article_page(paths().site_root, i);
+}
+
+void add_articles(store::Database& db, int count) {
   db.execute(
       "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
       "PageSize, NewsTemplet, UpParentCategory) VALUES (1, '0', 'news', 'News', 'htm', 10, "
@@ -33,8 +41,8 @@ void ServingSite::add_articles(int count) const {
   });
 }
 
-std::filesystem::path ServingSite::article_page(int i) const {
-  return paths().site_root / "news" / "20240102" / ("a" + std::to_string(i) + ".htm");
+std::filesystem::path article_page(const std::filesystem::path& site_root, int i) {
+  return site_root / "news" / "20240102" / ("a" + std::to_string(i) + ".htm");
 }
 
 RawConnection::RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {

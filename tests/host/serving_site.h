@@ -34,14 +34,18 @@ class ServingSite {
   // Tells the host to stop without waiting.
   void begin_stop() { served_.begin_stop(); }
 
-  // Adds category 1 ("news", page size 10) with `count` articles, whose
-  // page files are `article_page(i)` for i in 1..count.
+  // See `add_articles` below.
   void add_articles(int count) const;
   std::filesystem::path article_page(int i) const;
 
  private:
   ServedInstance served_;
 };
+
+// Adds category 1 ("news", page size 10) with `count` articles, whose
+// page files are `article_page(site_root, i)` for i in 1..count.
+void add_articles(store::Database& db, int count);
+std::filesystem::path article_page(const std::filesystem::path& site_root, int i);
 
 // A TCP connection to 127.0.0.1:port, closed on destruction.
 class RawConnection {
