@@ -37,9 +37,9 @@ FileStamp stamp_of(const struct stat& st);
 struct CachedFile {
   FileStamp stamp;
   std::string bytes;
-  // The validators of the stamp, made once instead of at every answer;
-  // empty when not made.
-  std::string etag, last_modified;
+  // The validators of the stamp and the file's type, made once instead of
+  // at every answer; empty when not made.
+  std::string etag, last_modified, content_type;
 
   // `bytes` in `coding`, made on first demand; null when there is no such
   // form (see CompressedForms). Not counted in the cache's capacity: each

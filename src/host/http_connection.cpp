@@ -219,7 +219,8 @@ void Connection::begin_body(Intake admission) {
       request_->version == 11 && text::iequals(request_->headers.get("Expect"), "100-continue");
   if (expects && buffer_.size() == 0) {
     static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-    return write_then({asio::buffer(kContinue)}, &Connection::after_continue);
+    out_.assign({asio::buffer(kContinue)});
+    return write_then(&Connection::after_continue);
   }
   parse();
 }
@@ -281,9 +282,11 @@ void Connection::refuse(int status, const char* why) {
   send_answer(std::move(answer));
 }
 
-std::string Connection::head_of(const HttpAnswer& answer, bool with_body) {
+void Connection::write_head(const HttpAnswer& answer) {
   const int version = request_ && request_->version == 10 ? 10 : 11;
-  std::string head;
+  // Built in place: the buffer keeps its room from one answer to the next.
+  std::string& head = head_;
+  head.clear();
   head.reserve(256);
   head += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
   head += std::to_string(answer.status);
@@ -307,13 +310,11 @@ std::string Connection::head_of(const HttpAnswer& answer, bool with_body) {
     head += std::to_string(answer.body_size());
     head += "\r\n";
   }
-  (void)with_body;
   if (!keep_alive_)
     head += "Connection: close\r\n";
   else if (version == 10)
     head += "Connection: keep-alive\r\n";
   head += "\r\n";
-  return head;
 }
 
 void Connection::send_answer(HttpAnswer answer) {
@@ -333,7 +334,7 @@ void Connection::send_answer(HttpAnswer answer) {
     answer_.stream->abandon();
     answer_.stream.reset();
   }
-  head_ = head_of(answer_, send_body_);
+  write_head(answer_);
   phase_ = Phase::kWriting;
   piece_ = 0;
   piece_sent_ = 0;
@@ -352,11 +353,7 @@ void Connection::write_pieces() {
     else if (!p.text.empty())
       out_.push_back(asio::buffer(p.text));
   }
-  if (!out_.empty()) {
-    std::vector<asio::const_buffer> buffers = std::move(out_);
-    out_.clear();
-    return write_then(std::move(buffers), &Connection::write_pieces);
-  }
+  if (!out_.empty()) return write_then(&Connection::write_pieces);
   if (piece_ < body.size()) return send_file();
   if (answer_.stream) return pump_stream();
   answer_done();
@@ -408,12 +405,16 @@ void Connection::pump_stream() {
     chunk_ += *piece;
     if (chunked_) chunk_ += "\r\n";
   }
-  if (!chunk_.empty()) return write_then({asio::buffer(chunk_)}, &Connection::pump_stream);
+  if (!chunk_.empty()) {
+    out_.assign({asio::buffer(chunk_)});
+    return write_then(&Connection::pump_stream);
+  }
   if (ended) {
     answer_.stream.reset();
     if (!chunked_) return answer_done();
     static const std::string kLastChunk = "0\r\n\r\n";
-    return write_then({asio::buffer(kLastChunk)}, &Connection::answer_done);
+    out_.assign({asio::buffer(kLastChunk)});
+    return write_then(&Connection::answer_done);
   }
   // Waiting for the page, not for the client: no deadline meanwhile.
   set_deadline(Clock::time_point::max());
@@ -427,10 +428,22 @@ void Connection::pump_stream() {
   });
 }
 
-void Connection::write_then(std::vector<asio::const_buffer> buffers, void (Connection::*next)()) {
+namespace {
+
+// The connection's own list of buffers, lent to a write without a copy of it.
+struct BufferList {
+  const std::vector<asio::const_buffer>* buffers;
+  auto begin() const { return buffers->begin(); }
+  auto end() const { return buffers->end(); }
+};
+
+}  // namespace
+
+void Connection::write_then(void (Connection::*next)()) {
   set_deadline(Clock::now() + shared_.limits.send_timeout);
-  asio::async_write(socket_, buffers,
+  asio::async_write(socket_, BufferList{&out_},
                     [self = shared_from_this(), next](const error_code& ec, size_t) {
+                      self->out_.clear();
                       if (ec || self->phase_ == Phase::kClosed) return self->close();
                       ((*self).*next)();
                     });

@@ -84,11 +84,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void on_body_done();
   void refuse(int status, const char* why);
 
-  std::string head_of(const HttpAnswer& answer, bool with_body);
+  void write_head(const HttpAnswer& answer);
   void write_pieces();
   void send_file();
   void pump_stream();
-  void write_then(std::vector<boost::asio::const_buffer> buffers, void (Connection::*next)());
+  // Writes `out_`, then goes on with `next`.
+  void write_then(void (Connection::*next)());
   void answer_done();
 
   void set_deadline(Clock::time_point at);

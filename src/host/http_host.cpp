@@ -182,6 +182,7 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
   for (const std::string& proxy : options_.https.trusted_proxies)
     if (!is_ip_address(proxy))
       throw std::invalid_argument("the trusted proxy " + proxy + " is not an IP address");
+  for (const auto& [path, page] : options_.site.pages) site_pages_.emplace(path, &page);
   if (options_.log_requests) access_log_ = std::make_unique<AccessLog>(stderr);
   HttpServerLimits limits;
   limits.header_deadline = options_.header_deadline;
@@ -213,6 +214,16 @@ void HttpHost::stop() {
   // that the server waits for.
   stopping_ = true;
   server_->stop();
+}
+
+size_t HttpHost::FoldedHash::operator()(std::string_view s) const {
+  size_t h = 14695981039346656037u;
+  for (const char c : s) h = (h ^ static_cast<unsigned char>(text::lower(c))) * 1099511628211u;
+  return h;
+}
+
+bool HttpHost::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  return text::iequals(a, b);
 }
 
 Intake HttpHost::admit(std::shared_ptr<const HttpRequest> request) {
@@ -437,8 +448,9 @@ void HttpHost::serve_page(const HttpRequest& req, const Reply& reply, FieldList 
 }
 
 const SitePage* HttpHost::site_page(const std::string& path) const {
-  const auto found = options_.site.pages.find(text::to_lower(path));
-  return found == options_.site.pages.end() ? nullptr : &found->second;
+  // Asked at every request: found by the path as it came, without a copy.
+  const auto found = site_pages_.find(path);
+  return found == site_pages_.end() ? nullptr : found->second;
 }
 
 HttpAnswer HttpHost::serve_site_page(const SitePage& page, const HttpRequest& req, FieldList form) {

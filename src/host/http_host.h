@@ -36,6 +36,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/clock.h"
 #include "host/http_message.h"
@@ -154,6 +156,16 @@ class HttpHost final : private HttpHandler {
   store::EventLog& event_log_;
   SystemClock clock_;
   std::unique_ptr<AccessLog> access_log_;  // when requests are logged
+  // The site's pages by path, in any letter case.
+  struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  std::unordered_map<std::string, const SitePage*, FoldedHash, FoldedEqual> site_pages_;
   // Last: it ends before anything its requests use.
   std::unique_ptr<HttpServer> server_;
 };

@@ -112,7 +112,31 @@ void RequestParser::receive_body(uint64_t max_bytes, std::function<bool(std::str
   eager(true);
 }
 
+namespace {
+
+// A field line: no white space at its start (obs-fold) or before its colon.
+bool sound_field_line(std::string_view line) {
+  if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) return false;
+  const std::string_view name = line.substr(0, line.find(':'));
+  return name.find_first_of(" \t") == std::string_view::npos;
+}
+
+}  // namespace
+
 bool RequestParser::scan_head(std::string_view bytes) {
+  // Whole lines at a time, as the library hands them over; a line cut off
+  // goes byte by byte below, its state carried to the next call.
+  while (last_ == 0 || last_ == '\n') {
+    const size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) break;
+    if (end == 0 || bytes[end - 1] != '\r') return false;  // a lone LF
+    const std::string_view line = bytes.substr(0, end - 1);
+    if (line.find('\r') != std::string_view::npos) return false;  // a lone CR
+    if (!first_line_ && !sound_field_line(line)) return false;
+    first_line_ = false;
+    last_ = '\n';
+    bytes.remove_prefix(end + 1);
+  }
   for (const char c : bytes) {
     if ((c == '\n') != (last_ == '\r')) return false;  // a lone CR or LF
     if (c == '\n') {

@@ -38,7 +38,8 @@ FileFacts facts_of(const StaticFile& file, std::chrono::nanoseconds now) {
   if (now - file.stamp.mtime >= 1s)
     facts.last_modified =
         std::chrono::duration_cast<std::chrono::seconds>(file.stamp.mtime).count();
-  facts.type = content_type_of(file.path);
+  facts.type = file.contents && !file.contents->content_type.empty() ? file.contents->content_type
+                                                                     : content_type_of(file.path);
   facts.compressible = compressible_type(facts.type);
   // What was read: a file that changed while it was read is sent as read.
   facts.size = file.contents ? file.contents->bytes.size() : static_cast<uint64_t>(file.stamp.size);

@@ -214,6 +214,7 @@ std::optional<StaticFile> StaticSite::read(const Found& file) {
   auto contents = std::make_shared<CachedFile>();
   contents->stamp = stamp;
   contents->etag = etag_of(stamp);
+  contents->content_type = content_type_of(file.path);
   contents->last_modified =
       http_date(std::chrono::duration_cast<std::chrono::seconds>(stamp.mtime).count());
   contents->bytes.reserve(static_cast<size_t>(before.st_size));
