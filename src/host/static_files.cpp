@@ -164,6 +164,9 @@ std::optional<StaticSite::Found> StaticSite::locate(const std::vector<std::strin
 }
 
 std::optional<StaticFile> StaticSite::open(std::string_view url_path) {
+  // A path found before passed every check below when it was found.
+  const Snapshot& now = snapshot();
+  if (auto known = open_known(url_path, now)) return known;
   if (url_path.empty() || url_path.front() != '/') return std::nullopt;
   if (url_path.find('\\') != std::string_view::npos ||
       url_path.find('\0') != std::string_view::npos)
@@ -177,8 +180,6 @@ std::optional<StaticFile> StaticSite::open(std::string_view url_path) {
     if (!servable_name(segment)) return std::nullopt;
     segments.emplace_back(segment);
   }
-  const Snapshot& now = snapshot();
-  if (auto known = open_known(url_path, now)) return known;
   const auto file = locate(segments, now.never);
   if (!file) {
     resolved_.forget(url_path);
