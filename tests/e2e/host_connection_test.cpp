@@ -243,5 +243,34 @@ TEST(HostConnection, AStreamedPageIsSentUncompressedPieceByPiece) {
   EXPECT_EQ(css->get_header_value("Content-Encoding"), "gzip");
 }
 
+// The page writes into the host, never into the socket: a browser that
+// takes nothing of a long streamed page holds neither the run nor a worker.
+TEST(HostConnection, APageRunEndsWhileItsBrowserReadsNothing) {
+  constexpr int kPieces = 64;
+  const std::string piece(1 << 20, 'x');  // far beyond what the sockets buffer
+  std::promise<void> ended;
+  auto run_ended = ended.get_future();
+  ServingSite site({[](host::HttpHostOptions& o) { o.worker_threads = 1; }},
+                   [&](const host::ObjectContext& objects) {
+                     for (int i = 0; i < kPieces; ++i) {
+                       objects.response->write(piece);
+                       objects.response->flush();
+                     }
+                     ended.set_value();
+                   });
+  RawConnection silent(site.port());
+  const int small = 4096;
+  ::setsockopt(silent.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ASSERT_TRUE(
+      silent.send("GET /admin/news/NewsSave.asp HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                  "Sec-Fetch-Site: same-origin\r\n\r\n"));
+  EXPECT_EQ(run_ended.wait_for(10s), std::future_status::ready)
+      << "the run waited for a browser that reads nothing";
+  // The one worker is free again for the next request.
+  auto res = site.client().Get("/admin/index.htm");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+}
+
 }  // namespace
 }  // namespace orvo::testing
