@@ -1,0 +1,53 @@
+# The floors of src/ as src/README.md's table gives them, checked against
+# every include: a folder includes only folders on the floors below it.
+#   cmake -DSRC=<the src folder> -P check_layers.cmake
+# Fails, naming each file and include, on one that points up or sideways,
+# and on a folder of src/ that the table does not place.
+file(STRINGS "${SRC}/README.md" rows REGEX "^\\| [0-9]+ \\|")
+foreach(row IN LISTS rows)
+  string(REGEX MATCH "^\\| ([0-9]+) \\| ([^|]*)\\|" matched "${row}")
+  set(floor "${CMAKE_MATCH_1}")
+  string(REGEX MATCHALL "`[a-z_]+/`" folders "${CMAKE_MATCH_2}")
+  foreach(folder IN LISTS folders)
+    string(REGEX REPLACE "[`/]" "" name "${folder}")
+    set(floor_${name} ${floor})
+  endforeach()
+endforeach()
+
+set(faults 0)
+file(GLOB entries LIST_DIRECTORIES true "${SRC}/*")
+foreach(entry IN LISTS entries)
+  get_filename_component(name "${entry}" NAME)
+  if(IS_DIRECTORY "${entry}" AND NOT DEFINED floor_${name})
+    message("src/${name}/ stands on no floor of src/README.md")
+    math(EXPR faults "${faults} + 1")
+  endif()
+endforeach()
+
+file(GLOB_RECURSE files "${SRC}/*.h" "${SRC}/*.cpp")
+foreach(file IN LISTS files)
+  file(RELATIVE_PATH relative "${SRC}" "${file}")
+  string(REGEX MATCH "^[^/]+" own "${relative}")
+  if(NOT DEFINED floor_${own})
+    continue()  # a file of src/ itself, or a folder reported above
+  endif()
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX MATCH "\"([a-z_]+)/" matched "${line}")
+    set(other "${CMAKE_MATCH_1}")
+    if(other STREQUAL own)
+      continue()
+    endif()
+    if(NOT DEFINED floor_${other})
+      continue()  # not a folder of src/ (a library's header)
+    endif()
+    if(NOT floor_${other} LESS floor_${own})
+      message("src/${relative}: includes ${other}/ (floor ${floor_${other}}) from ${own}/ (floor ${floor_${own}})")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) against the floors of src/README.md")
+endif()

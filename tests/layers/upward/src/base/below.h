@@ -1,0 +1,2 @@
+// Points up: the check must name this include.
+#include "host/above.h"

@@ -1,0 +1,2 @@
+// Points down, as it may.
+#include "base/below.h"
