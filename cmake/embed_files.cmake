@@ -14,7 +14,7 @@ foreach(file IN LISTS FILES)
 endforeach()
 file(WRITE "${OUT}.tmp"
 "// Generated from src/console/templates by cmake/embed_files.cmake; do not edit.
-#include \"console/embedded_files.h\"
+#include \"console/frame/embedded_files.h\"
 
 namespace orvo::console {
 

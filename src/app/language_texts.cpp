@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "console/texts.h"
+#include "console/frame/texts.h"
 
 namespace orvo::app {
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/instance.h"
-#include "console/console.h"
+#include "console/frame/console.h"
 #include "engine/component.h"
 #include "host/http_host.h"
 #include "pages/sitemap_writer.h"

@@ -1,5 +1,5 @@
 // The article list's filters and paging, against a real database.
-#include "console/article_filter.h"
+#include "console/articles/article_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/category_tree.h"
+#include "console/frame/category_tree.h"
 
 #include <gtest/gtest.h>
 

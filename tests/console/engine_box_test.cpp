@@ -2,8 +2,8 @@
 // administration page writes; these tests read boxes that `succeed` wrote.
 #include <gtest/gtest.h>
 
-#include "console/editor_guard.h"
-#include "console/render.h"
+#include "console/articles/editor_guard.h"
+#include "console/frame/render.h"
 #include "front/lang.h"
 #include "support/site_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "console/event_marks.h"
+#include "console/frame/event_marks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/form_tokens.h"
+#include "console/frame/form_tokens.h"
 
 #include <gtest/gtest.h>
 

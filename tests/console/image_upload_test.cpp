@@ -1,4 +1,4 @@
-#include "console/image_upload.h"
+#include "console/articles/image_upload.h"
 
 #include <gtest/gtest.h>
 

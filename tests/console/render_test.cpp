@@ -1,11 +1,11 @@
 // Console templates write every value escaped, whatever kind it is and
 // wherever it lands.
-#include "console/render.h"
+#include "console/frame/render.h"
 
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "console/embedded_files.h"
+#include "console/frame/embedded_files.h"
 
 namespace orvo::console {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/settings_form.h"
+#include "console/settings/settings_form.h"
 
 #include <gtest/gtest.h>
 

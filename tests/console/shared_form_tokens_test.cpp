@@ -1,6 +1,6 @@
 // Form tokens in the database: a form shown by one server and sent to
 // another runs once.
-#include "console/shared_form_tokens.h"
+#include "console/frame/shared_form_tokens.h"
 
 #include <gtest/gtest.h>
 

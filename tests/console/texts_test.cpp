@@ -1,4 +1,4 @@
-#include "console/texts.h"
+#include "console/frame/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The checks of the topics page: a topic category's folder and extension,
 // and a topic as its form sends it to the administration page.
-#include "console/topic_form.h"
+#include "console/topics/topic_form.h"
 
 #include <gtest/gtest.h>
 
-#include "console/topic_categories.h"
+#include "console/topics/topic_categories.h"
 #include "support/site_fixture.h"
 
 namespace orvo::console {

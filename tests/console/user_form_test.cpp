@@ -1,4 +1,4 @@
-#include "console/user_form.h"
+#include "console/users/user_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,100 @@
+#include "console/articles/article_form.h"
+
+#include "base/text.h"
+
+namespace orvo::console {
+
+namespace {
+
+// A ticked box: any value but the ones the engine reads as no.
+bool ticked(const std::string& value) {
+  const std::string v = text::to_lower(text::trim(value));
+  return !(v.empty() || v == "0" || v == "false" || v == "no" || v == "off");
+}
+
+}  // namespace
+
+std::string rate_digits(std::string_view posted) {
+  std::string digits;
+  for (const char c : posted)
+    if (c >= '0' && c <= '9' && digits.find(c) == std::string::npos) digits += c;
+  return digits;
+}
+
+ArticleForm new_article_form(std::string chain, std::string category_name) {
+  ArticleForm f;
+  f.chain = std::move(chain);
+  f.category_name = std::move(category_name);
+  f.click = "0";
+  f.specialty = "0";
+  return f;
+}
+
+std::optional<ArticleForm> stored_article_form(store::Database& db, const std::string& news_id) {
+  store::Cursor c = db.query("SELECT * FROM News WHERE NewsID = ? LIMIT 1", {news_id});
+  if (c.eof()) return std::nullopt;
+  const auto field = [&](const char* name) { return c.field(name).text(); };
+  ArticleForm f;
+  f.modify = true;
+  f.news_id = field("NewsID");
+  f.file_name = field("FileName");
+  f.date_path = field("DatePath");
+  f.specialty = field("SpecialtyNewsID");
+  f.old_specialty = f.specialty;
+  f.chain = field("CategoryID");
+  f.title = field("Title");
+  f.title_color = field("TitleColor");
+  f.subtitle = field("sTitle");
+  f.subtitle_color = field("sTitleColor");
+  f.content = field("Content");
+  f.keywords = field("Keyword");
+  f.author = field("Author");
+  f.editor = field("Editer");
+  f.source = field("Source");
+  f.source_url = field("SourceUrl");
+  f.date = field("InputDate");
+  f.click = field("Click");
+  f.pic_path = field("PicPath");
+  f.pic_depict = field("PicDepict");
+  f.obj_url = field("ObjUrl");
+  f.rate = rate_digits(field("NewsRate"));
+  f.headline = field("TitleNews") == "True";
+  f.recommended = c.field("Recommend").truth();
+  f.approved = c.field("Auditing").truth();
+  return f;
+}
+
+ArticleForm posted_article_form(const host::Request& r) {
+  ArticleForm f;
+  f.modify = r.value("result") == "Modify";
+  f.news_id = r.value("NewsID");
+  f.file_name = r.value("FileName");
+  f.date_path = r.value("DatePath");
+  f.old_specialty = r.value("OldSpecialtyNewsID");
+  f.chain = r.value("CategoryID");
+  f.category_name = r.value("CategoryName");
+  f.title = r.value("Title");
+  f.title_color = r.value("TitleColor");
+  f.subtitle = r.value("sTitle");
+  f.subtitle_color = r.value("sTitleColor");
+  f.content = r.value("Content");
+  f.keywords = r.value("Keyword");
+  f.author = r.value("Author");
+  f.editor = r.value("Editer");
+  f.source = r.value("Source");
+  f.source_url = r.value("SourceUrl");
+  f.date = r.value("Date");
+  f.click = r.value("Click");
+  f.specialty = r.value("SpecialtyNewsID");
+  f.pic_path = r.value("PicPath");
+  f.pic_depict = r.value("PicDepict");
+  f.obj_url = r.value("ObjUrl");
+  f.rate = rate_digits(r.value("NewsRate"));
+  f.not_page = r.value("NotPage") == "Yes";
+  f.headline = !r.value("TitleNews").empty();
+  f.recommended = ticked(r.value("recommend"));
+  f.approved = ticked(r.value("Auditing"));
+  return f;
+}
+
+}  // namespace orvo::console

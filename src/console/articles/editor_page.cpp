@@ -1,0 +1,130 @@
+#include "console/articles/image_upload.h"
+#include "console/frame/links.h"
+#include "console/frame/pages.h"
+#include "front/permission.h"
+
+namespace orvo::console {
+
+namespace {
+
+View form_values(const ArticleForm& f) {
+  View v;
+  v.set("news_id", f.news_id)
+      .set("file_name", f.file_name)
+      .set("date_path", f.date_path)
+      .set("old_specialty", f.old_specialty)
+      .set("chain", f.chain)
+      .set("category_name", f.category_name)
+      .set("title", f.title)
+      .set("title_color", f.title_color)
+      .set("subtitle", f.subtitle)
+      .set("subtitle_color", f.subtitle_color)
+      .set("content", f.content)
+      .set("keywords", f.keywords)
+      .set("author", f.author)
+      .set("editor", f.editor)
+      .set("source", f.source)
+      .set("source_url", f.source_url)
+      .set("date", f.date)
+      .set("click", f.click)
+      .set("pic_path", f.pic_path)
+      .set("pic_depict", f.pic_depict)
+      .set("obj_url", f.obj_url)
+      .set("not_page", f.not_page)
+      .set("headline", f.headline)
+      .set("recommended", f.recommended)
+      .set("approved", f.approved);
+  return v;
+}
+
+View category_choices(const std::vector<CategoryNode>& tree, const std::string& chain) {
+  View items = View::list();
+  for (const CategoryNode& node : tree)
+    items.add(View()
+                  .set("chain", node.chain)
+                  .set("name", node.name)
+                  .set("indent", indent_of(node.depth))
+                  .set("selected", node.chain == chain));
+  return items;
+}
+
+View topic_choices(store::Database& db, const std::string& chosen) {
+  View items = View::list();
+  for (store::Cursor c = db.query(
+           "SELECT SpecialtyNewsID, Title FROM SpecialtyNews ORDER BY SpecialtyNewsID DESC");
+       !c.eof(); c.next()) {
+    const std::string id = c.field("SpecialtyNewsID").text();
+    items.add(
+        View().set("id", id).set("title", c.field("Title").text()).set("selected", id == chosen));
+  }
+  return items;
+}
+
+View placements(const Texts& texts, const std::string& rate) {
+  View items = View::list();
+  for (const char digit : {'1', '2', '3'})
+    items.add(View()
+                  .set("digit", std::string(1, digit))
+                  .set("label", texts(std::string("Placement") + digit))
+                  .set("checked", rate.find(digit) != std::string::npos));
+  return items;
+}
+
+// Why the approval box cannot be ticked; "" when it can. A change keeps the
+// article's approval (the list sets it), and only a holder of the approval
+// key adds an article approved.
+std::string approval_lock(const Frame& frame, const ArticleForm& form) {
+  if (form.modify) return frame.texts()("ApprovedHint");
+  const std::optional<ConsoleUser>& user = frame.user();
+  if (user && front::holds_permission(user->purview, user->system_set, "news|auditing")) return "";
+  return frame.texts()("ApprovalKeyHint");
+}
+
+}  // namespace
+
+host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm& form,
+                             std::string_view notice, std::string_view problem, int status) {
+  const Texts& t = frame.texts();
+  const std::vector<CategoryNode> tree = category_tree(frame.db());
+  std::string category_name = form.category_name;
+  if (const CategoryNode* node = find_chain(tree, form.chain)) category_name = node->name;
+  ArticleForm shown = form;
+  shown.category_name = category_name;
+  const std::string approval_hint = approval_lock(frame, form);
+  // A new article of a writer without the key is stored as not approved.
+  if (!form.modify && !approval_hint.empty()) shown.approved = false;
+  View view = frame.view(t(form.modify ? "ModifyArticleTitle" : "NewArticleTitle"));
+  view.set("notice", notice)
+      .set("problem", problem)
+      .set("modify", form.modify)
+      .set("approval_locked", !approval_hint.empty())
+      .set("approval_hint", approval_hint)
+      .set("result", form.modify ? "Modify" : "ADD")
+      .set("token", tokens.issue(frame.request().session_id))
+      .set("f", form_values(shown))
+      .set("categories", category_choices(tree, form.chain))
+      .set("topics", topic_choices(frame.db(), form.specialty))
+      .set("placements", placements(t, form.rate))
+      .set("upload_hint", t.format("UploadHint", {megabytes(frame.setup().upload_limit)}))
+      .set("save_label", t(form.modify ? "SaveChanges" : "Publish"))
+      .set("public_url", form.modify ? public_article_url(frame.db(), frame.site_url(), form.chain,
+                                                          form.date_path, form.file_name)
+                                     : "");
+  return frame.page("editor", view, status);
+}
+
+host::SiteAnswer editor_page(Frame& frame, FormTokens& tokens) {
+  const host::Request& r = frame.fields();
+  const std::string news_id = r.value("NewsID");
+  if (news_id.empty())
+    return editor_with(frame, tokens,
+                       new_article_form(r.value("CategoryID"), r.value("CategoryName")), "", "");
+  const std::optional<ArticleForm> stored = stored_article_form(frame.db(), news_id);
+  if (!stored)
+    return editor_with(frame, tokens, new_article_form("", ""), "",
+                       frame.texts().format("NoSuchArticle", {news_id}), 404);
+  const bool repeat = r.value("Sent") == "1";
+  return editor_with(frame, tokens, *stored, repeat ? frame.texts()("AlreadySent") : "", "");
+}
+
+}  // namespace orvo::console

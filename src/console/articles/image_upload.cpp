@@ -1,0 +1,64 @@
+#include "console/articles/image_upload.h"
+
+#include "base/text.h"
+#include "site/plain_name.h"
+#include "site/site_paths.h"
+#include "store/file_store.h"
+#include "store/password.h"
+
+namespace orvo::console {
+
+namespace {
+
+// The folder's levels, each a plain name; nullopt when one is not.
+std::optional<std::vector<std::string>> folder_levels(std::string_view setting) {
+  std::vector<std::string> levels = text::split(text::trim(setting), '/');
+  if (levels.size() == 1 && levels.front().empty()) return std::nullopt;
+  for (const std::string& level : levels)
+    if (!site::plain_name(level)) return std::nullopt;
+  return levels;
+}
+
+}  // namespace
+
+std::string megabytes(std::size_t bytes) {
+  return std::to_string((bytes + (1u << 20) - 1) >> 20);
+}
+
+std::optional<std::string> image_extension(std::string_view b) {
+  if (b.starts_with("\x89PNG\r\n\x1a\n")) return "png";
+  if (b.starts_with("\xFF\xD8\xFF")) return "jpg";
+  if (b.starts_with("GIF87a") || b.starts_with("GIF89a")) return "gif";
+  if (b.size() >= 12 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP") return "webp";
+  return std::nullopt;
+}
+
+StoredImage store_image(store::Database& db, const std::filesystem::path& site_root,
+                        std::string_view bytes, std::size_t limit, const LocalTime& now) {
+  using Problem = StoredImage::Problem;
+  if (bytes.empty()) return {Problem::kNoFile, ""};
+  if (bytes.size() > limit) return {Problem::kTooLarge, ""};
+  const auto ext = image_extension(bytes);
+  if (!ext) return {Problem::kNotImage, ""};
+  store::Cursor config = db.query("SELECT RemoteImageSavePath FROM Config LIMIT 1");
+  const auto levels = folder_levels(config.eof() ? "" : config.field("RemoteImageSavePath").text());
+  if (!levels) return {Problem::kNoFolder, ""};
+
+  const store::FileStore files;
+  std::filesystem::path folder = site_root;
+  std::string address;
+  for (const std::string& level : *levels) {
+    folder /= level;
+    address += level + "/";
+    // Two uploads may both find it missing: making an existing folder is no failure.
+    if (!files.folder_exists(folder)) files.create_folder(folder);
+  }
+  // A random part makes the name fresh: no upload can replace another file.
+  const std::string name = "up_" + site::date_path(now) + "_" + store::random_token(8) + "." + *ext;
+  files.save_bytes(folder / name, bytes);
+  // The editor links the image as soon as this answers.
+  files.sync();
+  return {Problem::kNone, address + name};
+}
+
+}  // namespace orvo::console

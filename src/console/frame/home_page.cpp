@@ -1,0 +1,65 @@
+#include "console/frame/category_tree.h"
+#include "console/frame/event_marks.h"
+#include "console/frame/links.h"
+#include "console/frame/pages.h"
+
+namespace orvo::console {
+
+namespace {
+
+constexpr int kLatest = 10;
+
+View latest_items(Frame& frame, const std::vector<CategoryNode>& tree) {
+  View items = View::list();
+  for (store::Cursor c = frame.db().query(
+           "SELECT NewsID, CategoryID, Title, InputDate, Auditing FROM News ORDER BY NewsID DESC "
+           "LIMIT ?",
+           {kLatest});
+       !c.eof(); c.next()) {
+    const std::string id = c.field("NewsID").text();
+    const CategoryNode* category = find_chain(tree, c.field("CategoryID").text());
+    const bool approved = c.field("Auditing").truth();
+    items.add(View()
+                  .set("news_id", id)
+                  .set("title", c.field("Title").text())
+                  .set("edit_url", article_editor_url(id))
+                  .set("category", category ? category->name : c.field("CategoryID").text())
+                  .set("date", c.field("InputDate").text())
+                  .set("approved", approved)
+                  .set("state", frame.texts()(approved ? "StateApproved" : "StatePending")));
+  }
+  return items;
+}
+
+}  // namespace
+
+View category_items(const std::vector<CategoryNode>& tree) {
+  View items = View::list();
+  for (const CategoryNode& node : tree)
+    items.add(View()
+                  .set("id", node.id)
+                  .set("chain", node.chain)
+                  .set("name", node.name)
+                  .set("depth", node.depth)
+                  .set("indent", indent_of(node.depth))
+                  .set("selected", false)
+                  .set("add_url", new_article_url(node.name, node.chain))
+                  .set("list_url", article_list_url(node.name, node.chain)));
+  return items;
+}
+
+host::SiteAnswer home_page(Frame& frame) {
+  const std::vector<CategoryNode> tree = category_tree(frame.db());
+  const long errors = new_event_lines(frame.db(), frame.setup().event_log, frame.user()->name);
+  View view = frame.view(frame.texts()("HomeTitle"));
+  view.set("categories", category_items(tree))
+      .set("has_categories", !tree.empty())
+      .set("first_chain", tree.empty() ? "" : tree.front().chain);
+  const View latest = latest_items(frame, tree);
+  view.set("has_latest", !std::get<View::Items>(latest.value()).empty()).set("latest", latest);
+  view.set("has_new_errors", errors > 0)
+      .set("new_errors_text", frame.texts().format("NewErrors", {std::to_string(errors)}));
+  return frame.page("home", view);
+}
+
+}  // namespace orvo::console

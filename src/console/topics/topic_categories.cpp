@@ -1,0 +1,113 @@
+#include "console/topics/topic_categories.h"
+
+#include "base/failure.h"
+#include "base/text.h"
+#include "console/frame/record_id.h"
+#include "site/plain_name.h"
+
+namespace orvo::console {
+
+namespace {
+
+TopicCategory category_of(const store::Cursor& c) {
+  return {c.field("SpecialtyID").text(), c.field("SpecialtyPath").text(),
+          c.field("FileExt").text()};
+}
+
+// The row a form changes, none for a new category (or an ID that names none).
+store::Value id_value(const std::string& id) {
+  return whole_id(id) ? store::Value(std::stoll(id)) : store::Value();
+}
+
+// Pages of a topic in another owner's folder could take the names of its
+// pages: a category's index, the console's own files.
+bool folder_taken(store::Database& db, const TopicCategory& form) {
+  if (text::iequals(form.path, "admin")) return true;
+  if (!db.query("SELECT 1 FROM SpecialtyCategory WHERE SpecialtyPath = ? AND SpecialtyID IS "
+                "DISTINCT FROM ?",
+                {form.path, id_value(form.id)})
+           .eof())
+    return true;
+  return !db.query(
+                "SELECT 1 FROM Category WHERE CategoryPath = ? AND "
+                "(CategoryParent = '0' OR CategoryParent IS NULL OR CategoryParent = '')",
+                {form.path})
+              .eof();
+}
+
+}  // namespace
+
+std::vector<TopicCategory> topic_categories(store::Database& db) {
+  std::vector<TopicCategory> all;
+  for (store::Cursor c = db.query("SELECT SpecialtyID, SpecialtyPath, FileExt FROM "
+                                  "SpecialtyCategory ORDER BY SpecialtyID");
+       !c.eof(); c.next())
+    all.push_back(category_of(c));
+  return all;
+}
+
+std::optional<TopicCategory> load_topic_category(store::Database& db, const std::string& id) {
+  if (!whole_id(id)) return std::nullopt;
+  store::Cursor c = db.query(
+      "SELECT SpecialtyID, SpecialtyPath, FileExt FROM SpecialtyCategory WHERE SpecialtyID = ?",
+      {std::stoll(id)});
+  if (c.eof()) return std::nullopt;
+  return category_of(c);
+}
+
+std::map<std::string, std::string> check_topic_category(store::Database& db,
+                                                        const TopicCategory& form) {
+  std::map<std::string, std::string> problems;
+  if (!form.id.empty() && !load_topic_category(db, form.id))
+    problems["SpecialtyID"] = "TopicCatGone";
+  if (!site::plain_name(form.path))
+    problems["SpecialtyPath"] = "CatFolderNotPlain";
+  else if (folder_taken(db, form))
+    problems["SpecialtyPath"] = "TopicFolderTaken";
+  if (!site::plain_name(form.ext)) problems["FileExt"] = "CatExtNotPlain";
+  return problems;
+}
+
+std::string save_topic_category(store::Database& db, const TopicCategory& form,
+                                const std::filesystem::path& site_root) {
+  std::string id = form.id;
+  db.transaction([&] {
+    if (id.empty()) {
+      id = db.query(
+                 "INSERT INTO SpecialtyCategory (SpecialtyPath, FileExt) VALUES (?, ?) "
+                 "RETURNING SpecialtyID",
+                 {form.path, form.ext})
+               .field(0)
+               .text();
+    } else if (db.execute("UPDATE SpecialtyCategory SET SpecialtyPath = ?, FileExt = ? WHERE "
+                          "SpecialtyID = ?",
+                          {form.path, form.ext, std::stoll(id)}) != 1) {
+      throw Failure(failure_number::kInvalidArgument, "the topic category " + id + " is gone");
+    }
+    // Made inside the transaction: a folder that cannot be made keeps nothing.
+    std::filesystem::create_directories(site_root / site::checked(form.path, "SpecialtyPath"));
+  });
+  return id;
+}
+
+long long topic_count(store::Database& db, const std::string& id) {
+  if (!whole_id(id)) return 0;
+  return db.query("SELECT COUNT(*) FROM SpecialtyNews WHERE SpecialtyID = ?", {std::stoll(id)})
+      .field(0)
+      .integer();
+}
+
+bool delete_topic_category(store::Database& db, const std::string& id) {
+  if (!whole_id(id)) return false;
+  bool deleted = false;
+  db.transaction([&] {
+    // Counted again under the write lock: a topic added since the page showed
+    // its count must not lose its folder.
+    if (topic_count(db, id) > 0) return;
+    deleted =
+        db.execute("DELETE FROM SpecialtyCategory WHERE SpecialtyID = ?", {std::stoll(id)}) == 1;
+  });
+  return deleted;
+}
+
+}  // namespace orvo::console
