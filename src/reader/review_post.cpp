@@ -6,6 +6,7 @@
 #include "reader/notice_page.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/reviews.h"
 
 namespace orvo::reader {
 
@@ -13,33 +14,12 @@ namespace {
 
 constexpr const char* kRefusedTitle = "Your review was not sent";
 
-struct Article {
-  std::string id, title, chain, date_path, file_name;
-};
+using Article = store::ReviewedArticle;
 
 std::optional<Article> approved_article(store::Database& db, const std::string& news_id) {
   const auto id = text::parse_integer(news_id);
   if (!id || *id < 1) return std::nullopt;
-  store::Cursor row = db.query(
-      "SELECT NewsID, Title, CategoryID, DatePath, FileName FROM News WHERE NewsID = ? AND "
-      "Auditing <> 0",
-      {*id});
-  if (row.eof()) return std::nullopt;
-  return Article{row.field(0).text(), row.field(1).text(), row.field(2).text(), row.field(3).text(),
-                 row.field(4).text()};
-}
-
-struct ReviewSettings {
-  long per_page = 1;
-  bool held = false;  // new reviews wait for approval in the console
-};
-
-ReviewSettings review_settings(store::Database& db) {
-  store::Cursor config = db.query("SELECT ReviewCount, ReviewAudit FROM Config LIMIT 1");
-  if (config.eof()) return {};
-  const long count = static_cast<long>(config.field("ReviewCount").integer());
-  // A page size below one would put every review on a page of its own number 1.
-  return {count < 1 ? 1 : count, config.field("ReviewAudit").truth()};
+  return store::approved_article(db, *id);
 }
 
 struct Stored {
@@ -52,26 +32,19 @@ struct Stored {
 Stored store_review(store::Database& db, const Article& a, const ReviewFields& f,
                     const std::string& address, const LocalTime& now) {
   const std::string since = general_date(seconds_later(now, -60));
-  const long recent = static_cast<long>(
-      db.query("SELECT count(*) FROM Review WHERE IP = ? AND InputDate > ?", {address, since})
-          .field(0)
-          .integer());
-  if (recent >= kReviewsPerMinute) return {.refused = true};
-  const ReviewSettings settings = review_settings(db);
+  if (store::reviews_from_address(db, address, since, kReviewsPerMinute) >= kReviewsPerMinute)
+    return {.refused = true};
+  const store::ReviewSettings settings = store::review_settings(db);
   Stored stored{.held = settings.held};
   // A held review gets its page number when it is approved.
-  if (!settings.held) {
-    const long shown = static_cast<long>(
-        db.query("SELECT count(*) FROM Review WHERE NewsID = ? AND Auditing <> 0", {a.id})
-            .field(0)
-            .integer());
-    stored.page = shown / settings.per_page + 1;
-  }
-  db.execute(
-      "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate, Auditing) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {a.id, stored.page, f.name, f.content, address, general_date(now),
-       store::Value::yes_no(!settings.held)});
+  if (!settings.held) stored.page = store::shown_reviews(db, a.id) / settings.per_page + 1;
+  store::insert_review(db, {.news_id = a.id,
+                            .page = stored.page,
+                            .name = f.name,
+                            .content = f.content,
+                            .address = address,
+                            .input_date = general_date(now),
+                            .approved = !settings.held});
   return stored;
 }
 
@@ -124,7 +97,7 @@ host::SiteAnswer add_review(ScriptRun& run) {
   front::Context& ctx = run.page_context();
   for (long n = 1; n <= page; ++n)
     pages::recreatereview(ctx, n, folder.path, folder.ext, article->date_path, article->file_name,
-                          article->title, article->id);
+                          article->title, std::to_string(article->id));
   host::SiteAnswer answer;
   answer.status = 303;
   answer.location =

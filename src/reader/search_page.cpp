@@ -10,6 +10,7 @@
 #include "reader/search_templet.h"
 #include "reader/search_terms.h"
 #include "site/addresses.h"
+#include "store/search.h"
 #include "store/search_index.h"
 
 namespace orvo::reader {
@@ -20,8 +21,7 @@ namespace {
 constexpr long kPageLinksAround = 5;
 
 std::string templet_of(store::Database& db) {
-  store::Cursor config = db.query("SELECT SearchTemplet FROM Config LIMIT 1");
-  const std::string templ = config.eof() ? "" : config.field(0).text();
+  const std::string templ = store::search_templet(db);
   return text::trim(templ).empty() ? kDefaultSearchTemplet : templ;
 }
 
