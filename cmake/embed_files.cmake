@@ -1,6 +1,11 @@
-# Writes OUT, a C++ source that defines orvo::console::embedded_files(): the
+# Writes OUT, a C++ source that defines orvo::<FLOOR>::embedded_files(): the
 # name and text of every file in FILES (a ";"-separated list), so the console
-# ships its templates inside the program instead of as files a reader could fetch.
+# and the public scripts ship their templates inside the program instead of as
+# files a reader could fetch. FLOOR is the folder of src/ whose
+# embedded_files.h it implements ("console" when not given).
+if(NOT DEFINED FLOOR)
+  set(FLOOR "console")
+endif()
 set(delimiter "orvo_embedded")
 set(body "")
 foreach(file IN LISTS FILES)
@@ -13,10 +18,10 @@ foreach(file IN LISTS FILES)
   string(APPEND body "      {\"${name}\", R\"${delimiter}(${content})${delimiter}\"},\n")
 endforeach()
 file(WRITE "${OUT}.tmp"
-"// Generated from src/console/templates by cmake/embed_files.cmake; do not edit.
-#include \"console/embedded_files.h\"
+"// Generated from src/${FLOOR}/templates by cmake/embed_files.cmake; do not edit.
+#include \"${FLOOR}/embedded_files.h\"
 
-namespace orvo::console {
+namespace orvo::${FLOOR} {
 
 const std::map<std::string_view, std::string_view>& embedded_files() {
   static const std::map<std::string_view, std::string_view> files = {
@@ -24,7 +29,7 @@ ${body}  };
   return files;
 }
 
-}  // namespace orvo::console
+}  // namespace orvo::${FLOOR}
 ")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUT}.tmp")

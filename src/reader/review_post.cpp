@@ -12,8 +12,6 @@ namespace orvo::reader {
 
 namespace {
 
-constexpr const char* kRefusedTitle = "Your review was not sent";
-
 using Article = store::ReviewedArticle;
 
 std::optional<Article> approved_article(store::Database& db, const std::string& news_id) {
@@ -50,23 +48,24 @@ Stored store_review(store::Database& db, const Article& a, const ReviewFields& f
 
 }  // namespace
 
-std::optional<std::string> review_fields_problem(const ReviewFields& f) {
-  if (text::trim(f.content).empty()) return "The review is empty.";
+std::optional<Message> review_fields_problem(const ReviewFields& f) {
+  if (text::trim(f.content).empty()) return Message{"ReviewEmpty", ""};
   if (utf8::length(f.name) > kLongestReviewName)
-    return "The name is longer than " + std::to_string(kLongestReviewName) + " characters.";
+    return Message{"NameTooLong", std::to_string(kLongestReviewName)};
   if (utf8::length(f.content) > kLongestReview)
-    return "The review is longer than " + std::to_string(kLongestReview) + " characters.";
+    return Message{"ReviewTooLong", std::to_string(kLongestReview)};
   return std::nullopt;
 }
 
 host::SiteAnswer add_review(ScriptRun& run) {
+  const Texts& t = run.texts();
+  const std::string refused_title = t("ReviewRefused");
   if (run.request().method != "POST")
-    return notice_page(405, kRefusedTitle, "Reviews are sent with the form of an article page.",
-                       "");
+    return notice_page(t, 405, refused_title, t("ReviewByForm"), "");
   const ReviewFields fields{run.fields().value("NewsID"), run.fields().value("ReviewName"),
                             run.fields().value("ReviewContent")};
   const std::optional<Article> article = approved_article(run.db(), fields.news_id);
-  if (!article) return notice_page(404, kRefusedTitle, "There is no such article.", "");
+  if (!article) return notice_page(t, 404, refused_title, t("NoSuchArticle"), "");
   // Every name of the page's path is checked before anything is stored.
   const site::CategoryFolder folder =
       site::category_folder(run.db(), site::split_chain(article->chain));
@@ -75,23 +74,19 @@ host::SiteAnswer add_review(ScriptRun& run) {
   const std::string article_page =
       article_folder + site::checked(article->file_name, "FileName") + "." + folder.ext;
   if (const auto problem = review_fields_problem(fields))
-    return notice_page(400, kRefusedTitle, *problem, article_page);
+    return notice_page(t, 400, refused_title, t(*problem), article_page);
 
   Stored stored;
   run.db().transaction(
       [&] { stored = store_review(run.db(), *article, fields, run.address(), run.clock().now()); });
   if (stored.refused) {
     host::SiteAnswer refused =
-        notice_page(429, kRefusedTitle,
-                    "More than " + std::to_string(kReviewsPerMinute) +
-                        " reviews a minute came from your address. Please wait a minute.",
-                    article_page);
+        notice_page(t, 429, refused_title,
+                    t(Message{"TooManyReviews", std::to_string(kReviewsPerMinute)}), article_page);
     refused.headers.emplace_back("Retry-After", "60");
     return refused;
   }
-  if (stored.held)
-    return notice_page(200, "Thank you for your review",
-                       "It will show on the site once it is approved.", article_page);
+  if (stored.held) return notice_page(t, 200, t("ReviewThanks"), t("ReviewHeld"), article_page);
   const long page = stored.page;
   // Every page shows the review total, so each is written again.
   front::Context& ctx = run.page_context();
