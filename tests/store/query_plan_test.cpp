@@ -17,6 +17,7 @@
 #include "store/database.h"
 #include "store/reviews.h"
 #include "store/search.h"
+#include "store/site_language.h"
 #include "support/site_fixture.h"
 #include "template/list_query.h"
 
@@ -286,8 +287,8 @@ TEST_F(QueryPlanTest, TheQueriesOfTheMainActionsUseAnIndexOrAKey) {
   EXPECT_EQ(faults(), "");
 }
 
-// What the public scripts read and write: the review form, the counters
-// and the search page's template.
+// What the public scripts read and write: the review form, the counters,
+// the search page's template and the site's language.
 TEST_F(QueryPlanTest, TheQueriesOfThePublicScriptsUseAnIndexOrAKey) {
   store::Database db = store::Database::open(paths.db);
   const long long id = std::stoll(newest("2,3", 3));
@@ -312,6 +313,7 @@ TEST_F(QueryPlanTest, TheQueriesOfThePublicScriptsUseAnIndexOrAKey) {
   EXPECT_TRUE(store::review_count(db, id).has_value());
   watch(db, "search");
   store::search_templet(db);
+  store::site_language(db);
   EXPECT_GT(statements.size(), 8u);
   EXPECT_EQ(faults(), "");
 }
