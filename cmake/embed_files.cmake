@@ -1,6 +1,15 @@
-# Writes OUT, a C++ source that defines orvo::console::embedded_files(): the
+# Writes OUT, a C++ source that defines orvo::<FLOOR>::embedded_files(): the
 # name and text of every file in FILES (a ";"-separated list), so the console
-# ships its templates inside the program instead of as files a reader could fetch.
+# and the public scripts ship their templates inside the program instead of as
+# files a reader could fetch. FLOOR is the folder of src/ whose templates
+# they are ("console" when not given), HEADER the header it implements
+# (FLOOR/embedded_files.h when not given).
+if(NOT DEFINED FLOOR)
+  set(FLOOR "console")
+endif()
+if(NOT DEFINED HEADER)
+  set(HEADER "${FLOOR}/embedded_files.h")
+endif()
 set(delimiter "orvo_embedded")
 set(body "")
 foreach(file IN LISTS FILES)
@@ -13,10 +22,10 @@ foreach(file IN LISTS FILES)
   string(APPEND body "      {\"${name}\", R\"${delimiter}(${content})${delimiter}\"},\n")
 endforeach()
 file(WRITE "${OUT}.tmp"
-"// Generated from src/console/templates by cmake/embed_files.cmake; do not edit.
-#include \"console/frame/embedded_files.h\"
+"// Generated from src/${FLOOR}/templates by cmake/embed_files.cmake; do not edit.
+#include \"${HEADER}\"
 
-namespace orvo::console {
+namespace orvo::${FLOOR} {
 
 const std::map<std::string_view, std::string_view>& embedded_files() {
   static const std::map<std::string_view, std::string_view> files = {
@@ -24,7 +33,7 @@ ${body}  };
   return files;
 }
 
-}  // namespace orvo::console
+}  // namespace orvo::${FLOOR}
 ")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUT}.tmp")

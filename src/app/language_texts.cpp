@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "console/frame/texts.h"
+#include "reader/texts.h"
 
 namespace orvo::app {
 
@@ -120,6 +121,11 @@ std::string language_file_xml(std::string_view code) {
   // The console's texts, under their own prefix.
   for (const console::BuiltinText& e : console::builtin_texts()) {
     const std::string key = std::string(console::kKeyPrefix) + e.name;
+    xml += "  <" + key + ">" + xml_escape(en ? e.en : e.zh) + "</" + key + ">\n";
+  }
+  // The public scripts' texts, under theirs.
+  for (const reader::BuiltinText& e : reader::builtin_texts()) {
+    const std::string key = std::string(reader::kKeyPrefix) + e.name;
     xml += "  <" + key + ">" + xml_escape(en ? e.en : e.zh) + "</" + key + ">\n";
   }
   xml += "</texts>\n</language>\n";

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "store/counts.h"
 
 namespace orvo::reader {
 
@@ -24,19 +25,6 @@ std::optional<long long> news_id_of(const ScriptRun& run) {
   return id;
 }
 
-bool clicks_once_a_minute(store::Database& db) {
-  store::Cursor config = db.query("SELECT ClickOnce FROM Config LIMIT 1");
-  return !config.eof() && config.field(0).truth();
-}
-
-// Readers see approved articles only: an unapproved one counts and shows as
-// one that does not exist.
-std::optional<long long> clicks(store::Database& db, long long id) {
-  store::Cursor row = db.query("SELECT Click FROM News WHERE NewsID = ? AND Auditing <> 0", {id});
-  if (row.eof()) return std::nullopt;
-  return row.field(0).integer();
-}
-
 }  // namespace
 
 host::SiteAnswer click_count(ScriptRun& run, RecentVisits& visits) {
@@ -44,32 +32,23 @@ host::SiteAnswer click_count(ScriptRun& run, RecentVisits& visits) {
   if (!id) return script_of(std::nullopt);
   store::Database& db = run.db();
   // Checked before a visit is remembered; the update checks it again.
-  if (!clicks(db, *id)) return script_of(std::nullopt);
+  if (!store::approved_clicks(db, *id)) return script_of(std::nullopt);
   // Only a GET counts: a HEAD or a "Show" asks what the count is.
   const bool count = run.request().method == "GET" && run.fields().value("action") != "Show" &&
-                     (!clicks_once_a_minute(db) ||
+                     (!store::clicks_once_a_minute(db) ||
                       visits.first_in_minute(run.address(), *id, RecentVisits::Clock::now()));
-  if (!count) return script_of(clicks(db, *id));
+  if (!count) return script_of(store::approved_clicks(db, *id));
   std::optional<long long> now;
   // One step that adds and reads back, so concurrent views each see their own count.
   db.transaction([&] {
-    if (db.execute("UPDATE News SET Click = coalesce(Click, 0) + 1 WHERE NewsID = ? AND "
-                   "Auditing <> 0",
-                   {*id}) > 0)
-      now = clicks(db, *id);
+    if (store::add_click(db, *id)) now = store::approved_clicks(db, *id);
   });
   return script_of(now);
 }
 
 host::SiteAnswer review_count(ScriptRun& run) {
   const auto id = news_id_of(run);
-  if (!id || run.db().query("SELECT 1 FROM News WHERE NewsID = ?", {*id}).eof())
-    return script_of(std::nullopt);
-  return script_of(run.db()
-                       .query("SELECT count(*) FROM Review WHERE NewsID = ? AND Auditing <> 0",
-                              {std::to_string(*id)})
-                       .field(0)
-                       .integer());
+  return script_of(id ? store::review_count(run.db(), *id) : std::nullopt);
 }
 
 }  // namespace orvo::reader

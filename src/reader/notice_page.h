@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "host/site_pages.h"
+#include "reader/texts.h"
 
 namespace orvo::reader {
 
 // `back` is an address of this site ("" for the site's home). Every text is
-// escaped for HTML.
-host::SiteAnswer notice_page(int status, std::string_view title, std::string_view why,
-                             std::string_view back);
+// escaped for HTML; the link's word is the site's own from `texts`.
+host::SiteAnswer notice_page(const Texts& texts, int status, std::string_view title,
+                             std::string_view why, std::string_view back);
 
 // The headers of every page and script that readers get: no sniffing of
 // the type, no framing by other sites.

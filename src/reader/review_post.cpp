@@ -6,40 +6,18 @@
 #include "reader/notice_page.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/reviews.h"
 
 namespace orvo::reader {
 
 namespace {
 
-constexpr const char* kRefusedTitle = "Your review was not sent";
-
-struct Article {
-  std::string id, title, chain, date_path, file_name;
-};
+using Article = store::ReviewedArticle;
 
 std::optional<Article> approved_article(store::Database& db, const std::string& news_id) {
   const auto id = text::parse_integer(news_id);
   if (!id || *id < 1) return std::nullopt;
-  store::Cursor row = db.query(
-      "SELECT NewsID, Title, CategoryID, DatePath, FileName FROM News WHERE NewsID = ? AND "
-      "Auditing <> 0",
-      {*id});
-  if (row.eof()) return std::nullopt;
-  return Article{row.field(0).text(), row.field(1).text(), row.field(2).text(), row.field(3).text(),
-                 row.field(4).text()};
-}
-
-struct ReviewSettings {
-  long per_page = 1;
-  bool held = false;  // new reviews wait for approval in the console
-};
-
-ReviewSettings review_settings(store::Database& db) {
-  store::Cursor config = db.query("SELECT ReviewCount, ReviewAudit FROM Config LIMIT 1");
-  if (config.eof()) return {};
-  const long count = static_cast<long>(config.field("ReviewCount").integer());
-  // A page size below one would put every review on a page of its own number 1.
-  return {count < 1 ? 1 : count, config.field("ReviewAudit").truth()};
+  return store::approved_article(db, *id);
 }
 
 struct Stored {
@@ -52,48 +30,42 @@ struct Stored {
 Stored store_review(store::Database& db, const Article& a, const ReviewFields& f,
                     const std::string& address, const LocalTime& now) {
   const std::string since = general_date(seconds_later(now, -60));
-  const long recent = static_cast<long>(
-      db.query("SELECT count(*) FROM Review WHERE IP = ? AND InputDate > ?", {address, since})
-          .field(0)
-          .integer());
-  if (recent >= kReviewsPerMinute) return {.refused = true};
-  const ReviewSettings settings = review_settings(db);
+  if (store::reviews_from_address(db, address, since, kReviewsPerMinute) >= kReviewsPerMinute)
+    return {.refused = true};
+  const store::ReviewSettings settings = store::review_settings(db);
   Stored stored{.held = settings.held};
   // A held review gets its page number when it is approved.
-  if (!settings.held) {
-    const long shown = static_cast<long>(
-        db.query("SELECT count(*) FROM Review WHERE NewsID = ? AND Auditing <> 0", {a.id})
-            .field(0)
-            .integer());
-    stored.page = shown / settings.per_page + 1;
-  }
-  db.execute(
-      "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate, Auditing) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {a.id, stored.page, f.name, f.content, address, general_date(now),
-       store::Value::yes_no(!settings.held)});
+  if (!settings.held) stored.page = store::shown_reviews(db, a.id) / settings.per_page + 1;
+  store::insert_review(db, {.news_id = a.id,
+                            .page = stored.page,
+                            .name = f.name,
+                            .content = f.content,
+                            .address = address,
+                            .input_date = general_date(now),
+                            .approved = !settings.held});
   return stored;
 }
 
 }  // namespace
 
-std::optional<std::string> review_fields_problem(const ReviewFields& f) {
-  if (text::trim(f.content).empty()) return "The review is empty.";
+std::optional<Message> review_fields_problem(const ReviewFields& f) {
+  if (text::trim(f.content).empty()) return Message{"ReviewEmpty", ""};
   if (utf8::length(f.name) > kLongestReviewName)
-    return "The name is longer than " + std::to_string(kLongestReviewName) + " characters.";
+    return Message{"NameTooLong", std::to_string(kLongestReviewName)};
   if (utf8::length(f.content) > kLongestReview)
-    return "The review is longer than " + std::to_string(kLongestReview) + " characters.";
+    return Message{"ReviewTooLong", std::to_string(kLongestReview)};
   return std::nullopt;
 }
 
 host::SiteAnswer add_review(ScriptRun& run) {
+  const Texts& t = run.texts();
+  const std::string refused_title = t("ReviewRefused");
   if (run.request().method != "POST")
-    return notice_page(405, kRefusedTitle, "Reviews are sent with the form of an article page.",
-                       "");
+    return notice_page(t, 405, refused_title, t("ReviewByForm"), "");
   const ReviewFields fields{run.fields().value("NewsID"), run.fields().value("ReviewName"),
                             run.fields().value("ReviewContent")};
   const std::optional<Article> article = approved_article(run.db(), fields.news_id);
-  if (!article) return notice_page(404, kRefusedTitle, "There is no such article.", "");
+  if (!article) return notice_page(t, 404, refused_title, t("NoSuchArticle"), "");
   // Every name of the page's path is checked before anything is stored.
   const site::CategoryFolder folder =
       site::category_folder(run.db(), site::split_chain(article->chain));
@@ -102,29 +74,25 @@ host::SiteAnswer add_review(ScriptRun& run) {
   const std::string article_page =
       article_folder + site::checked(article->file_name, "FileName") + "." + folder.ext;
   if (const auto problem = review_fields_problem(fields))
-    return notice_page(400, kRefusedTitle, *problem, article_page);
+    return notice_page(t, 400, refused_title, t(*problem), article_page);
 
   Stored stored;
   run.db().transaction(
       [&] { stored = store_review(run.db(), *article, fields, run.address(), run.clock().now()); });
   if (stored.refused) {
     host::SiteAnswer refused =
-        notice_page(429, kRefusedTitle,
-                    "More than " + std::to_string(kReviewsPerMinute) +
-                        " reviews a minute came from your address. Please wait a minute.",
-                    article_page);
+        notice_page(t, 429, refused_title,
+                    t(Message{"TooManyReviews", std::to_string(kReviewsPerMinute)}), article_page);
     refused.headers.emplace_back("Retry-After", "60");
     return refused;
   }
-  if (stored.held)
-    return notice_page(200, "Thank you for your review",
-                       "It will show on the site once it is approved.", article_page);
+  if (stored.held) return notice_page(t, 200, t("ReviewThanks"), t("ReviewHeld"), article_page);
   const long page = stored.page;
   // Every page shows the review total, so each is written again.
   front::Context& ctx = run.page_context();
   for (long n = 1; n <= page; ++n)
     pages::recreatereview(ctx, n, folder.path, folder.ext, article->date_path, article->file_name,
-                          article->title, article->id);
+                          article->title, std::to_string(article->id));
   host::SiteAnswer answer;
   answer.status = 303;
   answer.location =

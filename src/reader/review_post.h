@@ -15,6 +15,7 @@
 
 #include "host/site_pages.h"
 #include "reader/script_run.h"
+#include "reader/texts.h"
 
 namespace orvo::reader {
 
@@ -27,7 +28,7 @@ struct ReviewFields {
 };
 
 // Why the fields alone make the review unacceptable; nullopt when they do not.
-std::optional<std::string> review_fields_problem(const ReviewFields& fields);
+std::optional<Message> review_fields_problem(const ReviewFields& fields);
 
 host::SiteAnswer add_review(ScriptRun& run);
 

@@ -1,6 +1,8 @@
 #include "reader/script_run.h"
 
+#include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/site_language.h"
 
 namespace orvo::reader {
 
@@ -22,6 +24,16 @@ ScriptRun::ScriptRun(const ReaderSetup& setup, const host::SiteRequest& request)
 
 std::string ScriptRun::site_url() const {
   return site::site_root_url(fields().server_variable("SERVER_NAME"), kEnginePage);
+}
+
+const Texts& ScriptRun::texts() {
+  if (!texts_) {
+    const std::string stored = store::site_language(*db_);
+    // The code names a file, so only a plain name counts.
+    const std::string code = site::plain_name(stored) ? stored : "en";
+    texts_.emplace(setup_.site_root / "admin" / "language" / code, code);
+  }
+  return *texts_;
 }
 
 front::Context& ScriptRun::page_context() {

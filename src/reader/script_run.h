@@ -12,6 +12,7 @@
 #include "host/request_fields.h"
 #include "host/site_pages.h"
 #include "reader/reader.h"
+#include "reader/texts.h"
 #include "store/connection_pool.h"
 #include "store/database.h"
 #include "store/event_log.h"
@@ -34,6 +35,9 @@ class ScriptRun {
   // The site root address as the generated pages write it ("http://host/").
   std::string site_url() const;
 
+  // The site's texts in its language (texts.h). Made at the first call.
+  const Texts& texts();
+
   // A context for the page writers, as a run of the administration page
   // under this request's host name has it; their failures go to the event
   // log and to `page_errors`. Made at the first call.
@@ -50,6 +54,7 @@ class ScriptRun {
   host::MemorySession session_;
   host::MemoryResponse errors_;
   std::optional<front::Context> ctx_;
+  std::optional<Texts> texts_;
 };
 
 }  // namespace orvo::reader

@@ -7,9 +7,11 @@
 #include "base/text.h"
 #include "reader/excerpt.h"
 #include "reader/notice_page.h"
+#include "reader/render.h"
 #include "reader/search_templet.h"
 #include "reader/search_terms.h"
 #include "site/addresses.h"
+#include "store/search.h"
 #include "store/search_index.h"
 
 namespace orvo::reader {
@@ -19,10 +21,9 @@ namespace {
 // Page links shown on each side of the current page.
 constexpr long kPageLinksAround = 5;
 
-std::string templet_of(store::Database& db) {
-  store::Cursor config = db.query("SELECT SearchTemplet FROM Config LIMIT 1");
-  const std::string templ = config.eof() ? "" : config.field(0).text();
-  return text::trim(templ).empty() ? kDefaultSearchTemplet : templ;
+std::string templet_of(store::Database& db, const Texts& texts) {
+  const std::string templ = store::search_templet(db);
+  return text::trim(templ).empty() ? default_search_templet(texts) : templ;
 }
 
 long page_of(const ScriptRun& run) {
@@ -30,26 +31,29 @@ long page_of(const ScriptRun& run) {
   return page && *page > 1 ? static_cast<long>(std::min<long long>(*page, 1'000'000)) : 1;
 }
 
-std::string page_links(const std::string& keyword, long page, long total) {
+std::string page_links(const Texts& texts, const std::string& keyword, long page, long total) {
   const long last = (total + kResultsPerPage - 1) / kResultsPerPage;
   if (last <= 1) return "";
   const std::string query = "?keyword=" + text::encode_url_component(keyword) + "&page=";
-  const auto link = [&](long n, const std::string& label) {
-    return "<a href=\"" + text::escape_html(query + std::to_string(n)) + "\">" + label + "</a> ";
+  View links = View::list();
+  const auto link = [&](long n, std::string label) {
+    links.add(View()
+                  .set("href", query + std::to_string(n))
+                  .set("label", std::move(label))
+                  .set("current", n == page));
   };
-  std::string out;
-  if (page > 1) out += link(page - 1, "Previous");
+  if (page > 1) link(page - 1, texts("Previous"));
   for (long n = std::max(1L, page - kPageLinksAround); n <= std::min(last, page + kPageLinksAround);
        ++n)
-    out += n == page ? "<b>" + std::to_string(n) + "</b> " : link(n, std::to_string(n));
-  if (page < last) out += link(page + 1, "Next");
-  return out;
+    link(n, std::to_string(n));
+  if (page < last) link(page + 1, texts("Next"));
+  return render("page_links", View().set("links", std::move(links)));
 }
 
-std::string message_of(long total, long shown) {
-  if (total == 0) return "No article matches.";
-  if (shown == 0) return "There are no more results.";
-  return total == 1 ? "1 article matches." : std::to_string(total) + " articles match.";
+Message message_of(long total, long shown) {
+  if (total == 0) return {"NoMatch", ""};
+  if (shown == 0) return {"NoMoreResults", ""};
+  return total == 1 ? Message{"OneMatch", ""} : Message{"Matches", std::to_string(total)};
 }
 
 TagValues item_of(site::CategoryLookup& categories, const std::string& root_url,
@@ -87,7 +91,7 @@ host::SiteAnswer search_page(ScriptRun& run) {
                    {"pagelinks", ""}};
   std::vector<TagValues> items;
   if (search.problem) {
-    values["message"] = text::escape_html(*search.problem);
+    values["message"] = text::escape_html(run.texts()(*search.problem));
   } else {
     const store::SearchResult found = store::search_articles(
         run.db(), search.terms, (page - 1) * kResultsPerPage, kResultsPerPage);
@@ -96,11 +100,12 @@ host::SiteAnswer search_page(ScriptRun& run) {
     for (const store::SearchHit& hit : found.hits)
       items.push_back(item_of(categories, root_url, hit, search.terms));
     values["searchcount"] = std::to_string(found.total);
-    values["message"] = message_of(found.total, static_cast<long>(found.hits.size()));
-    values["pagelinks"] = page_links(keyword, page, found.total);
+    values["message"] = text::escape_html(
+        run.texts()(message_of(found.total, static_cast<long>(found.hits.size()))));
+    values["pagelinks"] = page_links(run.texts(), keyword, page, found.total);
   }
   host::SiteAnswer answer;
-  answer.body = fill_search_templet(templet_of(run.db()), values, items);
+  answer.body = fill_search_templet(templet_of(run.db(), run.texts()), values, items);
   add_reader_headers(answer);
   return answer;
 }

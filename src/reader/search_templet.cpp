@@ -1,6 +1,7 @@
 #include "reader/search_templet.h"
 
 #include "base/text.h"
+#include "reader/render.h"
 
 namespace orvo::reader {
 
@@ -32,16 +33,12 @@ std::string fill(std::string_view text, const TagValues& values) {
 
 }  // namespace
 
-const char* const kDefaultSearchTemplet =
-    "<html><head><meta charset=\"utf-8\">"
-    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-    "<title>Search: [qx:keyword]</title><link href=\"/site.css\" rel=\"stylesheet\"></head>\n"
-    "<body>\n<p><a href=\"/\">Home</a> > Search</p>\n<h1>Search</h1>\n"
-    "<form action=\"/search.asp\" method=\"get\"><input name=\"keyword\" value=\"[qx:keyword]\" "
-    "size=\"30\"> <button>Search</button></form>\n<p>[qx:message]</p>\n"
-    "<ul>[qx:loop]<li><a href=\"[qx:newspath]\">[qx:title]</a> "
-    "<small>[qx:year]-[qx:month]-[qx:day] | <a href=\"[qx:categorypath]\">[qx:categoryname]</a>"
-    "</small><br>[qx:snippet]</li>[/qx:loop]</ul>\n<p>[qx:pagelinks]</p>\n</body></html>";
+std::string default_search_templet(const Texts& texts) {
+  // The keyword tag goes into the title as it stands: it is filled in later.
+  return render(
+      "search_templet",
+      View().set("title", texts(Message{"SearchTitle", "[qx:keyword]"})).set("t", texts.view()));
+}
 
 std::string fill_search_templet(std::string_view templ, const TagValues& page,
                                 const std::vector<TagValues>& items) {

@@ -19,10 +19,13 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/texts.h"
+
 namespace orvo::reader {
 
-// The built-in look, that of the demo site.
-extern const char* const kDefaultSearchTemplet;
+// The built-in look, that of the demo site, in the words of `texts`
+// (templates/search_templet.mustache).
+std::string default_search_templet(const Texts& texts);
 
 // Tag name (lower case, without "[qx:" and "]") to the HTML that replaces it.
 using TagValues = std::map<std::string, std::string, std::less<>>;

@@ -25,11 +25,11 @@ SearchTerms search_terms(std::string_view query) {
   SearchTerms result;
   const std::string spaced = text::replace_all(query, kIdeographicSpace, " ");
   if (text::trim(spaced).empty()) {
-    result.problem = "Type a word to search for.";
+    result.problem = Message{"SearchEmpty", ""};
     return result;
   }
   if (utf8::length(spaced) > kLongestQuery) {
-    result.problem = "The search is longer than " + std::to_string(kLongestQuery) + " characters.";
+    result.problem = Message{"SearchTooLong", std::to_string(kLongestQuery)};
     return result;
   }
   std::string word;
@@ -47,9 +47,9 @@ SearchTerms search_terms(std::string_view query) {
   }
   take();
   if (result.terms.empty()) {
-    result.problem = "Type a word to search for.";
+    result.problem = Message{"SearchEmpty", ""};
   } else if (result.terms.size() > kMostTerms) {
-    result.problem = "The search has more than " + std::to_string(kMostTerms) + " words.";
+    result.problem = Message{"SearchTooManyWords", std::to_string(kMostTerms)};
     result.terms.clear();
   }
   return result;

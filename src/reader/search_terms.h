@@ -6,14 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/texts.h"
+
 namespace orvo::reader {
 
 inline constexpr size_t kLongestQuery = 100;  // characters
 inline constexpr size_t kMostTerms = 10;
 
 struct SearchTerms {
-  std::vector<std::string> terms;      // each to be found, as typed
-  std::optional<std::string> problem;  // why nothing is looked for
+  std::vector<std::string> terms;  // each to be found, as typed
+  std::optional<Message> problem;  // why nothing is looked for
 };
 
 // The words of `query`, split at blanks, control characters and at "|" (the separator of an

@@ -13,7 +13,11 @@
 #include "base/failure.h"
 #include "base/text.h"
 #include "engine/dispatch.h"
+#include "store/counts.h"
 #include "store/database.h"
+#include "store/reviews.h"
+#include "store/search.h"
+#include "store/site_language.h"
 #include "support/site_fixture.h"
 #include "template/list_query.h"
 
@@ -196,6 +200,14 @@ class QueryPlanTest : public ::testing::Test {
     EXPECT_EQ(r.log.entries(), std::vector<std::string>{}) << action;
   }
 
+  // Records what `db` issues from here on as statements of `action`.
+  void watch(store::Database& db, const std::string& action) {
+    db.observe([this, action](std::string_view sql, const Params& params) {
+      const std::string text(sql);
+      if (seen.insert(text).second) statements.push_back({text, params, action});
+    });
+  }
+
   std::string newest(const std::string& chain, int offset = 0) {
     store::Database db = store::Database::open(paths.db);
     return db
@@ -272,6 +284,37 @@ TEST_F(QueryPlanTest, TheQueriesOfTheMainActionsUseAnIndexOrAKey) {
   run("topic rewrite",
       {{"result", "Specialty"}, {"action", "rewrite"}, {"SpecialtyID", "1"}, {"DelID", "1"}});
   EXPECT_GT(statements.size(), 20u);
+  EXPECT_EQ(faults(), "");
+}
+
+// What the public scripts read and write: the review form, the counters,
+// the search page's template and the site's language.
+TEST_F(QueryPlanTest, TheQueriesOfThePublicScriptsUseAnIndexOrAKey) {
+  store::Database db = store::Database::open(paths.db);
+  const long long id = std::stoll(newest("2,3", 3));
+  watch(db, "review");
+  EXPECT_TRUE(store::approved_article(db, id).has_value());
+  store::review_settings(db);
+  EXPECT_EQ(store::reviews_from_address(db, "127.0.0.1", "2025-01-01 00:00:00", 5), 5);
+  store::shown_reviews(db, id);
+  db.transaction([&] {
+    store::insert_review(db, {.news_id = id,
+                              .page = 1,
+                              .name = "r",
+                              .content = "c",
+                              .address = "127.0.0.2",
+                              .input_date = "2026-12-20 10:00:00",
+                              .approved = true});
+  });
+  watch(db, "counters");
+  store::clicks_once_a_minute(db);
+  db.transaction([&] { EXPECT_TRUE(store::add_click(db, id)); });
+  EXPECT_TRUE(store::approved_clicks(db, id).has_value());
+  EXPECT_TRUE(store::review_count(db, id).has_value());
+  watch(db, "search");
+  store::search_templet(db);
+  store::site_language(db);
+  EXPECT_GT(statements.size(), 8u);
   EXPECT_EQ(faults(), "");
 }
 

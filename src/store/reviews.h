@@ -1,0 +1,48 @@
+// The statements of the public review form on the `Review` table and on the
+// settings that rule it: the article a review is for, the brake on one
+// address, the number of shown reviews, and the new row. Ids are NewsID
+// values; dates are the engine's stored date texts, compared as text.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "store/database.h"
+
+namespace orvo::store {
+
+// An approved article as a review form needs it.
+struct ReviewedArticle {
+  long long id = 0;
+  std::string title, chain, date_path, file_name;
+};
+
+// The approved article `news_id`; nullopt for none or one not approved.
+std::optional<ReviewedArticle> approved_article(Database& db, long long news_id);
+
+struct ReviewSettings {
+  long per_page = 1;  // at least 1
+  bool held = false;  // new reviews wait for approval in the console
+};
+
+// `Config.ReviewCount` and `Config.ReviewAudit`; the defaults when unset.
+ReviewSettings review_settings(Database& db);
+
+// How many reviews `address` sent after `since`, counted up to `at_most`
+// only: the brake asks whether the share is used up, never how far over.
+long reviews_from_address(Database& db, const std::string& address, const std::string& since,
+                          long at_most);
+
+// The approved reviews of `news_id`, those its review pages show.
+long shown_reviews(Database& db, long long news_id);
+
+struct NewReview {
+  long long news_id = 0;
+  long page = 0;  // 0 while it waits for approval
+  std::string name, content, address, input_date;
+  bool approved = false;
+};
+
+void insert_review(Database& db, const NewReview& review);
+
+}  // namespace orvo::store
