@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "store/login_brake.h"
+
 namespace orvo::host {
 
 namespace {
@@ -12,33 +14,20 @@ std::int64_t ms(milliseconds t) {
   return static_cast<std::int64_t>(t.count());
 }
 
+namespace brake = store::login_brake;
+
 // Takes the row's write lock where the engine locks rows, making the row first.
 BrakeRecord locked_record(store::Database& db, const std::string& address,
                           const std::string& user) {
-  db.execute(
-      "INSERT INTO LoginBrakeRecord (Address, UserName, Failures, InFlight, LastAttempt, NextTry) "
-      "VALUES (?, ?, 0, 0, 0, 0) ON CONFLICT (Address, UserName) DO NOTHING",
-      {address, user});
-  db.execute("UPDATE LoginBrakeRecord SET InFlight = InFlight WHERE Address = ? AND UserName = ?",
-             {address, user});
-  store::Cursor row = db.query(
-      "SELECT Failures, InFlight, LastAttempt, NextTry FROM LoginBrakeRecord WHERE Address = ? AND "
-      "UserName = ?",
-      {address, user});
-  return {static_cast<int>(row.field(0).integer()), static_cast<int>(row.field(1).integer()),
-          milliseconds(row.field(2).integer()), milliseconds(row.field(3).integer())};
+  const brake::Record r = brake::locked(db, address, user);
+  return {static_cast<int>(r.failures), static_cast<int>(r.in_flight), milliseconds(r.last_attempt),
+          milliseconds(r.next_try)};
 }
 
 void write_record(store::Database& db, const std::string& address, const std::string& user,
                   const BrakeRecord& r, milliseconds t) {
-  if (brake_forgotten(r, t)) {
-    db.execute("DELETE FROM LoginBrakeRecord WHERE Address = ? AND UserName = ?", {address, user});
-    return;
-  }
-  db.execute(
-      "UPDATE LoginBrakeRecord SET Failures = ?, InFlight = ?, LastAttempt = ?, NextTry = ? "
-      "WHERE Address = ? AND UserName = ?",
-      {r.failures, r.in_flight, ms(r.last_attempt), ms(r.next_try), address, user});
+  if (brake_forgotten(r, t)) return brake::drop(db, address, user);
+  brake::write(db, address, user, {r.failures, r.in_flight, ms(r.last_attempt), ms(r.next_try)});
 }
 
 // Runs `step` on both records of the attempt in one transaction that holds
@@ -74,8 +63,7 @@ Admission SharedLoginThrottle::begin_attempt(const std::string& address, const s
   // The records that would start afresh anyway need no row.
   pool_.with([&](store::Database& db) {
     const auto forget_before = std::chrono::duration_cast<milliseconds>(t - kBrakeForgetAfter);
-    db.execute("DELETE FROM LoginBrakeRecord WHERE LastAttempt < ? AND NextTry <= ?",
-               {ms(forget_before), ms(t)});
+    brake::drop_settled(db, ms(forget_before), ms(t));
   });
   return admission;
 }

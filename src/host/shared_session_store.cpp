@@ -4,12 +4,14 @@
 
 #include "base/packed_text.h"
 #include "store/password.h"
+#include "store/sessions.h"
 
 namespace orvo::host {
 
 namespace {
 
 constexpr std::int64_t kMinute = 60'000;
+namespace sessions = store::sessions;
 // A use younger than this is not written back.
 constexpr std::int64_t kUseWrittenAfter = 5'000;
 
@@ -47,12 +49,9 @@ std::string SharedSessionStore::create(SessionValues values, long timeout_minute
   std::string id = store::random_token(32);
   const std::int64_t t = now();
   pool_.with([&](store::Database& db) {
-    db.execute("DELETE FROM SharedSession WHERE LastUse < ? - TimeoutMinutes * ?", {t, kMinute});
-    db.execute(
-        "INSERT INTO SharedSession (IdDigest, UserName, SessionValues, TimeoutMinutes, LastUse) "
-        "VALUES (?, ?, ?, ?, ?)",
-        {store::secret_digest(id), user_of(values), packed(values),
-         static_cast<std::int64_t>(timeout_minutes), t});
+    sessions::drop_expired(db, t);
+    sessions::insert(db, store::secret_digest(id), user_of(values), packed(values),
+                     static_cast<std::int64_t>(timeout_minutes), t);
   });
   return id;
 }
@@ -61,50 +60,31 @@ std::optional<SessionValues> SharedSessionStore::find(const std::string& id) {
   const std::string digest = store::secret_digest(id);
   const std::int64_t t = now();
   return pool_.with([&](store::Database& db) -> std::optional<SessionValues> {
-    std::int64_t last_use = 0, timeout = 0;
-    SessionValues values;
-    {
-      // Closed before the writes below: a write from a connection that still
-      // reads would fail at once, instead of waiting, when another wrote since.
-      store::Cursor row = db.query(
-          "SELECT SessionValues, TimeoutMinutes, LastUse FROM SharedSession WHERE IdDigest = ?",
-          {digest});
-      if (row.eof()) return std::nullopt;
-      last_use = row.field("LastUse").integer();
-      timeout = row.field("TimeoutMinutes").integer();
-      values = unpacked(row.field("SessionValues").text());
-    }
-    if (t - last_use > timeout * kMinute) {
+    const std::optional<sessions::Row> row = sessions::find(db, digest);
+    if (!row) return std::nullopt;
+    if (t - row->last_use > row->timeout_minutes * kMinute) {
       // Only this timed-out row: another server may have used it just now.
-      db.execute("DELETE FROM SharedSession WHERE IdDigest = ? AND LastUse = ?",
-                 {digest, last_use});
+      sessions::drop_unused_since(db, digest, row->last_use);
       return std::nullopt;
     }
-    if (t - last_use >= kUseWrittenAfter)
-      db.execute("UPDATE SharedSession SET LastUse = ? WHERE IdDigest = ? AND LastUse < ?",
-                 {t, digest, t});
-    return values;
+    if (t - row->last_use >= kUseWrittenAfter) sessions::note_use(db, digest, t);
+    return unpacked(row->values);
   });
 }
 
 void SharedSessionStore::set_timeout(const std::string& id, long minutes) {
   pool_.with([&](store::Database& db) {
-    db.execute("UPDATE SharedSession SET TimeoutMinutes = ? WHERE IdDigest = ?",
-               {static_cast<std::int64_t>(minutes), store::secret_digest(id)});
+    sessions::set_timeout(db, store::secret_digest(id), static_cast<std::int64_t>(minutes));
   });
 }
 
 void SharedSessionStore::erase(const std::string& id) {
-  pool_.with([&](store::Database& db) {
-    db.execute("DELETE FROM SharedSession WHERE IdDigest = ?", {store::secret_digest(id)});
-  });
+  pool_.with([&](store::Database& db) { sessions::drop(db, store::secret_digest(id)); });
 }
 
 void SharedSessionStore::erase_user(const std::string& name, const std::string& except_id) {
-  pool_.with([&](store::Database& db) {
-    db.execute("DELETE FROM SharedSession WHERE UserName = ? AND IdDigest <> ?",
-               {name, store::secret_digest(except_id)});
-  });
+  pool_.with(
+      [&](store::Database& db) { sessions::drop_user(db, name, store::secret_digest(except_id)); });
 }
 
 void SharedSessionStore::set_value(const std::string& id, const std::string& name,
@@ -114,13 +94,11 @@ void SharedSessionStore::set_value(const std::string& id, const std::string& nam
     // Read and written in one transaction, so a value set at once on
     // another server is not lost.
     db.transaction([&] {
-      store::Cursor row =
-          db.query("SELECT SessionValues FROM SharedSession WHERE IdDigest = ?", {digest});
-      if (row.eof()) return;
-      SessionValues values = unpacked(row.field(0).text());
+      const std::optional<std::string> stored = sessions::values_of(db, digest);
+      if (!stored) return;
+      SessionValues values = unpacked(*stored);
       values[name] = value;
-      db.execute("UPDATE SharedSession SET SessionValues = ?, UserName = ? WHERE IdDigest = ?",
-                 {packed(values), user_of(values), digest});
+      sessions::set_values(db, digest, packed(values), user_of(values));
     });
   });
 }

@@ -26,8 +26,9 @@ ReviewSettings review_settings(Database& db) {
 long reviews_from_address(Database& db, const std::string& address, const std::string& since,
                           long at_most) {
   return static_cast<long>(
+      // PostgreSQL 15 wants a name for the subquery.
       db.query("SELECT count(*) FROM (SELECT 1 FROM Review WHERE IP = ? AND InputDate > ? "
-               "LIMIT ?)",
+               "LIMIT ?) AS recent",
                {address, since, static_cast<long long>(at_most)})
           .field(0)
           .integer());
