@@ -5,6 +5,7 @@
 #include "base/date_text.h"
 #include "base/failure.h"
 #include "base/text.h"
+#include "store/categories.h"
 
 namespace orvo::tmpl {
 
@@ -35,8 +36,7 @@ struct ChainFilter {
 
 // The full chain of one category, "" when it has no row.
 std::string full_chain(store::Database& db, const std::string& id, std::source_location where) {
-  store::Cursor c =
-      db.query("SELECT CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1", {id}, where);
+  store::Cursor c = store::categories::parent(db, id, where);
   if (c.eof()) return "";
   const std::string parent = c.field("CategoryParent", where).text();
   return parent == "0" ? id : parent + "," + id;
