@@ -152,8 +152,7 @@ bool add(front::Context& ctx) {
     // unique index right.
     db.transaction([&] {
       f.page_no = new_page_number(db, f.chain, f.page_size, f.highest_page);
-      // No row has the key 0: an empty result to add to, found by the key.
-      store::WritableResult row = db.open_writable("News", "NewsID = 0");
+      store::WritableResult row = store::articles::writable_new(db);
       row.add_new();
       set_common(row, f);
       row.set("CategoryID", f.chain);
@@ -214,8 +213,7 @@ bool modify(front::Context& ctx) {
     // that it is this write's: the pages then go in only while no later
     // write came.
     db.transaction([&] {
-      store::WritableResult row =
-          db.open_writable("News", "NewsID = ?", {ctx.request().value("NewsID")});
+      store::WritableResult row = store::articles::writable(db, ctx.request().value("NewsID"));
       const bool own = row.field("InputUser").text() == ctx.user_name;
       // Asked again for callers that skip `chkmodify`; a second ask writes nothing.
       front::chkpermission(ctx, own ? "news|modify" : "news|he|modify");

@@ -154,6 +154,14 @@ Cursor jobs_in(Database& db, const Value& chain, const std::optional<Period>& pe
                   with_period({chain}, period), where);
 }
 
+WritableResult writable_new(Database& db, Where where) {
+  return db.open_writable("News", "NewsID = 0", {}, "", where);
+}
+
+WritableResult writable(Database& db, const Value& id, Where where) {
+  return db.open_writable("News", "NewsID = ?", {id}, "", where);
+}
+
 int set_page_number(Database& db, const Value& id, const Value& page, Where where) {
   return db.execute("UPDATE News SET PageNo = ? WHERE NewsID = ?", {page, id}, where);
 }

@@ -91,6 +91,10 @@ Cursor jobs_in(Database& db, const Value& chain, const std::optional<Period>& pe
                Where where = Where::current());
 
 // --- changes
+// No rows, to add a new article to (no row has the key 0).
+WritableResult writable_new(Database& db, Where where = Where::current());
+// The article's row, for writing.
+WritableResult writable(Database& db, const Value& id, Where where = Where::current());
 int set_page_number(Database& db, const Value& id, const Value& page,
                     Where where = Where::current());
 int set_content(Database& db, const Value& id, const Value& content,

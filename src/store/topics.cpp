@@ -42,4 +42,8 @@ int remove(Database& db, const Value& id, Where where) {
   return db.execute("DELETE FROM SpecialtyNews WHERE SpecialtyNewsID = ?", {id}, where);
 }
 
+WritableResult writable(Database& db, const Value& id, Where where) {
+  return db.open_writable("SpecialtyNews", "SpecialtyNewsID = ?", {id}, "", where);
+}
+
 }  // namespace orvo::store::topics

@@ -30,5 +30,7 @@ Cursor exists(Database& db, const Value& id, Where where = Where::current());
 Cursor insert(Database& db, const Value& kind, const Value& content, const Value& file_name,
               const Value& title, const Value& input_date, Where where = Where::current());
 int remove(Database& db, const Value& id, Where where = Where::current());
+// The topic's row, for writing.
+WritableResult writable(Database& db, const Value& id, Where where = Where::current());
 
 }  // namespace orvo::store::topics

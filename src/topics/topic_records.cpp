@@ -45,8 +45,7 @@ std::string addspecialty(front::Context& ctx) {
 void modifyspecialty(front::Context& ctx) {
   front::guarded(ctx, "modifyspecialty", [&] {
     const host::Request& r = ctx.request();
-    store::WritableResult row = ctx.db().open_writable("SpecialtyNews", "SpecialtyNewsID = ?",
-                                                       {r.value("SpecialtyNewsID")});
+    store::WritableResult row = store::topics::writable(ctx.db(), r.value("SpecialtyNewsID"));
     row.set("Content", r.value("ReviewTemplet"));
     row.set("Title", r.value("Title"));
     row.update();
