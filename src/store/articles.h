@@ -37,7 +37,8 @@ Cursor job(Database& db, const Value& id, Where where = Where::current());
 // RowVersion
 Cursor row_version(Database& db, const Value& id, Where where = Where::current());
 
-// The columns of a regeneration job, in this order.
+// The columns of an article that its pages and review page show, and the
+// version of the row they are read from: a regeneration job, in this order.
 inline constexpr const char* kJobColumns =
     "NewsID, Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, "
     "RowVersion, Content";
