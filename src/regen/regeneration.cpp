@@ -18,12 +18,12 @@
 #include "regen/article_pool.h"
 #include "regen/article_work.h"
 #include "regen/shared_run.h"
-#include "regen/work_table.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
 #include "store/categories.h"
 #include "store/search_index.h"
+#include "store/work.h"
 #include "template/normalise.h"
 
 namespace orvo::regen {
@@ -180,7 +180,7 @@ class Run {
   void share_when_helped() {
     const host::DeploymentSettings* settings = ctx_.settings();
     if (!settings || settings->server_id.empty() || !(wants('1') || wants('5'))) return;
-    if (other_servers_active(ctx_.db(), settings->server_id, now_ms()))
+    if (store::work::other_servers_active(ctx_.db(), settings->server_id, store::work::now_ms()))
       shared_.emplace(ctx_, settings->server_id);
   }
 
