@@ -93,9 +93,9 @@ struct Channel {
   std::string title, link, description;
 };
 
-// Writes the feed of the articles that `where` selects (SQL after "FROM News").
-// `newest` reads the feed's articles, NewsID, Title, CategoryID, InputDate,
-// FileName, DatePath and Content, newest first, at most the count it is given.
+// Writes the feed of the articles `newest` reads (NewsID, Title, CategoryID,
+// InputDate, FileName, DatePath, Content, newest first, at most the count it
+// is given).
 void write_feed(front::Context& ctx, const std::filesystem::path& file, const Channel& channel,
                 const std::function<store::Cursor(long)>& newest) {
   pugi::xml_document doc;
