@@ -6,6 +6,8 @@
 #include "front/lang.h"
 #include "host/session_store.h"
 #include "store/search_index.h"
+#include "store/settings.h"
+#include "store/users.h"
 
 namespace orvo::engine {
 
@@ -81,16 +83,10 @@ void OrvoPronewssave::check_session() {
     if (ctx_.user_name.empty() || ctx_.password.empty()) refuse();
   };
   read_session();
-  if (ctx_.db()
-          .query("SELECT UserName FROM UserManage WHERE UserName = ? AND UserPassword = ? LIMIT 1",
-                 {ctx_.user_name, ctx_.password})
-          .eof())
-    refuse();
+  if (store::users::name(ctx_.db(), ctx_.user_name, ctx_.password).eof()) refuse();
 
   read_session();
-  store::Cursor user = ctx_.db().query(
-      "SELECT SystemSet, Purview FROM UserManage WHERE UserName = ? AND UserPassword = ? LIMIT 1",
-      {ctx_.user_name, ctx_.password});
+  store::Cursor user = store::users::rights(ctx_.db(), ctx_.user_name, ctx_.password);
   if (user.eof()) refuse();
   ctx_.permissions = user.field("SystemSet").text();
   ctx_.user_class = user.field("Purview").text();
@@ -102,7 +98,7 @@ void OrvoPronewssave::start_up() {
   ctx_.database = store::lend_or_open(ctx_.pools(), database_address());
 
   {
-    store::Cursor config = ctx_.db().query("SELECT STimeOut, Language FROM Config LIMIT 1");
+    store::Cursor config = store::settings::session_settings(ctx_.db());
     ctx_.session().set_timeout(
         host::effective_timeout_minutes(static_cast<long>(config.field("STimeOut").integer())));
     ctx_.language = config.field("Language").text();

@@ -4,6 +4,7 @@
 #include "front/error_handler.h"
 #include "site/addresses.h"
 #include "site/site_paths.h"
+#include "store/categories.h"
 
 namespace orvo::front {
 
@@ -46,8 +47,8 @@ std::string fileext(Context& ctx) {
   std::string ext;
   guarded(ctx, "fileext", [&] {
     ctx.category_chain = site::split_chain(ctx.request().value("CategoryID"));
-    store::Cursor row = ctx.db().query("SELECT FileExt FROM Category WHERE CategoryID = ? LIMIT 1",
-                                       {store::Value(ctx.category_chain.back())});
+    store::Cursor row =
+        store::categories::file_ext(ctx.db(), store::Value(ctx.category_chain.back()));
     ext = row.field("FileExt").text();
   });
   return ext;

@@ -17,6 +17,10 @@
 #include "pages/review_pages.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
+#include "store/categories.h"
+#include "store/settings.h"
+#include "store/users.h"
 #include "topics/topic_pages.h"
 
 namespace orvo::news {
@@ -33,10 +37,7 @@ struct Selected {
 };
 
 Selected read_selected(front::Context& ctx, const std::string& id) {
-  store::Cursor row = ctx.db().query(
-      "SELECT FileName, DatePath, CategoryID, PageNo, SpecialtyNewsID, InputUser FROM News "
-      "WHERE NewsID = ? LIMIT 1",
-      {id});
+  store::Cursor row = store::articles::selected(ctx.db(), id);
   return {id,
           row.field("FileName").text(),
           row.field("DatePath").text(),
@@ -49,10 +50,7 @@ Selected read_selected(front::Context& ctx, const std::string& id) {
 // The values an article page shows, for a moved article's new pages, and
 // the version of the row they are from.
 front::Context::Article stored_article(front::Context& ctx, const Selected& a) {
-  store::Cursor row = ctx.db().query(
-      "SELECT Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, "
-      "RowVersion, Content FROM News WHERE NewsID = ? LIMIT 1",
-      {a.id});
+  store::Cursor row = store::articles::stored(ctx.db(), a.id);
   front::Context::Article article = pages::article_of_row(row);
   article.news_id = Value(a.id).text();
   return article;
@@ -76,17 +74,14 @@ void refuse_unsafe_names(front::Context& ctx, bool moving) {
   bool plain = true;
   if (moving) {
     const std::string target = r.value("NewCategory");
-    store::Cursor t = ctx.db().query(
-        "SELECT CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1", {target});
+    store::Cursor t = store::categories::parent(ctx.db(), target);
     // A target without a row is reported where the move reads it.
     if (!t.eof())
       plain = site::plain_folder(
           ctx.db(), site::split_chain(site::category_chain(t.field(0).text(), target)));
   }
   for (int i = 1; plain && i <= r.count("DelID"); ++i) {
-    store::Cursor row =
-        ctx.db().query("SELECT FileName, DatePath, CategoryID FROM News WHERE NewsID = ? LIMIT 1",
-                       {r.item("DelID", i)});
+    store::Cursor row = store::articles::file_place(ctx.db(), r.item("DelID", i));
     if (row.eof()) continue;  // reported where the article is read
     plain = site::plain_name(row.field("FileName").text()) &&
             site::plain_name(row.field("DatePath").text()) &&
@@ -144,18 +139,14 @@ struct MoveTarget {
 };
 
 MoveTarget move_target(front::Context& ctx, const std::string& id) {
-  store::Cursor t = ctx.db().query(
-      "SELECT CategoryParent, NewsTemplet, PageSize, FileExt FROM Category WHERE CategoryID = ? "
-      "LIMIT 1",
-      {id});
+  store::Cursor t = store::categories::move_settings(ctx.db(), id);
   MoveTarget target;
   target.chain = site::category_chain(t.field("CategoryParent").text(), id);
   target.ids = site::split_chain(target.chain);
   target.folder = site::category_folder(ctx.db(), target.ids).path;
   target.templet = t.field("NewsTemplet").text();
   target.ext = t.field("FileExt").text();
-  target.review_templet =
-      ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
+  target.review_templet = store::settings::review_template(ctx.db()).field("ReviewTemplet").text();
   target.page_size = static_cast<long>(t.field("PageSize").integer());
   return target;
 }
@@ -190,9 +181,8 @@ Moved refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
       moved.selected.date_path = name->date_path;
       moved.selected.file_name = name->file_name;
     }
-    db.execute(
-        "UPDATE News SET PageNo = ?, CategoryID = ?, DatePath = ?, FileName = ? WHERE NewsID = ?",
-        {page, target.chain, moved.selected.date_path, moved.selected.file_name, a.id});
+    store::articles::refile(db, a.id, page, target.chain, moved.selected.date_path,
+                            moved.selected.file_name);
     moved.stored = stored_article(ctx, a);
   });
   return moved;
@@ -245,7 +235,7 @@ void del(front::Context& ctx) {
             check_key(ctx, a, "news|del", "news|he|del");
             const std::string its_folder =
                 site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
-            ctx.db().execute("DELETE FROM News WHERE NewsID = ?", {a.id});
+            store::articles::remove(ctx.db(), a.id);
             ctx.db().execute("DELETE FROM Review WHERE NewsID = ?", {Value(a.id).text()});
             add_distinct(page_numbers, a.page_no.text());
             if (is_topic(a.topic)) add_distinct(topics, a.topic.text());
@@ -277,9 +267,8 @@ void checkmove(front::Context& ctx) {
     if (target.empty()) refuse(front::lang(ctx, "NewsSave_News_CheckMove_NoSelect"));
     if (target == site::split_chain(ctx.request().value("CategoryID")).back())
       refuse(front::lang(ctx, "NewsSave_News_CheckMove_NoSameness"));
-    store::Cursor user = ctx.db().query(
-        "SELECT CategoryID FROM UserManage WHERE UserName = ? AND UserPassword = ? LIMIT 1",
-        {ctx.session().value("UserName"), ctx.session().value("UserPassword")});
+    store::Cursor user = store::users::categories(ctx.db(), ctx.session().value("UserName"),
+                                                  ctx.session().value("UserPassword"));
     const std::string allowed = user.field("CategoryID").text();
     if (ctx.user_class != "IUser") return;
     for (const std::string& id : text::split(allowed, ','))
@@ -323,8 +312,7 @@ void auditingnews(front::Context& ctx, const std::string& mode) {
       check_key(ctx, a, "news|auditing", "news|he|auditing");
       if (is_topic(a.topic)) add_distinct(topics, a.topic.text());
       if (mode == "Yes" || mode == "No")
-        ctx.db().execute("UPDATE News SET Auditing = ? WHERE NewsID = ?",
-                         {Value::yes_no(mode == "Yes"), a.id});
+        store::articles::set_auditing(ctx.db(), a.id, Value::yes_no(mode == "Yes"));
     }
     if (n > 0)
       for (const std::string& topic : topics) topics::createspecialty(ctx, topic);

@@ -11,6 +11,10 @@
 #include "remote/localise.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
+#include "store/categories.h"
+#include "store/settings.h"
+#include "store/topics.h"
 #include "template/normalise.h"
 
 namespace orvo::news {
@@ -99,11 +103,8 @@ void read_categories(front::Context& ctx, front::Context::NewsForm& f) {
   f.folder_path.clear();
   for (size_t i = 0; i < f.chain_ids.size(); ++i) {
     const bool own = i + 1 == f.chain_ids.size();
-    store::Cursor row = ctx.db().query(
-        own ? "SELECT NewsTemplet, PageSize, CategorySubPageTemplet, CategoryIndexTemplet, "
-              "CategoryPath, UpParentCategory FROM Category WHERE CategoryID = ? LIMIT 1"
-            : "SELECT CategoryPath FROM Category WHERE CategoryID = ? LIMIT 1",
-        {f.chain_ids[i]});
+    store::Cursor row = own ? store::categories::article_settings(ctx.db(), f.chain_ids[i])
+                            : store::categories::path(ctx.db(), f.chain_ids[i]);
     f.folder_path += site::checked(row.field("CategoryPath").text(), "CategoryPath") + "/";
     if (!ctx.files().folder_exists(root / f.folder_path))
       ctx.files().create_folder(root / f.folder_path);
@@ -144,8 +145,7 @@ void refuse_form(front::Context& ctx) {
 
 std::optional<long> last_page_number(store::Database& db, const std::string& chain) {
   // max(PageNo), read from the end of the chain's stretch of the index.
-  store::Cursor top = db.query(
-      "SELECT PageNo FROM News WHERE CategoryID = ? ORDER BY PageNo DESC LIMIT 1", {chain});
+  store::Cursor top = store::articles::last_page(db, chain);
   if (top.eof() || top.field(0).is_null()) return std::nullopt;
   return static_cast<long>(top.field(0).integer());
 }
@@ -154,10 +154,8 @@ long new_page_number(store::Database& db, const std::string& chain, long page_si
                      std::optional<long>& highest) {
   highest = last_page_number(db, chain);
   if (!highest) return 1;
-  const long on_last = static_cast<long>(
-      db.query("SELECT count(*) FROM News WHERE CategoryID = ? AND PageNo = ?", {chain, *highest})
-          .field(0)
-          .integer());
+  const long on_last =
+      static_cast<long>(store::articles::count_on_page(db, chain, *highest).field(0).integer());
   return on_last >= page_size ? *highest + 1 : *highest;
 }
 
@@ -182,10 +180,8 @@ bool getnewsform(front::Context& ctx) {
 bool localise_images(front::Context& ctx) {
   return front::guarded(ctx, "getnewsform", [&] {
     front::Context::NewsForm& f = ctx.news;
-    const std::string folder(text::trim(ctx.db()
-                                            .query("SELECT RemoteImageSavePath FROM Config LIMIT 1")
-                                            .field("RemoteImageSavePath")
-                                            .text()));
+    const std::string folder(text::trim(
+        store::settings::remote_image_folder(ctx.db()).field("RemoteImageSavePath").text()));
     if (folder.empty()) return;
     const std::string root_url = front::allpath(ctx);
     f.content = remote::convert2localaddr(
@@ -213,9 +209,7 @@ bool checknews(front::Context& ctx) {
     // the topic, as the refusal of the page would.
     const std::string topic(text::trim(r.value("SpecialtyNewsID")));
     if (!invalid && !topic.empty() && topic != "0" &&
-        ctx.db()
-            .query("SELECT 1 FROM SpecialtyNews WHERE SpecialtyNewsID = ? LIMIT 1", {topic})
-            .eof()) {
+        store::topics::exists(ctx.db(), topic).eof()) {
       front::succeed(ctx, "true", front::lang(ctx, "NewsSave_News_CreateSpecialtyWrong"), 1, "",
                      "");
       front::end_request();

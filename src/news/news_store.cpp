@@ -12,6 +12,7 @@
 #include "news/news_form.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
 
 namespace orvo::news {
 
@@ -78,10 +79,7 @@ LocalTime prepared_moment(front::Context& ctx, const front::Context::NewsForm& f
 }
 
 bool name_taken(store::Database& db, const std::string& chain, const LocalTime& t) {
-  return !db.query(
-                "SELECT 1 FROM News WHERE CategoryID = ? AND DatePath = ? AND FileName = ? LIMIT 1",
-                {chain, site::date_path(t), site::file_name(t)})
-              .eof();
+  return !store::articles::name_held(db, chain, site::date_path(t), site::file_name(t)).eof();
 }
 
 // Inserts the row under the second `t`; false when the unique index finds
@@ -121,12 +119,9 @@ void localise_stored(front::Context& ctx) {
         // The body's write counts as a new version of the row: the pages
         // then carry this one, or their own write would drop them.
         db.transaction([&] {
-          db.execute("UPDATE News SET Content = ? WHERE NewsID = ?",
-                     {f.content, ctx.article.news_id});
+          store::articles::set_content(db, ctx.article.news_id, f.content);
           ctx.article.row_version =
-              db.query("SELECT RowVersion FROM News WHERE NewsID = ?", {ctx.article.news_id})
-                  .field(0)
-                  .text();
+              store::articles::row_version(db, ctx.article.news_id).field(0).text();
         });
       }))
     f.content = ctx.article.body = stored;
@@ -157,8 +152,7 @@ bool add(front::Context& ctx) {
     // unique index right.
     db.transaction([&] {
       f.page_no = new_page_number(db, f.chain, f.page_size, f.highest_page);
-      // No row has the key 0: an empty result to add to, found by the key.
-      store::WritableResult row = db.open_writable("News", "NewsID = 0");
+      store::WritableResult row = store::articles::writable_new(db);
       row.add_new();
       set_common(row, f);
       row.set("CategoryID", f.chain);
@@ -198,9 +192,7 @@ bool add(front::Context& ctx) {
 
 bool chkmodify(front::Context& ctx) {
   return front::guarded(ctx, "modify", [&] {
-    store::Cursor row = ctx.db().query(
-        "SELECT InputUser, CategoryID, DatePath, FileName FROM News WHERE NewsID = ? LIMIT 1",
-        {ctx.request().value("NewsID")});
+    store::Cursor row = store::articles::owner_place(ctx.db(), ctx.request().value("NewsID"));
     const std::string owner = row.field("InputUser").text();
     front::chkpermission(ctx, owner == ctx.user_name ? "news|modify" : "news|he|modify");
     refuse_other_files(ctx, row.field("CategoryID").text(), row.field("DatePath").text(),
@@ -221,8 +213,7 @@ bool modify(front::Context& ctx) {
     // that it is this write's: the pages then go in only while no later
     // write came.
     db.transaction([&] {
-      store::WritableResult row =
-          db.open_writable("News", "NewsID = ?", {ctx.request().value("NewsID")});
+      store::WritableResult row = store::articles::writable(db, ctx.request().value("NewsID"));
       const bool own = row.field("InputUser").text() == ctx.user_name;
       // Asked again for callers that skip `chkmodify`; a second ask writes nothing.
       front::chkpermission(ctx, own ? "news|modify" : "news|he|modify");
@@ -234,9 +225,7 @@ bool modify(front::Context& ctx) {
       set_common(row, f);
       row.update();
       ctx.article.row_version =
-          db.query("SELECT RowVersion FROM News WHERE NewsID = ?", {row.field("NewsID")})
-              .field(0)
-              .text();
+          store::articles::row_version(db, row.field("NewsID")).field(0).text();
       f.page_no = static_cast<long>(row.field("PageNo").integer());
       ctx.article.news_id = row.field("NewsID").text();
     });

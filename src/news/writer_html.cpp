@@ -6,6 +6,7 @@
 #include "front/permission.h"
 #include "news/html_allow.h"
 #include "news/html_clean.h"
+#include "store/settings.h"
 
 namespace orvo::news {
 
@@ -14,7 +15,7 @@ bool holds_unfiltered(std::string_view user_class, std::string_view permissions)
 }
 
 std::vector<std::string> iframe_hosts(store::Database& db) {
-  store::Cursor config = db.query("SELECT IframeHosts FROM Config LIMIT 1");
+  store::Cursor config = store::settings::iframe_hosts(db);
   if (config.eof()) return {};
   return frame_hosts_of(config.field("IframeHosts").text());
 }

@@ -12,6 +12,8 @@
 #include "pages/date_tags.h"
 #include "site/addresses.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
+#include "store/settings.h"
 
 namespace orvo::pages {
 
@@ -23,7 +25,7 @@ constexpr long kMostCandidates = 500;
 constexpr long kDefaultRelatedCount = 5;
 
 std::string your_domain(front::Context& ctx) {
-  return ctx.db().query("SELECT YourDomain FROM Config LIMIT 1").field("YourDomain").text();
+  return store::settings::your_domain(ctx.db()).field("YourDomain").text();
 }
 
 // The count of the related list, found from the start of the page.
@@ -82,22 +84,10 @@ RelatedArticles related_articles(PageValues& values, const std::string& text,
   const long count = related_count(text);
   if (keywords.empty()) return related;
 
-  std::string sql =
-      "SELECT FileName, Title, DatePath, InputDate, CategoryID, sTitle FROM News WHERE Auditing <> "
-      "0";
-  store::Params params;
-  const std::string like(ctx.db().dialect().like());
-  for (const std::string& k : text::split(keywords, '|')) {
-    sql += " AND (Title " + like + " ? ESCAPE '\\' OR Keyword " + like + " ? ESCAPE '\\')";
-    params.push_back(Value(store::like_containing(k)));
-    params.push_back(Value(store::like_containing(k)));
-  }
   // Each item of the list may skip one row before it: more would only be
   // sent to be dropped, which on a server costs each row's transfer.
   const long wanted = count < kMostCandidates / 2 ? 2 * count : kMostCandidates;
-  sql += " ORDER BY InputDate DESC, NewsID DESC LIMIT " + std::to_string(wanted);
-
-  store::Cursor rows = ctx.db().query(sql, params);
+  store::Cursor rows = store::articles::related(ctx.db(), text::split(keywords, '|'), wanted);
   const std::string& root_url = values.root_url();
   site::CategoryLookup& categories = values.categories();
   for (long n = 0; n < count && !rows.eof(); ++n, rows.next()) {

@@ -2,15 +2,14 @@
 
 #include "base/text.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
 
 namespace orvo::pages {
 
 namespace {
 
 bool still_there(store::Database& db, const ArticlePlace& place) {
-  store::Cursor row = db.query(
-      "SELECT CategoryID, DatePath, FileName, RowVersion FROM News WHERE NewsID = ? LIMIT 1",
-      {place.news_id});
+  store::Cursor row = store::articles::place(db, place.news_id);
   if (row.eof() || row.field(1).text() != place.date_path || row.field(2).text() != place.file_name)
     return false;
   if (!place.row_version.empty() && row.field(3).text() != place.row_version) return false;

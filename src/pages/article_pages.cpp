@@ -12,6 +12,7 @@
 #include "pages/date_tags.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
 #include "template/normalise.h"
 
 namespace orvo::pages {
@@ -90,9 +91,7 @@ std::string article_id(PageValues& v, const std::string& file_name, const std::s
   if (const std::string& id = v.request_news_id(); !id.empty()) return id;
   front::Context& ctx = v.ctx();
   if (!ctx.article.news_id.empty()) return ctx.article.news_id;
-  store::Cursor row =
-      ctx.db().query("SELECT max(NewsID) AS NewsID FROM News WHERE FileName = ? AND Title = ?",
-                     {file_name, title});
+  store::Cursor row = store::articles::newest_id_by_name(ctx.db(), file_name, title);
   return row.field("NewsID").text();
 }
 
@@ -304,16 +303,14 @@ void reupdatepageno(front::Context& ctx, const std::string& category, long page_
       // The keys and numbers are read first: an update of PageNo moves the
       // row in the index that such a read may be walking.
       std::vector<std::pair<Value, Value>> rows;
-      for (store::Cursor c = db.query(
-               "SELECT NewsID, PageNo FROM News WHERE CategoryID = ? ORDER BY NewsID", {category});
-           !c.eof(); c.next())
+      for (store::Cursor c = store::articles::page_numbers(db, category); !c.eof(); c.next())
         rows.emplace_back(c.field(0), c.field(1));
       long page = 1, n = 0;
       for (const auto& [id, stored] : rows) {
         ++n;
         // A row that has its number already is left as it is.
         if (!stored.is_integer() || stored.integer() != page)
-          db.execute("UPDATE News SET PageNo = ? WHERE NewsID = ?", {Value(page), id});
+          store::articles::set_page_number(db, id, Value(page));
         if (page_size == 0) throw Failure(11, "Division by zero: PageSize of the category is 0");
         if (n % page_size == 0) ++page;
       }

@@ -8,6 +8,7 @@
 #include "pages/feeds.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
 #include "template/expand.h"
 
 namespace orvo::pages {
@@ -121,8 +122,7 @@ void recrcategoryindex(front::Context& ctx, const CategoryPage& p, const std::st
 void reupcategoryindex(front::Context& ctx, const CategoryTurn& t) {
   front::guarded(ctx, "reupcategoryindex", [&] {
     // max(PageNo), read from the end of the chain's stretch of the index.
-    store::Cursor top = ctx.db().query(
-        "SELECT PageNo FROM News WHERE CategoryID = ? ORDER BY PageNo DESC LIMIT 1", {t.chain});
+    store::Cursor top = store::articles::last_page(ctx.db(), t.chain);
     const long last =
         top.eof() || top.field(0).is_null() ? 1 : static_cast<long>(top.field(0).integer());
     const std::string types = ctx.request().value("reType");

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
@@ -17,6 +18,9 @@
 #include "site/addresses.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
+#include "store/categories.h"
+#include "store/settings.h"
 
 namespace orvo::pages {
 
@@ -24,9 +28,6 @@ namespace {
 
 // Characters of an article's text in its feed item.
 constexpr size_t kDescriptionLength = 300;
-
-constexpr const char* kArticleColumns =
-    "SELECT NewsID, Title, CategoryID, InputDate, FileName, DatePath, Content FROM News ";
 
 struct Folder {
   std::string path, ext;  // "news/sports/", "htm"
@@ -92,9 +93,11 @@ struct Channel {
   std::string title, link, description;
 };
 
-// Writes the feed of the articles that `where` selects (SQL after "FROM News").
+// Writes the feed of the articles `newest` reads (NewsID, Title, CategoryID,
+// InputDate, FileName, DatePath, Content, newest first, at most the count it
+// is given).
 void write_feed(front::Context& ctx, const std::filesystem::path& file, const Channel& channel,
-                const std::string& where, const store::Params& params) {
+                const std::function<store::Cursor(long)>& newest) {
   pugi::xml_document doc;
   pugi::xml_node rss = start_document(doc, "rss");
   rss.append_attribute("version") = "2.0";
@@ -106,12 +109,7 @@ void write_feed(front::Context& ctx, const std::filesystem::path& file, const Ch
   add_text(c, "generator", "OrvoPro");
   const std::string root_url = front::allpath(ctx);
   site::CategoryLookup categories(ctx.db());
-  store::Params with_count = params;
-  with_count.emplace_back(kFeedItems);
-  for (store::Cursor row = ctx.db().query(
-           std::string(kArticleColumns) + where + " ORDER BY InputDate DESC, NewsID DESC LIMIT ?",
-           with_count);
-       !row.eof(); row.next()) {
+  for (store::Cursor row = newest(kFeedItems); !row.eof(); row.next()) {
     const std::string chain = row.field("CategoryID").text();
     const auto page =
         article_page(categories, chain, row.field("DatePath").text(), row.field("FileName").text());
@@ -136,11 +134,10 @@ void write_feed(front::Context& ctx, const std::filesystem::path& file, const Ch
 
 void write_site_feed(front::Context& ctx) {
   front::guarded(ctx, "rssfeed", [&] {
-    const std::string domain =
-        ctx.db().query("SELECT YourDomain FROM Config LIMIT 1").field("YourDomain").text();
+    const std::string domain = store::settings::your_domain(ctx.db()).field("YourDomain").text();
     write_feed(ctx, front::site_root_folder(ctx) / "rss.xml",
                {domain, front::allpath(ctx), "The newest articles of " + domain},
-               "WHERE Auditing <> 0", {});
+               [&](long count) { return store::articles::newest_listed(ctx.db(), count); });
   });
 }
 
@@ -150,11 +147,11 @@ void write_category_feed(front::Context& ctx, const std::string& chain) {
     const std::string root_url = front::allpath(ctx);
     // The category's own articles and those of its sub-categories, whose
     // chains begin with its chain and ",".
-    write_feed(ctx, front::site_root_folder(ctx) / folder.path / "rss.xml",
-               {folder.name, root_url + folder.url + "Index." + folder.ext,
-                "The newest articles of " + folder.name},
-               "WHERE Auditing <> 0 AND (CategoryID = ? OR substr(CategoryID, 1, ?) = ?)",
-               {chain, static_cast<std::int64_t>(chain.size() + 1), chain + ","});
+    write_feed(
+        ctx, front::site_root_folder(ctx) / folder.path / "rss.xml",
+        {folder.name, root_url + folder.url + "Index." + folder.ext,
+         "The newest articles of " + folder.name},
+        [&](long count) { return store::articles::newest_listed_in(ctx.db(), chain, count); });
   });
 }
 
@@ -186,7 +183,7 @@ void write_sitemap_now(front::Context& ctx, const std::string& root_url) {
       ++count;
     };
     // The site index, when it lies below the site root.
-    store::Cursor index = ctx.db().query("SELECT IndexPath FROM IndexManage LIMIT 1");
+    store::Cursor index = store::settings::site_index_path(ctx.db());
     if (!index.eof()) {
       const std::filesystem::path file =
           std::filesystem::path(front::site_index_file(ctx, index.field(0).text()))
@@ -195,16 +192,11 @@ void write_sitemap_now(front::Context& ctx, const std::string& root_url) {
       if (!below.empty() && *below.begin() != "..") add(below.generic_string());
     }
     site::CategoryLookup categories(ctx.db());
-    for (store::Cursor c =
-             ctx.db().query("SELECT CategoryID, CategoryParent FROM Category ORDER BY CategoryID");
-         !c.eof(); c.next())
+    for (store::Cursor c = store::categories::all_parents(ctx.db()); !c.eof(); c.next())
       if (const auto page =
               category_page(categories, site::category_chain(c.field(1).text(), c.field(0).text())))
         add(*page);
-    for (store::Cursor row = ctx.db().query(
-             "SELECT CategoryID, DatePath, FileName FROM News WHERE Auditing <> 0 ORDER BY "
-             "InputDate DESC LIMIT ?",
-             {kMostSitemapAddresses});
+    for (store::Cursor row = store::articles::newest_listed_places(ctx.db(), kMostSitemapAddresses);
          !row.eof() && count < kMostSitemapAddresses; row.next())
       if (const auto page = article_page(categories, row.field(0).text(), row.field(1).text(),
                                          row.field(2).text()))

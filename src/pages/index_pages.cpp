@@ -10,6 +10,8 @@
 #include "pages/feeds.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/categories.h"
+#include "store/settings.h"
 #include "template/expand.h"
 
 namespace orvo::pages {
@@ -24,8 +26,7 @@ struct SiteIndex {
 // The IndexManage row; ends the request with the failure box when the
 // page's folder does not exist.
 SiteIndex site_index(front::Context& ctx) {
-  store::Cursor row =
-      ctx.db().query("SELECT IndexPath, IndexTemplet, AtUp FROM IndexManage LIMIT 1");
+  store::Cursor row = store::settings::site_index(ctx.db());
   SiteIndex index{front::site_index_file(ctx, row.field("IndexPath").text()),
                   row.field("IndexTemplet").text(), row.field("AtUp").truth()};
   const size_t slash = index.path.find_last_of("/\\");
@@ -47,10 +48,7 @@ void upparentcategory(front::Context& ctx) {
       list = chain[chain.size() - 2];
     if (list.empty()) return;
     for (const std::string& id : text::split(list, ',')) {
-      store::Cursor row = ctx.db().query(
-          "SELECT CategoryParent, FileExt, CategoryIndexTemplet FROM Category WHERE CategoryID = ? "
-          "LIMIT 1",
-          {id});
+      store::Cursor row = store::categories::index_settings(ctx.db(), id);
       const std::string own_chain = site::category_chain(row.field("CategoryParent").text(), id);
       const std::string folder = site::category_folder(ctx.db(), site::split_chain(own_chain)).path;
       const std::string bar = crnavigation(ctx, own_chain);

@@ -3,26 +3,27 @@
 #include "front/lang.h"
 #include "front/request_paths.h"
 #include "site/site_paths.h"
+#include "store/links.h"
+#include "store/settings.h"
 
 namespace orvo::pages {
 
 long PageValues::word_size() {
   if (!word_size_)
-    word_size_ = static_cast<long>(
-        ctx_.db().query("SELECT WordSize FROM Config LIMIT 1").field("WordSize").integer());
+    word_size_ =
+        static_cast<long>(store::settings::word_size(ctx_.db()).field("WordSize").integer());
   return *word_size_;
 }
 
 const std::string& PageValues::your_domain() {
   if (!your_domain_)
-    your_domain_ =
-        ctx_.db().query("SELECT YourDomain FROM Config LIMIT 1").field("YourDomain").text();
+    your_domain_ = store::settings::your_domain(ctx_.db()).field("YourDomain").text();
   return *your_domain_;
 }
 
 const PageValues::ReviewSettings& PageValues::review_settings() {
   if (!review_) {
-    store::Cursor config = ctx_.db().query("SELECT ReviewTemplet, ReviewCount FROM Config LIMIT 1");
+    store::Cursor config = store::settings::review_settings(ctx_.db());
     review_ = ReviewSettings{config.field("ReviewTemplet").text(),
                              static_cast<long>(config.field("ReviewCount").integer())};
   }
@@ -32,9 +33,7 @@ const PageValues::ReviewSettings& PageValues::review_settings() {
 const std::vector<std::pair<store::Value, store::Value>>& PageValues::link_names() {
   if (!link_names_) {
     std::vector<std::pair<store::Value, store::Value>> rows;
-    for (store::Cursor row =
-             ctx_.db().query("SELECT UrlName, UrlPath FROM UrlManage ORDER BY UrlID DESC");
-         !row.eof(); row.next())
+    for (store::Cursor row = store::links::linked_names(ctx_.db()); !row.eof(); row.next())
       rows.emplace_back(row.field("UrlName"), row.field("UrlPath"));
     link_names_ = std::move(rows);
   }
@@ -44,8 +43,7 @@ const std::vector<std::pair<store::Value, store::Value>>& PageValues::link_names
 const std::optional<std::pair<std::string, std::string>>& PageValues::source(
     const std::string& name) {
   if (const auto found = sources_.find(name); found != sources_.end()) return found->second;
-  store::Cursor row = ctx_.db().query(
-      "SELECT SourceName, SourceUrl FROM SourceManage WHERE SourceName = ? LIMIT 1", {name});
+  store::Cursor row = store::links::source(ctx_.db(), name);
   std::optional<std::pair<std::string, std::string>> source;
   if (!row.eof()) source.emplace(row.field("SourceName").text(), row.field("SourceUrl").text());
   return sources_.emplace(name, std::move(source)).first->second;

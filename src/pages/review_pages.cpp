@@ -10,6 +10,9 @@
 #include "pages/date_tags.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
+#include "store/review_pages_queries.h"
+#include "store/settings.h"
 #include "template/normalise.h"
 
 namespace orvo::pages {
@@ -53,8 +56,7 @@ struct ShownReviews {
 // The review writers keep a page for each number up to the highest one of
 // the shown reviews, and page 1 also when there are none.
 ShownReviews shown_reviews(store::Database& db, const std::string& news_id) {
-  store::Cursor row = db.query(
-      "SELECT count(*), max(PageNo) FROM Review WHERE NewsID = ? AND Auditing <> 0", {news_id});
+  store::Cursor row = store::review_pages_queries::shown_count(db, news_id);
   ShownReviews shown;
   shown.total = row.field(0).integer();
   if (!row.field(1).is_null()) shown.last_page = static_cast<long>(row.field(1).integer());
@@ -97,20 +99,15 @@ void createreview(front::Context& ctx, const std::string& file_name) {
         front::site_root_folder(ctx) / (a.folder_path + site::checked(a.date_path, "DatePath")) /
         ("qx-" + site::checked(file_name, "FileName") + "-1." + site::checked(ext, "FileExt"));
     const std::string templ =
-        ctx.db().query("SELECT ReviewTemplet FROM Config LIMIT 1").field("ReviewTemplet").text();
+        store::settings::review_template(ctx.db()).field("ReviewTemplet").text();
     const std::string title(text::trim(ctx.request().value("Title")));
     // The article just stored names its own row and version; otherwise the
     // row is looked up.
     const bool own = !a.news_id.empty();
-    const std::string id =
-        own ? a.news_id
-            : ctx.db()
-                  .query(
-                      "SELECT NewsID FROM News WHERE Title = ? AND FileName = ? ORDER BY NewsID "
-                      "DESC LIMIT 1",
-                      {title, file_name})
-                  .field("NewsID")
-                  .text();
+    const std::string id = own ? a.news_id
+                               : store::articles::newest_id_by_title(ctx.db(), title, file_name)
+                                     .field("NewsID")
+                                     .text();
     write_article_file(
         ctx, {id, a.folder_path, a.date_path, file_name, own ? a.row_version : ""}, file,
         site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")),
@@ -124,10 +121,8 @@ std::string recrreview(front::Context& ctx, const std::string& templ, const Revi
     if (templ.empty()) return;
     const Block loop = find_block(templ, "[QX:Loop", "[/QX:Loop]", true);
     const ShownReviews shown = shown_reviews(ctx.db(), p.news_id);
-    store::Cursor reviews = ctx.db().query(
-        "SELECT ReviewName, IP, ReviewContent, InputDate FROM Review WHERE PageNo = ? AND NewsID = "
-        "? AND Auditing <> 0 ORDER BY InputDate DESC",
-        {Value(p.page), p.news_id});
+    store::Cursor reviews =
+        store::review_pages_queries::page_reviews(ctx.db(), Value(p.page), p.news_id);
     std::string list;
     for (long n = 0; n < p.per_page && !reviews.eof(); ++n, reviews.next()) {
       const auto field = [&](const char* name) {

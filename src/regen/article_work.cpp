@@ -9,6 +9,8 @@
 #include "pages/review_pages.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
+#include "store/categories.h"
 #include "template/normalise.h"
 
 namespace orvo::regen {
@@ -49,7 +51,7 @@ std::string shown_in_script(const std::string& name) {
 }
 
 Turn read_turn(front::Context& ctx, const std::string& id) {
-  store::Cursor row = ctx.db().query("SELECT * FROM Category WHERE CategoryID = ? LIMIT 1", {id});
+  store::Cursor row = store::categories::whole_row(ctx.db(), id);
   Turn t;
   t.category.chain = site::category_chain(row.field("CategoryParent").text(), id);
   t.ids = site::split_chain(t.category.chain);
@@ -95,8 +97,7 @@ Job job_of_row(const store::Cursor& row, const Turn& t, long counter, long total
 
 std::optional<Job> job_of_id(front::Context& ctx, const Turn& t, std::int64_t news_id, long counter,
                              long total) {
-  const store::Cursor row = ctx.db().query(
-      std::string("SELECT ") + kArticleColumns + " FROM News WHERE NewsID = ?", {news_id});
+  const store::Cursor row = store::articles::job(ctx.db(), news_id);
   if (row.eof()) return std::nullopt;
   return job_of_row(row, t, counter, total);
 }

@@ -36,13 +36,7 @@ struct Job {
   long counter = 0, total = 0;
 };
 
-// The columns of an article that its pages and review page show, and the
-// version of the row they are read from.
-inline constexpr const char* kArticleColumns =
-    "NewsID, Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, "
-    "RowVersion, Content";
-
-// The article of the row as a job of the turn.
+// The article of the row (of store::articles::kJobColumns) as a job of the turn.
 Job job_of_row(const store::Cursor& row, const Turn& t, long counter, long total);
 // The article `news_id` as a job of the turn; nullopt when it is gone.
 std::optional<Job> job_of_id(front::Context& ctx, const Turn& t, std::int64_t news_id, long counter,

@@ -18,10 +18,12 @@
 #include "regen/article_pool.h"
 #include "regen/article_work.h"
 #include "regen/shared_run.h"
-#include "regen/work_table.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
+#include "store/categories.h"
 #include "store/search_index.h"
+#include "store/work.h"
 #include "template/normalise.h"
 
 namespace orvo::regen {
@@ -59,14 +61,9 @@ constexpr const char* kProgressBox[] = {
     "</table>",
 };
 
-// The period of the run as a condition on InputDate: whole dates, a bound
-// without a time of day covering its whole day.
-struct Period {
-  std::string condition;  // "" for no period
-  store::Params params;
-};
-
-Period period_of(const host::Request& r) {
+// The period of the run: whole dates, a bound without a time of day covering
+// its whole day; nullopt for no period.
+std::optional<store::articles::Period> period_of(const host::Request& r) {
   const std::string from = r.value("sTime"), to = r.value("eTime");
   if (from.empty() || to.empty()) return {};
   const auto start = parse_date_text(from), end = parse_date_text(to);
@@ -74,13 +71,7 @@ Period period_of(const host::Request& r) {
     throw Failure(failure_number::kTypeMismatch, "Type mismatch: the period " + from + " - " + to);
   LocalTime last = end->time;
   if (!end->has_time) last.hour = 23, last.minute = 59, last.second = 59;
-  return {" AND InputDate >= ? AND InputDate <= ?",
-          {general_date(start->time), general_date(last)}};
-}
-
-store::Params with(store::Params params, const Period& period) {
-  params.insert(params.end(), period.params.begin(), period.params.end());
-  return params;
+  return store::articles::Period{general_date(start->time), general_date(last)};
 }
 
 // The output of a run: the progress box and the script lines that move it.
@@ -107,11 +98,6 @@ class Progress {
   front::Context& ctx_;
   host::Response& out_;
 };
-
-// The order of a turn's articles, named so that a run shared between servers
-// and a run on one go the same way on either engine; it is the order of the
-// category's page index, so no sort is needed.
-constexpr const char* kWalkOrder = " ORDER BY PageNo, NewsID";
 
 // One run over the selected categories.
 class Run {
@@ -144,15 +130,10 @@ class Run {
   bool wants(char type) const { return types_.find(type) != std::string::npos; }
 
   long count_articles(const std::string& id) {
-    store::Cursor c =
-        ctx_.db().query("SELECT CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1", {id});
+    store::Cursor c = store::categories::parent(ctx_.db(), id);
     const std::string chain = site::category_chain(c.field("CategoryParent").text(), id);
     return static_cast<long>(
-        ctx_.db()
-            .query("SELECT count(*) FROM News WHERE CategoryID = ?" + period_.condition,
-                   with({chain}, period_))
-            .field(0)
-            .integer());
+        store::articles::count_in(ctx_.db(), chain, period_).field(0).integer());
   }
 
   void category(Turn t) {
@@ -187,9 +168,7 @@ class Run {
   // The other servers of the database help: see shared_run.h.
   void shared_articles(const Turn& t) {
     std::vector<std::int64_t> ids;
-    for (store::Cursor row = ctx_.db().query(
-             "SELECT NewsID FROM News WHERE CategoryID = ?" + period_.condition + kWalkOrder,
-             with({t.category.chain}, period_));
+    for (store::Cursor row = store::articles::ids_in(ctx_.db(), t.category.chain, period_);
          !row.eof(); row.next())
       ids.push_back(row.field(0).integer());
     shared_->articles(t, types_, ids, counter_, total_);
@@ -201,15 +180,12 @@ class Run {
   void share_when_helped() {
     const host::DeploymentSettings* settings = ctx_.settings();
     if (!settings || settings->server_id.empty() || !(wants('1') || wants('5'))) return;
-    if (other_servers_active(ctx_.db(), settings->server_id, now_ms()))
+    if (store::work::other_servers_active(ctx_.db(), settings->server_id, store::work::now_ms()))
       shared_.emplace(ctx_, settings->server_id);
   }
 
   void walk(const Turn& t) {
-    for (store::Cursor row =
-             ctx_.db().query(std::string("SELECT ") + kArticleColumns +
-                                 " FROM News WHERE CategoryID = ?" + period_.condition + kWalkOrder,
-                             with({t.category.chain}, period_));
+    for (store::Cursor row = store::articles::jobs_in(ctx_.db(), t.category.chain, period_);
          !row.eof(); row.next(), ++counter_) {
       // A stopping server ends the run here rather than after every page.
       if (pool_->stopping()) {
@@ -228,7 +204,7 @@ class Run {
   const host::Request& request_;
   Progress progress_;
   const std::string types_;
-  Period period_;
+  std::optional<store::articles::Period> period_;
   long counter_ = 0;
   long total_ = 0;
   std::optional<ArticlePool> pool_;
@@ -241,8 +217,7 @@ bool selected_folders_plain(front::Context& ctx) {
   const host::Request& r = ctx.request();
   for (int i = 1; i <= r.count("CategoryID"); ++i) {
     const std::string id = r.item("CategoryID", i);
-    store::Cursor c =
-        ctx.db().query("SELECT CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1", {id});
+    store::Cursor c = store::categories::parent(ctx.db(), id);
     // A category without a row is reported where the run reads it.
     if (!c.eof() && !site::plain_folder(
                         ctx.db(), site::split_chain(site::category_chain(c.field(0).text(), id))))

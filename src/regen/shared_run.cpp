@@ -6,8 +6,8 @@
 #include "base/packed_text.h"
 #include "front/error_handler.h"
 #include "regen/run_snapshot.h"
-#include "regen/work_table.h"
 #include "store/password.h"
+#include "store/work.h"
 
 namespace orvo::regen {
 
@@ -20,7 +20,7 @@ constexpr std::chrono::milliseconds kAskEvery{5};
 }  // namespace
 
 struct SharedRun::Entry {
-  Slice slice;
+  store::work::Slice slice;
   bool here = false;      // written by this server
   size_t last_piece = 0;  // the pool's count of pieces once this slice's are in
   Recording output;
@@ -31,22 +31,22 @@ SharedRun::SharedRun(front::Context& ctx, std::string server_id)
       server_id_(std::move(server_id)),
       run_id_(store::random_token(12)),
       pool_(ctx, ctx.jobs()),
-      last_beat_(now_ms()) {
-  open_run(ctx_.db(), run_id_, server_id_, snapshot_of(ctx_), last_beat_);
+      last_beat_(store::work::now_ms()) {
+  store::work::open_run(ctx_.db(), run_id_, server_id_, snapshot_of(ctx_), last_beat_);
 }
 
 SharedRun::~SharedRun() {
   try {
-    close_run(ctx_.db(), run_id_);
+    store::work::close_run(ctx_.db(), run_id_);
   } catch (...) {
     // Left for the helpers, which drop the rows of runs that stopped beating.
   }
 }
 
 void SharedRun::beat() {
-  const std::int64_t now = now_ms();
+  const std::int64_t now = store::work::now_ms();
   if (now - last_beat_ < kBeatEveryMs) return;
-  beat_run(ctx_.db(), run_id_, now);
+  store::work::beat_run(ctx_.db(), run_id_, now);
   last_beat_ = now;
 }
 
@@ -56,7 +56,7 @@ void SharedRun::articles(const Turn& t, const std::string& types,
   if (news_ids.empty()) return;
   // Made whole before any piece is queued: the pieces record into the entries.
   std::vector<Entry> entries;
-  std::vector<Slice> slices;
+  std::vector<store::work::Slice> slices;
   const size_t per_slice = static_cast<size_t>(
       std::max(1, ctx_.settings() ? ctx_.settings()->shared_slice_articles : 1));
   for (size_t at = 0; at < news_ids.size(); at += per_slice) {
@@ -72,7 +72,7 @@ void SharedRun::articles(const Turn& t, const std::string& types,
                total};
     slices.push_back(e.slice);
   }
-  post_slices(ctx_.db(), slices);
+  store::work::post_slices(ctx_.db(), slices);
   const int first = entries.front().slice.number;
   try {
     size_t next = 0;
@@ -83,7 +83,8 @@ void SharedRun::articles(const Turn& t, const std::string& types,
       // A slice is taken here only when the workers are about to run out,
       // so that the rest stay open for the other servers.
       if (open_left && pool_.waiting() < pool_.workers()) {
-        if (const auto n = take_next_own(ctx_.db(), run_id_, first, server_id_, now_ms()))
+        if (const auto n = store::work::take_next_own(ctx_.db(), run_id_, first, server_id_,
+                                                      store::work::now_ms()))
           run_here(entries[static_cast<size_t>(*n - first)], t, types);
         else
           open_left = false;
@@ -131,28 +132,29 @@ bool SharedRun::emit(Entry& e, const Turn& t, const std::string& types) {
     e.output.replay(ctx_.response(), ctx_.event_log());
     return true;
   }
-  const SliceState s = slice_state(ctx_.db(), run_id_, e.slice.number);
+  const store::work::SliceState s = store::work::slice_state(ctx_.db(), run_id_, e.slice.number);
   switch (s.kind) {
-    case SliceState::kDone:
-    case SliceState::kFailed: {
+    case store::work::SliceState::kDone:
+    case store::work::SliceState::kFailed: {
       const std::vector<std::string> parts = text::unpack(s.output);
       if (parts.size() != 2)
         throw Failure(failure_number::kInvalidArgument, "a slice's stored output is damaged");
       Recording::unpacked(parts[0]).replay(ctx_.response(), ctx_.event_log());
-      if (s.kind == SliceState::kFailed) throw Failure(failure_number::kUnexpected, parts[1]);
+      if (s.kind == store::work::SliceState::kFailed)
+        throw Failure(failure_number::kUnexpected, parts[1]);
       return true;
     }
-    case SliceState::kOpen:
-    case SliceState::kTaken: {
+    case store::work::SliceState::kOpen:
+    case store::work::SliceState::kTaken: {
       // Open, or its helper stopped renewing the lease (its server died):
       // written here. The check is repeated where it is taken, atomically.
-      const std::int64_t now = now_ms();
-      if ((s.kind == SliceState::kOpen || s.lease_until < now) &&
-          take_slice(ctx_.db(), run_id_, e.slice.number, server_id_, now))
+      const std::int64_t now = store::work::now_ms();
+      if ((s.kind == store::work::SliceState::kOpen || s.lease_until < now) &&
+          store::work::take_slice(ctx_.db(), run_id_, e.slice.number, server_id_, now))
         run_here(e, t, types);
       return false;
     }
-    case SliceState::kGone:
+    case store::work::SliceState::kGone:
       break;
   }
   throw Failure(failure_number::kUnexpected,

@@ -1,7 +1,7 @@
 // A regeneration run that the other servers of the database help with.
 //
 // The articles of each turn are cut into slices and posted to the work table
-// (see work_table.h). This server takes the lowest open slice again and again
+// (see store/work.h). This server takes the lowest open slice again and again
 // and writes its articles on its own threads; the other servers' helpers take
 // slices too and store their output. The output of every slice is replayed
 // here in slice order, so the page, the log and the files are those of a run

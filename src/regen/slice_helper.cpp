@@ -16,7 +16,7 @@ namespace {
 constexpr std::chrono::milliseconds kIdleFor{50};
 constexpr std::int64_t kBeatEveryMs = 1'000;
 // A lease is renewed when a third of it is gone, well before it runs out.
-constexpr std::int64_t kRenewAfterMs = kLeaseMs / 3;
+constexpr std::int64_t kRenewAfterMs = store::work::kLeaseMs / 3;
 // A failing table is asked again only after this.
 constexpr std::chrono::seconds kAfterFailure{2};
 constexpr std::int64_t kTidyEveryMs = 60'000;
@@ -64,8 +64,8 @@ SliceHelper::~SliceHelper() {
   runs_.clear();
   try {
     store::Lease db = connect();
-    give_back_slices(*db, setup_.server_id);
-    forget_server(*db, setup_.server_id);
+    store::work::give_back_slices(*db, setup_.server_id);
+    store::work::forget_server(*db, setup_.server_id);
   } catch (const std::exception& e) {
     // Its leases run out, and its beat grows old: the others carry on.
     if (setup_.event_log)
@@ -80,13 +80,13 @@ void SliceHelper::serve(std::stop_token stop) {
     std::chrono::milliseconds pause = kIdleFor;
     try {
       if (!db) db.emplace(connect());
-      const std::int64_t now = now_ms();
+      const std::int64_t now = store::work::now_ms();
       if (now - last_beat >= kBeatEveryMs) {
-        beat_server(**db, setup_.server_id, now);
+        store::work::beat_server(**db, setup_.server_id, now);
         last_beat = now;
       }
       if (now - last_tidy > kTidyEveryMs) {
-        drop_dead_runs(**db, now);
+        store::work::drop_dead_runs(**db, now);
         last_tidy = now;
       }
       // Straight on to the next slice while there is work.
@@ -103,10 +103,12 @@ void SliceHelper::serve(std::stop_token stop) {
 }
 
 bool SliceHelper::help_once(store::Database& db, std::stop_token stop) {
-  const std::optional<Slice> slice = take_foreign_slice(db, setup_.server_id, now_ms());
+  const std::optional<store::work::Slice> slice =
+      store::work::take_foreign_slice(db, setup_.server_id, store::work::now_ms());
   if (!slice) {
-    std::erase_if(runs_,
-                  [](const auto& run) { return now_ms() - run.second->last_use > kRunKeptMs; });
+    std::erase_if(runs_, [](const auto& run) {
+      return store::work::now_ms() - run.second->last_use > kRunKeptMs;
+    });
     return false;
   }
   RunHere& run = run_of(db, slice->run_id);
@@ -125,14 +127,15 @@ SliceHelper::RunHere& SliceHelper::run_of(store::Database& db, const std::string
     }
     found = runs_
                 .emplace(run_id, std::make_unique<RunHere>(
-                                     setup_, parse_snapshot(run_snapshot(db, run_id)), connect()))
+                                     setup_, parse_snapshot(store::work::run_snapshot(db, run_id)),
+                                     connect()))
                 .first;
   }
-  found->second->last_use = now_ms();
+  found->second->last_use = store::work::now_ms();
   return *found->second;
 }
 
-void SliceHelper::write_slice(store::Database& db, RunHere& run, const Slice& slice,
+void SliceHelper::write_slice(store::Database& db, RunHere& run, const store::work::Slice& slice,
                               std::stop_token stop) {
   Turn t = read_turn(run.ctx, slice.category_id);
   t.category.folder_path = slice.folder_path;
@@ -153,7 +156,7 @@ void SliceHelper::write_slice(store::Database& db, RunHere& run, const Slice& sl
           &output);
     }
     const size_t last = pool.submitted();
-    std::int64_t renewed = now_ms();
+    std::int64_t renewed = store::work::now_ms();
     while (pool.replayed() < last) {
       if (stop.stop_requested()) {
         // The slice goes back, open, when the helper goes.
@@ -161,9 +164,9 @@ void SliceHelper::write_slice(store::Database& db, RunHere& run, const Slice& sl
         return;
       }
       pool.replay_next();
-      if (now_ms() - renewed > kRenewAfterMs) {
-        renewed = now_ms();
-        renew_leases(db, slice.run_id, setup_.server_id, renewed);
+      if (store::work::now_ms() - renewed > kRenewAfterMs) {
+        renewed = store::work::now_ms();
+        store::work::renew_leases(db, slice.run_id, setup_.server_id, renewed);
       }
     }
   } catch (const std::exception& e) {
@@ -172,7 +175,8 @@ void SliceHelper::write_slice(store::Database& db, RunHere& run, const Slice& sl
     failure = e.what();
   }
   // A helper that lost the slice (its lease ran out) drops its output.
-  if (settle_slice(db, slice, setup_.server_id, failed, text::pack({output.packed(), failure})))
+  if (store::work::settle_slice(db, slice, setup_.server_id, failed,
+                                text::pack({output.packed(), failure})))
     ++slices_written_;
 }
 

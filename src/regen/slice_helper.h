@@ -21,10 +21,10 @@
 
 #include "base/clock.h"
 #include "host/object_context.h"
-#include "regen/work_table.h"
 #include "store/connection_pool.h"
 #include "store/database.h"
 #include "store/event_log.h"
+#include "store/work.h"
 
 namespace orvo::regen {
 
@@ -57,7 +57,8 @@ class SliceHelper {
   store::Lease connect() const;
   void serve(std::stop_token stop);
   bool help_once(store::Database& db, std::stop_token stop);
-  void write_slice(store::Database& db, RunHere& run, const Slice& slice, std::stop_token stop);
+  void write_slice(store::Database& db, RunHere& run, const store::work::Slice& slice,
+                   std::stop_token stop);
   RunHere& run_of(store::Database& db, const std::string& run_id);
 
   const HelperSetup setup_;

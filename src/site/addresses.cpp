@@ -1,14 +1,13 @@
 #include "site/addresses.h"
 
 #include "base/text.h"
+#include "store/categories.h"
 
 namespace orvo::site {
 
 const CategoryRow& CategoryLookup::row(std::string_view id, std::source_location where) {
   if (const auto it = rows_.find(id); it != rows_.end()) return it->second;
-  store::Cursor c = db_.query(
-      "SELECT CategoryPath, CategoryName, FileExt FROM Category WHERE CategoryID = ? LIMIT 1", {id},
-      where);
+  store::Cursor c = store::categories::naming(db_, id, where);
   CategoryRow row{c.field("CategoryPath", where).text(), c.field("CategoryName", where).text(),
                   c.field("FileExt", where).text()};
   return rows_.emplace(std::string(id), std::move(row)).first->second;

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "site/addresses.h"
 #include "site/site_paths.h"
+#include "store/categories.h"
 
 namespace orvo::site {
 
@@ -63,9 +64,7 @@ const std::string& checked(const std::string& name, std::string_view what,
 
 bool real_chain(store::Database& db, std::string_view chain, std::source_location where) {
   const std::vector<std::string> ids = split_chain(chain);
-  store::Cursor row =
-      db.query("SELECT CategoryID, CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1",
-               {ids.back()}, where);
+  store::Cursor row = store::categories::identity(db, ids.back(), where);
   if (row.eof()) return false;
   // Rebuilt from the stored ID, so that " 17" or "017" cannot pass for 17.
   return category_chain(row.field("CategoryParent", where).text(),

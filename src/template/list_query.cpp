@@ -5,6 +5,8 @@
 #include "base/date_text.h"
 #include "base/failure.h"
 #include "base/text.h"
+#include "store/article_lists.h"
+#include "store/categories.h"
 
 namespace orvo::tmpl {
 
@@ -12,31 +14,11 @@ namespace {
 
 using store::Value;
 
-class Conditions {
- public:
-  void add(std::string sql, store::Params params = {}) {
-    sql_ += " AND " + sql;
-    for (Value& p : params) params_.push_back(std::move(p));
-  }
-  const std::string& sql() const { return sql_; }
-  store::Params& params() { return params_; }
-
- private:
-  std::string sql_;
-  store::Params params_;
-};
-
-// Which category chain a list shows: its own articles, or also those of its
-// sub-categories (chains that begin with it and a ",").
-struct ChainFilter {
-  std::string chain;
-  bool with_sub = false;
-};
+using ChainFilter = store::article_lists::Chain;
 
 // The full chain of one category, "" when it has no row.
 std::string full_chain(store::Database& db, const std::string& id, std::source_location where) {
-  store::Cursor c =
-      db.query("SELECT CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1", {id}, where);
+  store::Cursor c = store::categories::parent(db, id, where);
   if (c.eof()) return "";
   const std::string parent = c.field("CategoryParent", where).text();
   return parent == "0" ? id : parent + "," + id;
@@ -72,24 +54,27 @@ std::string topic_of(front::Context& ctx, const ListSpec& spec, std::source_loca
   return spec.topic;
 }
 
-void add_kinds(front::Context& ctx, Conditions& where, const ListSpec& spec,
-               std::source_location loc) {
+std::vector<store::article_lists::Kind> kinds_of(front::Context& ctx, const ListSpec& spec,
+                                                 std::source_location loc) {
+  using Kind = store::article_lists::Kind;
+  std::vector<Kind> kinds;
   for (const std::string& kind : text::split(text::to_lower(spec.kinds), '|')) {
     if (kind == "pic")
-      where.add("PicPath IS NOT NULL");
+      kinds.push_back({Kind::kPicture, ""});
     else if (kind == "depict")
-      where.add("PicDepict IS NOT NULL");
+      kinds.push_back({Kind::kDepicted, ""});
     else if (kind == "aunews")
-      where.add("Recommend = -1");
+      kinds.push_back({Kind::kRecommended, ""});
     else if (kind == "index")
-      where.add(ctx.db().dialect().position("NewsRate", "'1'") + " > 0");
+      kinds.push_back({Kind::kSiteRate, ""});
     else if (kind == "cindex")
-      where.add(ctx.db().dialect().position("NewsRate", "'2'") + " > 0");
+      kinds.push_back({Kind::kCategoryRate, ""});
     else if (kind == "scindex")
-      where.add(ctx.db().dialect().position("NewsRate", "'3'") + " > 0");
+      kinds.push_back({Kind::kSubCategoryRate, ""});
     else if (kind == "ztnews")
-      where.add("SpecialtyNewsID = ?", {topic_of(ctx, spec, loc)});
+      kinds.push_back({Kind::kTopic, topic_of(ctx, spec, loc)});
   }
+  return kinds;
 }
 
 DateText date_item(const std::string& item, std::source_location loc) {
@@ -102,7 +87,7 @@ DateText date_item(const std::string& item, std::source_location loc) {
 
 // One date selects by its parts (a part that is 0 selects nothing); a range
 // compares whole dates, a bound without a time of day covering its whole day.
-void add_dates(Conditions& where, const store::Dialect& dialect, const ListSpec& spec,
+void add_dates(store::article_lists::Selection& selection, const ListSpec& spec,
                std::source_location loc) {
   if (spec.dates.empty()) return;
   const std::vector<std::string> items = text::split(text::to_lower(spec.dates), '|');
@@ -116,25 +101,18 @@ void add_dates(Conditions& where, const store::Dialect& dialect, const ListSpec&
                  {t.day, DatePart::kDay},       {t.hour, DatePart::kHour},
                  {t.minute, DatePart::kMinute}, {t.second, DatePart::kSecond}};
     for (const auto& p : parts)
-      if (p.value > 0) where.add(dialect.date_part(p.part, "InputDate") + " = ?", {p.value});
+      if (p.value > 0) selection.date_parts.push_back({p.part, p.value});
     return;
   }
-  where.add("InputDate >= ?", {general_date(date_item(items[0], loc).time)});
+  selection.from = general_date(date_item(items[0], loc).time);
   for (size_t i = 1; i < items.size(); ++i) {
     DateText to = date_item(items[i], loc);
     if (!to.has_time) to.time.hour = 23, to.time.minute = 59, to.time.second = 59;
-    where.add("InputDate <= ?", {general_date(to.time)});
+    selection.until.push_back(general_date(to.time));
   }
 }
 
 }  // namespace
-
-std::string list_columns(const store::Dialect& dialect) {
-  return "FileName, Title, DatePath, InputDate, CategoryID, PicDepict, PicPath, ObjUrl, TitleNews, "
-         "TitleColor, Click, " +
-         dialect.position("Content", "'<IMG'") +
-         " > 0 AS HasPicture, Author, Editer, sTitle, sTitleColor";
-}
 
 ListQuery build_list_query(front::Context& ctx, const ListSpec& spec, std::source_location loc) {
   const std::string kinds = text::to_lower(spec.kinds);
@@ -143,62 +121,15 @@ ListQuery build_list_query(front::Context& ctx, const ListSpec& spec, std::sourc
       if (kind == "udlnews") return true;
     return false;
   }();
-  const std::optional<ChainFilter> chain = chain_filter(ctx, spec, with_sub, loc);
-  const bool per_chain = chain && chain->with_sub && spec.limit >= 0;
-  Conditions where;
-  if (per_chain)
-    where.add("CategoryID = chains.id");
-  else if (chain && chain->with_sub)  // "c," to "c-": "-" follows ","
-    where.add("(CategoryID = ? OR (CategoryID >= ? AND CategoryID < ?))",
-              {chain->chain, chain->chain + ",", chain->chain + "-"});
-  else if (chain)
-    where.add("CategoryID = ?", {chain->chain});
-  if (spec.page > 0) where.add("PageNo = ?", {spec.page});
-  add_kinds(ctx, where, spec, loc);
-  if (!spec.keywords.empty())
-    for (const std::string& word : text::split(spec.keywords, '|'))
-      where.add("Content " + std::string(ctx.db().dialect().like()) + " ? ESCAPE '\\'",
-                {store::like_containing(word)});
-  add_dates(where, ctx.db().dialect(), spec, loc);
-
-  const bool by_clicks = kinds.find("hotnews") != std::string::npos;
-  // On one sub-page the rows are few: sorting them beats walking the whole
-  // category in click order, which the "+" keeps the planner from choosing.
-  const std::string order = !by_clicks      ? " ORDER BY InputDate DESC, NewsID DESC"
-                            : spec.page > 0 ? " ORDER BY +Click DESC, NewsID DESC"
-                                            : " ORDER BY Click DESC, NewsID DESC";
-  ListQuery query;
-  if (per_chain) {
-    // Sub-categories are listed chain by chain: the newest (or most read)
-    // `limit` rows of each, from the index of that chain, then the best
-    // `limit` of those. One range over several chains would have to sort all
-    // their rows. The chains are found by stepping through the index from one
-    // to the next, so that only chains that hold articles are visited.
-    query.sql =
-        "WITH RECURSIVE below(id) AS ("
-        "SELECT (SELECT CategoryID FROM News WHERE CategoryID >= ? AND CategoryID < ? "
-        "ORDER BY CategoryID LIMIT 1) "
-        "UNION ALL SELECT (SELECT CategoryID FROM News WHERE CategoryID > below.id AND "
-        "CategoryID < ? ORDER BY CategoryID LIMIT 1) FROM below WHERE below.id IS NOT NULL), "
-        "chains(id) AS (SELECT ? UNION ALL SELECT id FROM below WHERE id IS NOT NULL) "
-        "SELECT " +
-        list_columns(ctx.db().dialect()) + " FROM " +
-        ctx.db().dialect().news_per_row(
-            "chains", "FROM News WHERE Auditing <> 0" + where.sql() + order + " LIMIT ?") +
-        order;
-    query.params = {chain->chain + ",", chain->chain + "-", chain->chain + "-", chain->chain};
-    for (Value& p : where.params()) query.params.push_back(std::move(p));
-    query.params.emplace_back(static_cast<std::int64_t>(spec.limit));
-  } else {
-    query.sql = "SELECT " + list_columns(ctx.db().dialect()) + " FROM News WHERE Auditing <> 0" +
-                where.sql() + order;
-    query.params = std::move(where.params());
-  }
-  if (spec.limit >= 0) {
-    query.sql += " LIMIT ?";
-    query.params.emplace_back(static_cast<std::int64_t>(spec.limit));
-  }
-  return query;
+  store::article_lists::Selection selection;
+  selection.chain = chain_filter(ctx, spec, with_sub, loc);
+  selection.page = spec.page;
+  selection.kinds = kinds_of(ctx, spec, loc);
+  if (!spec.keywords.empty()) selection.keywords = text::split(spec.keywords, '|');
+  add_dates(selection, spec, loc);
+  selection.by_clicks = kinds.find("hotnews") != std::string::npos;
+  selection.limit = spec.limit;
+  return store::article_lists::list(ctx.db().dialect(), selection);
 }
 
 }  // namespace orvo::tmpl

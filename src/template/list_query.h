@@ -6,6 +6,7 @@
 #include <string>
 
 #include "front/context.h"
+#include "store/article_lists.h"
 #include "store/database.h"
 
 namespace orvo::tmpl {
@@ -25,14 +26,9 @@ struct ListSpec {
   long limit = -1;             // most rows wanted; -1 for all
 };
 
-struct ListQuery {
-  std::string sql;
-  store::Params params;
-};
-
-// The columns every list query reads, in this order. Of the body only
-// whether it shows a picture is wanted: `HasPicture` is 1 when it holds "<IMG".
-std::string list_columns(const store::Dialect& dialect);
+// Its text and parameters, made by store/article_lists; the columns are
+// store::article_lists::list_columns().
+using ListQuery = store::article_lists::Statement;
 
 // Builds the query. Reads the block category's parent chain from the
 // database and, for topic lists, the request. Throws on a date it cannot read.

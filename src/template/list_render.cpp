@@ -9,6 +9,7 @@
 #include "front/error_handler.h"
 #include "front/request_paths.h"
 #include "site/site_paths.h"
+#include "store/settings.h"
 
 namespace orvo::tmpl {
 
@@ -167,8 +168,7 @@ std::string pronews(front::Context& ctx, const std::string& page_text, const Lis
     limited.limit = std::max(0L, count);
     const ListQuery query = build_list_query(ctx, limited);
     store::Cursor rows = ctx.db().query(query.sql, query.params);
-    const std::string photo_news =
-        ctx.db().query("SELECT PhotoNews FROM Config LIMIT 1").field("PhotoNews").text();
+    const std::string photo_news = store::settings::photo_news(ctx.db()).field("PhotoNews").text();
     const std::string root_url = front::allpath(ctx);
     site::CategoryLookup categories(ctx.db());
 

@@ -7,6 +7,7 @@
 #include "front/request_paths.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/topics.h"
 #include "template/expand.h"
 
 namespace orvo::topics {
@@ -49,9 +50,7 @@ std::string percentage(int i, int n) {
 }  // namespace
 
 TopicFolder topic_folder(front::Context& ctx, const std::string& specialty_id) {
-  store::Cursor row = ctx.db().query(
-      "SELECT SpecialtyPath, FileExt FROM SpecialtyCategory WHERE SpecialtyID = ? LIMIT 1",
-      {specialty_id});
+  store::Cursor row = store::topics::folder(ctx.db(), specialty_id);
   if (row.eof()) return {};
   return {row.field("SpecialtyPath").text(), row.field("FileExt").text()};
 }
@@ -59,9 +58,7 @@ TopicFolder topic_folder(front::Context& ctx, const std::string& specialty_id) {
 bool selected_names_plain(front::Context& ctx, const TopicFolder& folder) {
   const host::Request& r = ctx.request();
   for (int i = 1; i <= r.count("DelID"); ++i) {
-    store::Cursor topic =
-        ctx.db().query("SELECT FileName FROM SpecialtyNews WHERE SpecialtyNewsID = ? LIMIT 1",
-                       {r.item("DelID", i)});
+    store::Cursor topic = store::topics::file_name(ctx.db(), r.item("DelID", i));
     if (!topic.eof() && !plain_names(folder, topic.field("FileName").text())) return false;
   }
   return true;
@@ -70,14 +67,9 @@ bool selected_names_plain(front::Context& ctx, const TopicFolder& folder) {
 void createspecialty(front::Context& ctx, const std::string& topic_id) {
   front::guarded(ctx, "createspecialty", [&] {
     if (topic_id.empty() || topic_id == "0") return;
-    store::Cursor topic = ctx.db().query(
-        "SELECT SpecialtyID, FileName, Title, Content FROM SpecialtyNews WHERE SpecialtyNewsID = ? "
-        "LIMIT 1",
-        {topic_id});
+    store::Cursor topic = store::topics::page_source(ctx.db(), topic_id);
     if (topic.eof()) refuse(ctx, "NewsSave_News_CreateSpecialtyWrong");
-    store::Cursor category = ctx.db().query(
-        "SELECT SpecialtyPath, FileExt FROM SpecialtyCategory WHERE SpecialtyID = ? LIMIT 1",
-        {topic.field("SpecialtyID")});
+    store::Cursor category = store::topics::folder(ctx.db(), topic.field("SpecialtyID"));
     const TopicFolder folder{category.field("SpecialtyPath").text(),
                              category.field("FileExt").text()};
     // A stored name that would lead out of the topic folder counts as no topic.
@@ -108,9 +100,7 @@ void rsoucreatespecialty(front::Context& ctx) {
     if (!selected_names_plain(ctx, folder)) refuse(ctx, "NewsSave_Specialty_Wrong");
     const int n = r.count("DelID");
     for (int i = 1; i <= n; ++i) {
-      store::Cursor topic = ctx.db().query(
-          "SELECT FileName, Content, Title FROM SpecialtyNews WHERE SpecialtyNewsID = ? LIMIT 1",
-          {r.item("DelID", i)});
+      store::Cursor topic = store::topics::rewrite_source(ctx.db(), r.item("DelID", i));
       const std::string file_name = topic.field("FileName").text();
       const std::string title = topic.field("Title").text();
       const auto file = page_file(ctx, folder, file_name);

@@ -8,6 +8,7 @@
 #include "front/request_paths.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/topics.h"
 #include "topics/topic_pages.h"
 
 namespace orvo::topics {
@@ -32,12 +33,9 @@ std::string addspecialty(front::Context& ctx) {
   std::string id;
   front::guarded(ctx, "addspecialty", [&] {
     const host::Request& r = ctx.request();
-    id = ctx.db()
-             .query(
-                 "INSERT INTO SpecialtyNews (SpecialtyID, Content, FileName, Title, InputDate) "
-                 "VALUES (?, ?, ?, ?, ?) RETURNING SpecialtyNewsID",
-                 {r.value("SpecialtyID"), r.value("ReviewTemplet"), r.value("FileName"),
-                  r.value("Title"), general_date(ctx.clock().now())})
+    id = store::topics::insert(ctx.db(), r.value("SpecialtyID"), r.value("ReviewTemplet"),
+                               r.value("FileName"), r.value("Title"),
+                               general_date(ctx.clock().now()))
              .field(0)
              .text();
   });
@@ -47,8 +45,7 @@ std::string addspecialty(front::Context& ctx) {
 void modifyspecialty(front::Context& ctx) {
   front::guarded(ctx, "modifyspecialty", [&] {
     const host::Request& r = ctx.request();
-    store::WritableResult row = ctx.db().open_writable("SpecialtyNews", "SpecialtyNewsID = ?",
-                                                       {r.value("SpecialtyNewsID")});
+    store::WritableResult row = store::topics::writable(ctx.db(), r.value("SpecialtyNewsID"));
     row.set("Content", r.value("ReviewTemplet"));
     row.set("Title", r.value("Title"));
     row.update();
@@ -66,15 +63,11 @@ void delspecialty(front::Context& ctx, const TopicFolder& folder) {
     const auto root = front::site_root_folder(ctx);
     for (int i = 1; i <= r.count("DelID"); ++i) {
       const std::string id = r.item("DelID", i);
-      const std::string file_name =
-          ctx.db()
-              .query("SELECT FileName FROM SpecialtyNews WHERE SpecialtyNewsID = ? LIMIT 1", {id})
-              .field(0)
-              .text();
+      const std::string file_name = store::topics::file_name(ctx.db(), id).field(0).text();
       const auto file = root / folder.path / (file_name + "." + folder.ext);
       if (site::plain_name(file_name) && ctx.files().file_exists(file))
         ctx.files().delete_file(file);
-      ctx.db().execute("DELETE FROM SpecialtyNews WHERE SpecialtyNewsID = ?", {id});
+      store::topics::remove(ctx.db(), id);
     }
   });
 }

@@ -5,6 +5,7 @@
 // to keep a few, fails; it would cost more with every article the site gains.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -13,8 +14,10 @@
 #include "base/failure.h"
 #include "base/text.h"
 #include "engine/dispatch.h"
+#include "store/articles.h"
 #include "store/counts.h"
 #include "store/database.h"
+#include "store/review_pages_queries.h"
 #include "store/reviews.h"
 #include "store/search.h"
 #include "store/site_language.h"
@@ -358,6 +361,42 @@ TEST_F(QueryPlanTest, EveryListQueryUsesAnIndexOrAKey) {
               std::string(p.name) + " [" + kind + "] " + date + " " + keyword;
           if (seen.insert(q.sql).second) statements.push_back({q.sql, q.params, action});
         }
+  EXPECT_EQ(faults(), "");
+}
+
+// The named statements of the store that list articles or reviews, or find
+// one article, each issued once on the grown site. Left out, as their plans
+// grow with the table: the look-ups of an article by file name and title
+// (newest_id_by_name, newest_id_by_title), which the pages fall back on only
+// when the request does not name the article's row, and the regeneration
+// run's count of a category's articles in a period, which walks the category.
+TEST_F(QueryPlanTest, TheStoresListAndLookUpStatementsUseAnIndexOrAKey) {
+  store::Database db = store::Database::open(paths.db);
+  std::string action;
+  db.observe([&](std::string_view sql, const Params& params) {
+    const std::string text(sql);
+    if (seen.insert(text).second) statements.push_back({text, params, action});
+  });
+  const std::string id = newest("2,3", 3);
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"place", [&] { store::articles::place(db, id); }},
+      {"stored", [&] { store::articles::stored(db, id); }},
+      {"job", [&] { store::articles::job(db, id); }},
+      {"name held", [&] { store::articles::name_held(db, "2,3", "20250101", "010101"); }},
+      {"last page", [&] { store::articles::last_page(db, "2,3"); }},
+      {"count on page", [&] { store::articles::count_on_page(db, "2,3", 4); }},
+      {"site feed", [&] { store::articles::newest_listed(db, 20); }},
+      {"category feed", [&] { store::articles::newest_listed_in(db, "2", 20); }},
+      {"sitemap", [&] { store::articles::newest_listed_places(db, 50000); }},
+      {"related", [&] { store::articles::related(db, {"sport"}, 10); }},
+      {"shown reviews", [&] { store::review_pages_queries::shown_count(db, id); }},
+      {"review page", [&] { store::review_pages_queries::page_reviews(db, 1, id); }},
+  };
+  for (const auto& [name, call] : calls) {
+    action = name;
+    call();
+  }
+  EXPECT_EQ(statements.size(), calls.size());
   EXPECT_EQ(faults(), "");
 }
 

@@ -20,7 +20,7 @@
 
 #include "store/database.h"
 
-namespace orvo::regen {
+namespace orvo::store::work {
 
 std::int64_t now_ms();
 
@@ -45,44 +45,43 @@ struct SliceState {
 };
 
 // --- servers
-void beat_server(store::Database& db, const std::string& server_id, std::int64_t now);
-void forget_server(store::Database& db, const std::string& server_id);
+void beat_server(Database& db, const std::string& server_id, std::int64_t now);
+void forget_server(Database& db, const std::string& server_id);
 // Whether a server other than `server_id` beat lately.
-bool other_servers_active(store::Database& db, const std::string& server_id, std::int64_t now);
+bool other_servers_active(Database& db, const std::string& server_id, std::int64_t now);
 
 // --- runs, by their starter
-void open_run(store::Database& db, const std::string& run_id, const std::string& starter,
+void open_run(Database& db, const std::string& run_id, const std::string& starter,
               const std::string& snapshot, std::int64_t now);
-void beat_run(store::Database& db, const std::string& run_id, std::int64_t now);
+void beat_run(Database& db, const std::string& run_id, std::int64_t now);
 // The run and all its slices.
-void close_run(store::Database& db, const std::string& run_id);
+void close_run(Database& db, const std::string& run_id);
 // Slices, all open.
-void post_slices(store::Database& db, const std::vector<Slice>& slices);
+void post_slices(Database& db, const std::vector<Slice>& slices);
 // Takes slice `number` of the run for `owner` (the starter: for good) when it
 // is open or its lease ran out; false when another holds it or it is settled.
-bool take_slice(store::Database& db, const std::string& run_id, int number,
-                const std::string& owner, std::int64_t now);
+bool take_slice(Database& db, const std::string& run_id, int number, const std::string& owner,
+                std::int64_t now);
 // The lowest open slice of the run from `first` on, taken for the starter.
-std::optional<int> take_next_own(store::Database& db, const std::string& run_id, int first,
+std::optional<int> take_next_own(Database& db, const std::string& run_id, int first,
                                  const std::string& owner, std::int64_t now);
-SliceState slice_state(store::Database& db, const std::string& run_id, int number);
+SliceState slice_state(Database& db, const std::string& run_id, int number);
 
 // --- slices, by a helper
 // An open slice (or one whose lease ran out) of a live run started by
 // another server, taken for `owner` with a lease.
-std::optional<Slice> take_foreign_slice(store::Database& db, const std::string& owner,
-                                        std::int64_t now);
-std::string run_snapshot(store::Database& db, const std::string& run_id);
+std::optional<Slice> take_foreign_slice(Database& db, const std::string& owner, std::int64_t now);
+std::string run_snapshot(Database& db, const std::string& run_id);
 // Renews the leases of the owner's taken slices of the run.
-void renew_leases(store::Database& db, const std::string& run_id, const std::string& owner,
+void renew_leases(Database& db, const std::string& run_id, const std::string& owner,
                   std::int64_t now);
 // Settles a slice the owner still holds: done (or failed) with its output.
 // False when the owner lost it.
-bool settle_slice(store::Database& db, const Slice& slice, const std::string& owner, bool failed,
+bool settle_slice(Database& db, const Slice& slice, const std::string& owner, bool failed,
                   const std::string& output);
 // Gives the owner's unsettled slices back, open, for others to take.
-void give_back_slices(store::Database& db, const std::string& owner);
+void give_back_slices(Database& db, const std::string& owner);
 // Runs whose starter stopped beating long ago, with their slices.
-void drop_dead_runs(store::Database& db, std::int64_t now);
+void drop_dead_runs(Database& db, std::int64_t now);
 
-}  // namespace orvo::regen
+}  // namespace orvo::store::work

@@ -1,11 +1,11 @@
-#include "regen/work_table.h"
+#include "store/work.h"
 
 #include <chrono>
 #include <limits>
 
 #include "base/text.h"
 
-namespace orvo::regen {
+namespace orvo::store::work {
 
 namespace {
 
@@ -20,8 +20,8 @@ constexpr std::int64_t kDeadRunMs = 10 * 60'000;
 // IMMEDIATE), so its claims never meet and it needs nothing. The take that
 // follows still checks the state, so a row freed and retaken between the
 // two statements is never taken twice.
-std::string skip_locked(const store::Database& db) {
-  return db.dialect().kind() == store::EngineKind::kPostgres ? " FOR UPDATE SKIP LOCKED" : "";
+std::string skip_locked(const Database& db) {
+  return db.dialect().kind() == EngineKind::kPostgres ? " FOR UPDATE SKIP LOCKED" : "";
 }
 
 std::string ids_text(const std::vector<std::int64_t>& ids) {
@@ -49,7 +49,7 @@ SliceState::Kind kind_of(const std::string& state) {
 constexpr const char* kSliceColumns =
     "RunID, SliceNo, CategoryID, FolderPath, NewsIDs, FirstCounter, Total";
 
-Slice slice_of(const store::Cursor& row) {
+Slice slice_of(const Cursor& row) {
   Slice s;
   s.run_id = row.field("RunID").text();
   s.number = static_cast<int>(row.field("SliceNo").integer());
@@ -64,7 +64,7 @@ Slice slice_of(const store::Cursor& row) {
 // Takes the slice when it is still free at `now`: open, or taken with its
 // lease run out. Checked and changed in one statement, so of two servers
 // taking one slice at once only one succeeds.
-bool take(store::Database& db, const std::string& run_id, int number, const std::string& owner,
+bool take(Database& db, const std::string& run_id, int number, const std::string& owner,
           std::int64_t now, std::int64_t until) {
   return db.execute(
              "UPDATE RegenSlice SET State = 'taken', Owner = ?, LeaseUntil = ? WHERE RunID = ? "
@@ -80,42 +80,42 @@ std::int64_t now_ms() {
       .count();
 }
 
-void beat_server(store::Database& db, const std::string& server_id, std::int64_t now) {
+void beat_server(Database& db, const std::string& server_id, std::int64_t now) {
   db.execute(
       "INSERT INTO RegenServer (ServerID, Beat) VALUES (?, ?) "
       "ON CONFLICT (ServerID) DO UPDATE SET Beat = excluded.Beat",
       {server_id, now});
 }
 
-void forget_server(store::Database& db, const std::string& server_id) {
+void forget_server(Database& db, const std::string& server_id) {
   db.execute("DELETE FROM RegenServer WHERE ServerID = ?", {server_id});
 }
 
-bool other_servers_active(store::Database& db, const std::string& server_id, std::int64_t now) {
+bool other_servers_active(Database& db, const std::string& server_id, std::int64_t now) {
   return db.query("SELECT count(*) FROM RegenServer WHERE ServerID <> ? AND Beat > ?",
                   {server_id, now - kBeatFreshMs})
              .field(0)
              .integer() > 0;
 }
 
-void open_run(store::Database& db, const std::string& run_id, const std::string& starter,
+void open_run(Database& db, const std::string& run_id, const std::string& starter,
               const std::string& snapshot, std::int64_t now) {
   db.execute("INSERT INTO RegenRun (RunID, Starter, Beat, Snapshot) VALUES (?, ?, ?, ?)",
              {run_id, starter, now, snapshot});
 }
 
-void beat_run(store::Database& db, const std::string& run_id, std::int64_t now) {
+void beat_run(Database& db, const std::string& run_id, std::int64_t now) {
   db.execute("UPDATE RegenRun SET Beat = ? WHERE RunID = ?", {now, run_id});
 }
 
-void close_run(store::Database& db, const std::string& run_id) {
+void close_run(Database& db, const std::string& run_id) {
   db.transaction([&] {
     db.execute("DELETE FROM RegenSlice WHERE RunID = ?", {run_id});
     db.execute("DELETE FROM RegenRun WHERE RunID = ?", {run_id});
   });
 }
 
-void post_slices(store::Database& db, const std::vector<Slice>& slices) {
+void post_slices(Database& db, const std::vector<Slice>& slices) {
   db.transaction([&] {
     for (const Slice& s : slices)
       db.execute(
@@ -127,17 +127,17 @@ void post_slices(store::Database& db, const std::vector<Slice>& slices) {
   });
 }
 
-bool take_slice(store::Database& db, const std::string& run_id, int number,
-                const std::string& owner, std::int64_t now) {
+bool take_slice(Database& db, const std::string& run_id, int number, const std::string& owner,
+                std::int64_t now) {
   return take(db, run_id, number, owner, now, kForGood);
 }
 
-std::optional<int> take_next_own(store::Database& db, const std::string& run_id, int first,
+std::optional<int> take_next_own(Database& db, const std::string& run_id, int first,
                                  const std::string& owner, std::int64_t now) {
   std::optional<int> taken;
   db.transaction([&] {
     for (;;) {
-      store::Cursor row = db.query(
+      Cursor row = db.query(
           "SELECT SliceNo FROM RegenSlice WHERE RunID = ? AND SliceNo >= ? AND State = 'open' "
           "ORDER BY SliceNo LIMIT 1" +
               skip_locked(db),
@@ -153,8 +153,8 @@ std::optional<int> take_next_own(store::Database& db, const std::string& run_id,
   return taken;
 }
 
-SliceState slice_state(store::Database& db, const std::string& run_id, int number) {
-  store::Cursor row = db.query(
+SliceState slice_state(Database& db, const std::string& run_id, int number) {
+  Cursor row = db.query(
       "SELECT State, Owner, LeaseUntil, Output FROM RegenSlice WHERE RunID = ? AND SliceNo = ?",
       {run_id, number});
   if (row.eof()) return {};
@@ -162,12 +162,11 @@ SliceState slice_state(store::Database& db, const std::string& run_id, int numbe
           row.field("LeaseUntil").integer(), row.field("Output").text()};
 }
 
-std::optional<Slice> take_foreign_slice(store::Database& db, const std::string& owner,
-                                        std::int64_t now) {
+std::optional<Slice> take_foreign_slice(Database& db, const std::string& owner, std::int64_t now) {
   std::optional<Slice> taken;
   db.transaction([&] {
     for (;;) {
-      store::Cursor row = db.query(
+      Cursor row = db.query(
           std::string("SELECT ") + kSliceColumns +
               " FROM RegenSlice WHERE (State = 'open' OR (State = 'taken' AND LeaseUntil < ?)) "
               "AND RunID IN (SELECT RunID FROM RegenRun WHERE Starter <> ? AND Beat > ?) "
@@ -185,19 +184,19 @@ std::optional<Slice> take_foreign_slice(store::Database& db, const std::string& 
   return taken;
 }
 
-std::string run_snapshot(store::Database& db, const std::string& run_id) {
-  store::Cursor row = db.query("SELECT Snapshot FROM RegenRun WHERE RunID = ?", {run_id});
+std::string run_snapshot(Database& db, const std::string& run_id) {
+  Cursor row = db.query("SELECT Snapshot FROM RegenRun WHERE RunID = ?", {run_id});
   return row.eof() ? "" : row.field(0).text();
 }
 
-void renew_leases(store::Database& db, const std::string& run_id, const std::string& owner,
+void renew_leases(Database& db, const std::string& run_id, const std::string& owner,
                   std::int64_t now) {
   db.execute(
       "UPDATE RegenSlice SET LeaseUntil = ? WHERE RunID = ? AND Owner = ? AND State = 'taken'",
       {now + kLeaseMs, run_id, owner});
 }
 
-bool settle_slice(store::Database& db, const Slice& slice, const std::string& owner, bool failed,
+bool settle_slice(Database& db, const Slice& slice, const std::string& owner, bool failed,
                   const std::string& output) {
   return db.execute(
              "UPDATE RegenSlice SET State = ?, Output = ? WHERE RunID = ? AND SliceNo = ? AND "
@@ -205,14 +204,14 @@ bool settle_slice(store::Database& db, const Slice& slice, const std::string& ow
              {failed ? "failed" : "done", output, slice.run_id, slice.number, owner}) == 1;
 }
 
-void give_back_slices(store::Database& db, const std::string& owner) {
+void give_back_slices(Database& db, const std::string& owner) {
   db.execute(
       "UPDATE RegenSlice SET State = 'open', Owner = '', LeaseUntil = 0 WHERE Owner = ? AND "
       "State = 'taken'",
       {owner});
 }
 
-void drop_dead_runs(store::Database& db, std::int64_t now) {
+void drop_dead_runs(Database& db, std::int64_t now) {
   db.transaction([&] {
     db.execute("DELETE FROM RegenSlice WHERE RunID IN (SELECT RunID FROM RegenRun WHERE Beat < ?)",
                {now - kDeadRunMs});
@@ -220,4 +219,4 @@ void drop_dead_runs(store::Database& db, std::int64_t now) {
   });
 }
 
-}  // namespace orvo::regen
+}  // namespace orvo::store::work

@@ -1,12 +1,12 @@
 // The work table of runs split over servers: who may take a slice, and when.
-#include "regen/work_table.h"
+#include "store/work.h"
 
 #include <gtest/gtest.h>
 
 #include "store/schema.h"
 #include "support/site_fixture.h"
 
-namespace orvo::regen {
+namespace orvo::store::work {
 namespace {
 
 class WorkTableTest : public ::testing::Test {
@@ -69,4 +69,4 @@ TEST_F(WorkTableTest, AStoppingHelperGivesItsSlicesBackAndTheRunClosesWhole) {
 }
 
 }  // namespace
-}  // namespace orvo::regen
+}  // namespace orvo::store::work

@@ -1,0 +1,188 @@
+#include "store/articles.h"
+
+#include "store/like_pattern.h"
+
+namespace orvo::store::articles {
+
+namespace {
+
+constexpr const char* kFeedColumns =
+    "SELECT NewsID, Title, CategoryID, InputDate, FileName, DatePath, Content FROM News ";
+constexpr const char* kFeedOrder = " ORDER BY InputDate DESC, NewsID DESC LIMIT ?";
+
+// The order of a turn's articles, named so that a run shared between servers
+// and a run on one go the same way on either engine; it is the order of the
+// category's page index, so no sort is needed.
+constexpr const char* kWalkOrder = " ORDER BY PageNo, NewsID";
+
+std::string period_condition(const std::optional<Period>& period) {
+  return period ? " AND InputDate >= ? AND InputDate <= ?" : "";
+}
+
+Params with_period(Params params, const std::optional<Period>& period) {
+  if (period) {
+    params.emplace_back(period->first);
+    params.emplace_back(period->last);
+  }
+  return params;
+}
+
+}  // namespace
+
+Cursor place(Database& db, const Value& id, Where where) {
+  return db.query(
+      "SELECT CategoryID, DatePath, FileName, RowVersion FROM News WHERE NewsID = ? LIMIT 1", {id},
+      where);
+}
+
+Cursor file_place(Database& db, const Value& id, Where where) {
+  return db.query("SELECT FileName, DatePath, CategoryID FROM News WHERE NewsID = ? LIMIT 1", {id},
+                  where);
+}
+
+Cursor owner_place(Database& db, const Value& id, Where where) {
+  return db.query(
+      "SELECT InputUser, CategoryID, DatePath, FileName FROM News WHERE NewsID = ? LIMIT 1", {id},
+      where);
+}
+
+Cursor selected(Database& db, const Value& id, Where where) {
+  return db.query(
+      "SELECT FileName, DatePath, CategoryID, PageNo, SpecialtyNewsID, InputUser FROM News "
+      "WHERE NewsID = ? LIMIT 1",
+      {id}, where);
+}
+
+Cursor stored(Database& db, const Value& id, Where where) {
+  return db.query(
+      "SELECT Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, "
+      "RowVersion, Content FROM News WHERE NewsID = ? LIMIT 1",
+      {id}, where);
+}
+
+Cursor job(Database& db, const Value& id, Where where) {
+  return db.query(std::string("SELECT ") + kJobColumns + " FROM News WHERE NewsID = ?", {id},
+                  where);
+}
+
+Cursor row_version(Database& db, const Value& id, Where where) {
+  return db.query("SELECT RowVersion FROM News WHERE NewsID = ?", {id}, where);
+}
+
+Cursor newest_id_by_name(Database& db, const Value& file_name, const Value& title, Where where) {
+  return db.query("SELECT max(NewsID) AS NewsID FROM News WHERE FileName = ? AND Title = ?",
+                  {file_name, title}, where);
+}
+
+Cursor newest_id_by_title(Database& db, const Value& title, const Value& file_name, Where where) {
+  return db.query(
+      "SELECT NewsID FROM News WHERE Title = ? AND FileName = ? ORDER BY NewsID "
+      "DESC LIMIT 1",
+      {title, file_name}, where);
+}
+
+Cursor name_held(Database& db, const Value& chain, const Value& date_path, const Value& file_name,
+                 Where where) {
+  return db.query(
+      "SELECT 1 FROM News WHERE CategoryID = ? AND DatePath = ? AND FileName = ? LIMIT 1",
+      {chain, date_path, file_name}, where);
+}
+
+Cursor last_page(Database& db, const Value& chain, Where where) {
+  return db.query("SELECT PageNo FROM News WHERE CategoryID = ? ORDER BY PageNo DESC LIMIT 1",
+                  {chain}, where);
+}
+
+Cursor count_on_page(Database& db, const Value& chain, const Value& page, Where where) {
+  return db.query("SELECT count(*) FROM News WHERE CategoryID = ? AND PageNo = ?", {chain, page},
+                  where);
+}
+
+Cursor page_numbers(Database& db, const Value& chain, Where where) {
+  return db.query("SELECT NewsID, PageNo FROM News WHERE CategoryID = ? ORDER BY NewsID", {chain},
+                  where);
+}
+
+Cursor newest_listed(Database& db, const Value& limit, Where where) {
+  return db.query(std::string(kFeedColumns) + "WHERE Auditing <> 0" + kFeedOrder, {limit}, where);
+}
+
+Cursor newest_listed_in(Database& db, const std::string& chain, const Value& limit, Where where) {
+  return db.query(std::string(kFeedColumns) +
+                      "WHERE Auditing <> 0 AND (CategoryID = ? OR substr(CategoryID, 1, ?) = ?)" +
+                      kFeedOrder,
+                  {chain, static_cast<std::int64_t>(chain.size() + 1), chain + ",", limit}, where);
+}
+
+Cursor newest_listed_places(Database& db, const Value& limit, Where where) {
+  return db.query(
+      "SELECT CategoryID, DatePath, FileName FROM News WHERE Auditing <> 0 ORDER BY "
+      "InputDate DESC LIMIT ?",
+      {limit}, where);
+}
+
+Cursor related(Database& db, const std::vector<std::string>& keywords, long limit, Where where) {
+  std::string sql =
+      "SELECT FileName, Title, DatePath, InputDate, CategoryID, sTitle FROM News WHERE Auditing <> "
+      "0";
+  Params params;
+  const std::string like(db.dialect().like());
+  for (const std::string& k : keywords) {
+    sql += " AND (Title " + like + " ? ESCAPE '\\' OR Keyword " + like + " ? ESCAPE '\\')";
+    params.push_back(Value(like_containing(k)));
+    params.push_back(Value(like_containing(k)));
+  }
+  sql += " ORDER BY InputDate DESC, NewsID DESC LIMIT " + std::to_string(limit);
+  return db.query(sql, params, where);
+}
+
+Cursor count_in(Database& db, const Value& chain, const std::optional<Period>& period,
+                Where where) {
+  return db.query("SELECT count(*) FROM News WHERE CategoryID = ?" + period_condition(period),
+                  with_period({chain}, period), where);
+}
+
+Cursor ids_in(Database& db, const Value& chain, const std::optional<Period>& period, Where where) {
+  return db.query(
+      "SELECT NewsID FROM News WHERE CategoryID = ?" + period_condition(period) + kWalkOrder,
+      with_period({chain}, period), where);
+}
+
+Cursor jobs_in(Database& db, const Value& chain, const std::optional<Period>& period, Where where) {
+  return db.query(std::string("SELECT ") + kJobColumns + " FROM News WHERE CategoryID = ?" +
+                      period_condition(period) + kWalkOrder,
+                  with_period({chain}, period), where);
+}
+
+WritableResult writable_new(Database& db, Where where) {
+  return db.open_writable("News", "NewsID = 0", {}, "", where);
+}
+
+WritableResult writable(Database& db, const Value& id, Where where) {
+  return db.open_writable("News", "NewsID = ?", {id}, "", where);
+}
+
+int set_page_number(Database& db, const Value& id, const Value& page, Where where) {
+  return db.execute("UPDATE News SET PageNo = ? WHERE NewsID = ?", {page, id}, where);
+}
+
+int set_content(Database& db, const Value& id, const Value& content, Where where) {
+  return db.execute("UPDATE News SET Content = ? WHERE NewsID = ?", {content, id}, where);
+}
+
+int set_auditing(Database& db, const Value& id, const Value& auditing, Where where) {
+  return db.execute("UPDATE News SET Auditing = ? WHERE NewsID = ?", {auditing, id}, where);
+}
+
+int refile(Database& db, const Value& id, const Value& page, const Value& chain,
+           const Value& date_path, const Value& file_name, Where where) {
+  return db.execute(
+      "UPDATE News SET PageNo = ?, CategoryID = ?, DatePath = ?, FileName = ? WHERE NewsID = ?",
+      {page, chain, date_path, file_name, id}, where);
+}
+
+int remove(Database& db, const Value& id, Where where) {
+  return db.execute("DELETE FROM News WHERE NewsID = ?", {id}, where);
+}
+
+}  // namespace orvo::store::articles

@@ -1,0 +1,57 @@
+#include "store/categories.h"
+
+namespace orvo::store::categories {
+
+Cursor naming(Database& db, const Value& id, Where where) {
+  return db.query(
+      "SELECT CategoryPath, CategoryName, FileExt FROM Category WHERE CategoryID = ? LIMIT 1", {id},
+      where);
+}
+
+Cursor identity(Database& db, const Value& id, Where where) {
+  return db.query("SELECT CategoryID, CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1",
+                  {id}, where);
+}
+
+Cursor parent(Database& db, const Value& id, Where where) {
+  return db.query("SELECT CategoryParent FROM Category WHERE CategoryID = ? LIMIT 1", {id}, where);
+}
+
+Cursor file_ext(Database& db, const Value& id, Where where) {
+  return db.query("SELECT FileExt FROM Category WHERE CategoryID = ? LIMIT 1", {id}, where);
+}
+
+Cursor path(Database& db, const Value& id, Where where) {
+  return db.query("SELECT CategoryPath FROM Category WHERE CategoryID = ? LIMIT 1", {id}, where);
+}
+
+Cursor whole_row(Database& db, const Value& id, Where where) {
+  return db.query("SELECT * FROM Category WHERE CategoryID = ? LIMIT 1", {id}, where);
+}
+
+Cursor index_settings(Database& db, const Value& id, Where where) {
+  return db.query(
+      "SELECT CategoryParent, FileExt, CategoryIndexTemplet FROM Category WHERE CategoryID = ? "
+      "LIMIT 1",
+      {id}, where);
+}
+
+Cursor move_settings(Database& db, const Value& id, Where where) {
+  return db.query(
+      "SELECT CategoryParent, NewsTemplet, PageSize, FileExt FROM Category WHERE CategoryID = ? "
+      "LIMIT 1",
+      {id}, where);
+}
+
+Cursor article_settings(Database& db, const Value& id, Where where) {
+  return db.query(
+      "SELECT NewsTemplet, PageSize, CategorySubPageTemplet, CategoryIndexTemplet, "
+      "CategoryPath, UpParentCategory FROM Category WHERE CategoryID = ? LIMIT 1",
+      {id}, where);
+}
+
+Cursor all_parents(Database& db, Where where) {
+  return db.query("SELECT CategoryID, CategoryParent FROM Category ORDER BY CategoryID", {}, where);
+}
+
+}  // namespace orvo::store::categories

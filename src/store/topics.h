@@ -1,0 +1,36 @@
+// The special topics: their rows (`SpecialtyNews`) and the folders of their
+// kinds (`SpecialtyCategory`), as the topic pages and records use them.
+//
+// `id` is a SpecialtyNewsID, `kind` a SpecialtyID. A query returns its rows as
+// they come, positioned on the first (at the end when there are none); the
+// caller names the columns it reads. `where` is the caller's place, so that a
+// failure names it.
+#pragma once
+
+#include <source_location>
+
+#include "store/database.h"
+
+namespace orvo::store::topics {
+
+using Where = std::source_location;
+
+// SpecialtyPath, FileExt of the kind.
+Cursor folder(Database& db, const Value& kind, Where where = Where::current());
+// FileName
+Cursor file_name(Database& db, const Value& id, Where where = Where::current());
+// SpecialtyID, FileName, Title, Content
+Cursor page_source(Database& db, const Value& id, Where where = Where::current());
+// FileName, Content, Title
+Cursor rewrite_source(Database& db, const Value& id, Where where = Where::current());
+// One row when the topic exists, none otherwise.
+Cursor exists(Database& db, const Value& id, Where where = Where::current());
+
+// Inserts a topic; its one row holds the new SpecialtyNewsID.
+Cursor insert(Database& db, const Value& kind, const Value& content, const Value& file_name,
+              const Value& title, const Value& input_date, Where where = Where::current());
+int remove(Database& db, const Value& id, Where where = Where::current());
+// The topic's row, for writing.
+WritableResult writable(Database& db, const Value& id, Where where = Where::current());
+
+}  // namespace orvo::store::topics
