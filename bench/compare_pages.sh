@@ -48,8 +48,8 @@ regenerate() {
   done
   local base="http://127.0.0.1:$port"
   curl -s -o /dev/null -c "$out.cookies" -H 'Host: bench.example' \
-    --data 'UserName=admin&UserPassword=bench' "$base/admin/login"
-  curl -s -b "$out.cookies" -H 'Host: bench.example' \
+    --data 'UserName=admin&UserPassword=bench%20password' "$base/admin/login"
+  curl -s -b "$out.cookies" -H 'Host: bench.example' -H 'Sec-Fetch-Site: same-origin' \
     "$base/admin/news/NewsSave.asp?result=Ref&CategoryID=2&CategoryID=3&reType=12345" >"$out"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
@@ -63,7 +63,8 @@ end=$(date +%s.%N)
 mask() { sed -E -i 's/[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}/<time>/g' "$@"; }
 for side in old new; do
   find "$work/$side/public" -type f -not -path '*/admin/*' -print0 | xargs -0 -r sed -E -i \
-    's/[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}/<time>/g'
+    -e 's/[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}/<time>/g' \
+    -e 's|<lastBuildDate>[^<]*|<lastBuildDate>|'
   mask "$work/$side.progress"
 done
 

@@ -6,6 +6,8 @@
 #include "host/session_store.h"
 #include "store/database.h"
 #include "store/password.h"
+#include "store/settings.h"
+#include "store/users.h"
 
 namespace orvo::host {
 
@@ -40,8 +42,7 @@ std::optional<std::string> check_login(store::ConnectionPool& pool, std::string_
   std::string stored;
   {
     store::Lease db = pool.lend();
-    store::Cursor user =
-        db->query("SELECT UserPassword FROM UserManage WHERE UserName = ? LIMIT 1", {name});
+    store::Cursor user = store::users::password_of(*db, name);
     if (user.eof()) return std::nullopt;
     stored = user.field("UserPassword").text();
   }
@@ -52,7 +53,7 @@ std::optional<std::string> check_login(store::ConnectionPool& pool, std::string_
 
 long session_timeout_minutes(store::ConnectionPool& pool) {
   store::Lease db = pool.lend();
-  store::Cursor config = db->query("SELECT STimeOut FROM Config LIMIT 1");
+  store::Cursor config = store::settings::session_timeout(*db);
   return effective_timeout_minutes(
       config.eof() ? 0 : static_cast<long>(config.field("STimeOut").integer()));
 }

@@ -19,6 +19,7 @@
 #include "site/site_paths.h"
 #include "store/articles.h"
 #include "store/categories.h"
+#include "store/reviews.h"
 #include "store/settings.h"
 #include "store/users.h"
 #include "topics/topic_pages.h"
@@ -236,7 +237,7 @@ void del(front::Context& ctx) {
             const std::string its_folder =
                 site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
             store::articles::remove(ctx.db(), a.id);
-            ctx.db().execute("DELETE FROM Review WHERE NewsID = ?", {Value(a.id).text()});
+            store::drop_reviews_of(ctx.db(), a.id);
             add_distinct(page_numbers, a.page_no.text());
             if (is_topic(a.topic)) add_distinct(topics, a.topic.text());
             folder = its_folder;

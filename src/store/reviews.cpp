@@ -50,4 +50,9 @@ void insert_review(Database& db, const NewReview& r) {
        r.input_date, Value::yes_no(r.approved)});
 }
 
+void drop_reviews_of(Database& db, const std::string& news_id) {
+  // `Review.NewsID` is text: the id goes in as text.
+  db.execute("DELETE FROM Review WHERE NewsID = ?", {news_id});
+}
+
 }  // namespace orvo::store

@@ -45,4 +45,7 @@ struct NewReview {
 
 void insert_review(Database& db, const NewReview& review);
 
+// Every review of an article, as its delete drops them.
+void drop_reviews_of(Database& db, const std::string& news_id);
+
 }  // namespace orvo::store

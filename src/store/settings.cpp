@@ -34,6 +34,10 @@ Cursor session_settings(Database& db, Where where) {
   return db.query("SELECT STimeOut, Language FROM Config LIMIT 1", {}, where);
 }
 
+Cursor session_timeout(Database& db, Where where) {
+  return db.query("SELECT STimeOut FROM Config LIMIT 1", {}, where);
+}
+
 Cursor site_index(Database& db, Where where) {
   return db.query("SELECT IndexPath, IndexTemplet, AtUp FROM IndexManage LIMIT 1", {}, where);
 }

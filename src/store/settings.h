@@ -30,6 +30,8 @@ Cursor iframe_hosts(Database& db, Where where = Where::current());
 Cursor remote_image_folder(Database& db, Where where = Where::current());
 // Config: STimeOut, Language
 Cursor session_settings(Database& db, Where where = Where::current());
+// `STimeOut` alone, for the login.
+Cursor session_timeout(Database& db, Where where = Where::current());
 
 // IndexManage: IndexPath, IndexTemplet, AtUp
 Cursor site_index(Database& db, Where where = Where::current());

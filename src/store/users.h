@@ -7,12 +7,16 @@
 #pragma once
 
 #include <source_location>
+#include <string_view>
 
 #include "store/database.h"
 
 namespace orvo::store::users {
 
 using Where = std::source_location;
+
+// The stored password hash of `user`, for the login to check.
+Cursor password_of(Database& db, std::string_view user, Where where = Where::current());
 
 // UserName
 Cursor name(Database& db, const Value& user, const Value& password, Where where = Where::current());
