@@ -6,6 +6,8 @@
 // admitted) -> working (a worker makes the answer) -> writing -> idle, or
 // it closes. Each phase has its deadline (see HttpServerLimits), which the
 // lane's sweep looks at a few times a second; while a worker works there is none.
+// Reading and admitting are in http_connection.cpp, sending in
+// http_connection_writes.cpp.
 #pragma once
 
 #include <atomic>
