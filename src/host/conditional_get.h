@@ -12,7 +12,7 @@
 
 namespace orvo::host {
 
-// A weak tag: the library may compress the body on the way out, and the
+// A weak tag: the same file goes out plain, gzip or br, and the
 // bytes then differ from the file's.
 std::string etag_of(const FileStamp& stamp);
 

@@ -54,7 +54,7 @@ size_t put_utf8(unsigned code, char* out) {
 
 // Decodes in place: no code is shorter than what it decodes to, so the
 // write position never passes the read position, and a large value needs no
-// second buffer (the library's decoder returns a copy).
+// second buffer.
 void decode_in_place(std::string& s) {
   size_t out = 0;
   for (size_t in = 0; in < s.size();) {
