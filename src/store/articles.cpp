@@ -185,4 +185,89 @@ int remove(Database& db, const Value& id, Where where) {
   return db.execute("DELETE FROM News WHERE NewsID = ?", {id}, where);
 }
 
+namespace {
+
+// The list filter's condition, for "... FROM News WHERE " + sql, with its
+// parameters.
+struct Condition {
+  std::string sql = "1 = 1";
+  Params params;
+
+  void add(const std::string& part, Params more = {}) {
+    sql += " AND " + part;
+    for (Value& p : more) params.push_back(std::move(p));
+  }
+};
+
+Condition condition_of(const ListFilter& f, const Dialect& dialect) {
+  Condition where;
+  const std::string like(dialect.like());
+  if (!f.chain.empty()) {
+    // Sub-category chains begin with the chain and a ","; they sort between
+    // "c," and "c-" ("-" follows ","), a range an index can seek.
+    if (f.with_subcategories)
+      where.add("(CategoryID = ? OR (CategoryID >= ? AND CategoryID < ?))",
+                {f.chain, f.chain + ",", f.chain + "-"});
+    else
+      where.add("CategoryID = ?", {f.chain});
+  }
+  if (f.state == ListFilter::State::kApproved) where.add("Auditing <> 0");
+  if (f.state == ListFilter::State::kPending) where.add("(Auditing = 0 OR Auditing IS NULL)");
+  for (const std::string& word : f.words) {
+    const std::string pattern = like_containing(word);
+    where.add("(Title " + like + " ? ESCAPE '\\' OR Keyword " + like + " ? ESCAPE '\\')",
+              {pattern, pattern});
+  }
+  if (!f.author.empty())
+    where.add("Author " + like + " ? ESCAPE '\\'", {like_containing(f.author)});
+  if (f.from) where.add("InputDate >= ?", {*f.from});
+  if (f.to) where.add("InputDate <= ?", {*f.to});
+  return where;
+}
+
+}  // namespace
+
+Cursor whole_row(Database& db, const Value& id, Where where) {
+  return db.query("SELECT * FROM News WHERE NewsID = ? LIMIT 1", {id}, where);
+}
+
+Cursor newest_id(Database& db, Where where) {
+  return db.query("SELECT max(NewsID) FROM News", {}, where);
+}
+
+Cursor newest_id_since(Database& db, const Value& after, const Value& user, const Value& title,
+                       Where where) {
+  return db.query("SELECT max(NewsID) FROM News WHERE NewsID > ? AND InputUser = ? AND Title = ?",
+                  {after, user, title}, where);
+}
+
+Cursor newest(Database& db, const Value& limit, Where where) {
+  return db.query(
+      "SELECT NewsID, CategoryID, Title, InputDate, Auditing FROM News ORDER BY NewsID DESC "
+      "LIMIT ?",
+      {limit}, where);
+}
+
+Cursor count_filtered(Database& db, const ListFilter& filter, Where where) {
+  const Condition c = condition_of(filter, db.dialect());
+  return db.query("SELECT count(*) FROM News WHERE " + c.sql, c.params, where);
+}
+
+Cursor filtered(Database& db, const ListFilter& filter, const Value& limit, const Value& offset,
+                Where where) {
+  Condition c = condition_of(filter, db.dialect());
+  c.params.push_back(limit);
+  c.params.push_back(offset);
+  return db.query(
+      "SELECT NewsID, CategoryID, Title, InputDate, Author, Auditing, PageNo, Click, "
+      "DatePath, FileName, (SELECT count(*) FROM Review WHERE Review.NewsID = "
+      "CAST(News.NewsID AS TEXT)) AS Reviews FROM News WHERE " +
+          c.sql + " ORDER BY InputDate DESC, NewsID DESC LIMIT ? OFFSET ?",
+      c.params, where);
+}
+
+Cursor count_in_chain(Database& db, const Value& chain, Where where) {
+  return db.query("SELECT COUNT(*) AS n FROM News WHERE CategoryID = ?", {chain}, where);
+}
+
 }  // namespace orvo::store::articles

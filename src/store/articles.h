@@ -107,4 +107,38 @@ int refile(Database& db, const Value& id, const Value& page, const Value& chain,
            const Value& date_path, const Value& file_name, Where where = Where::current());
 int remove(Database& db, const Value& id, Where where = Where::current());
 
+// --- the administration page's article list and forms
+// Every column of the article.
+Cursor whole_row(Database& db, const Value& id, Where where = Where::current());
+// max(NewsID) of every article: the one row, NULL when there are none.
+Cursor newest_id(Database& db, Where where = Where::current());
+// max(NewsID) of the user's articles with the title above `after`.
+Cursor newest_id_since(Database& db, const Value& after, const Value& user, const Value& title,
+                       Where where = Where::current());
+// NewsID, CategoryID, Title, InputDate, Auditing of the newest `limit`.
+Cursor newest(Database& db, const Value& limit, Where where = Where::current());
+
+// What the article list selects: each set part narrows it. `words` must each
+// occur in the title or the keywords, `author` in the author's name, without
+// regard to ASCII case; `from` and `to` are stored dates, both ends included.
+struct ListFilter {
+  enum class State { kAll, kApproved, kPending };
+  std::string chain;  // "" for every category
+  bool with_subcategories = false;
+  State state = State::kAll;
+  std::vector<std::string> words;
+  std::string author;
+  std::optional<std::string> from, to;
+};
+// count(*) of the articles the filter selects.
+Cursor count_filtered(Database& db, const ListFilter& filter, Where where = Where::current());
+// NewsID, CategoryID, Title, InputDate, Author, Auditing, PageNo, Click,
+// DatePath, FileName and Reviews (how many it has) of `limit` of the
+// articles the filter selects, newest first, after skipping `offset`.
+Cursor filtered(Database& db, const ListFilter& filter, const Value& limit, const Value& offset,
+                Where where = Where::current());
+
+// COUNT(*) AS n of the chain's own articles.
+Cursor count_in_chain(Database& db, const Value& chain, Where where = Where::current());
+
 }  // namespace orvo::store::articles

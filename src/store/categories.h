@@ -7,7 +7,9 @@
 // is the caller's place, so that a failure names it.
 #pragma once
 
+#include <cstdint>
 #include <source_location>
+#include <string>
 
 #include "store/database.h"
 
@@ -37,5 +39,35 @@ Cursor article_settings(Database& db, const Value& id, Where where = Where::curr
 
 // CategoryID, CategoryParent of every category, by ID.
 Cursor all_parents(Database& db, Where where = Where::current());
+
+// --- the administration page's category forms
+// NewsTemplet
+Cursor news_template(Database& db, const Value& id, Where where = Where::current());
+// CategoryID, CategoryParent, CategoryName of every category, by ID.
+Cursor all_names(Database& db, Where where = Where::current());
+// CategoryParent, CategoryPath, CategoryName, FileExt, PageSize,
+// UpParentCategory, NewsTemplet, CategoryIndexTemplet, CategorySubPageTemplet:
+// what its form shows.
+Cursor form_fields(Database& db, const Value& id, Where where = Where::current());
+// CategoryID of the categories other than `id` (NULL: a new one) that hold
+// the folder `path` under the chain `parent_chain` ("0" at the top, where an
+// empty parent counts as "0").
+Cursor folder_holders(Database& db, const Value& path, const Value& parent_chain, const Value& id,
+                      Where where = Where::current());
+// One row when the category has the folder `path`, none otherwise.
+Cursor has_folder(Database& db, const Value& id, const Value& path, Where where = Where::current());
+// COUNT(*) AS n of the categories right below the chain.
+Cursor count_children(Database& db, const Value& chain, Where where = Where::current());
+
+// The columns a category's form stores.
+struct Fields {
+  std::string parent_chain, path, name, ext;
+  std::int64_t page_size = 0;
+  std::string up_parent, news_templet, index_templet, subpage_templet;
+};
+// Adds a category; its one row holds the new CategoryID.
+Cursor insert(Database& db, const Fields& fields, Where where = Where::current());
+int update(Database& db, const Value& id, const Fields& fields, Where where = Where::current());
+int remove(Database& db, const Value& id, Where where = Where::current());
 
 }  // namespace orvo::store::categories

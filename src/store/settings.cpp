@@ -46,4 +46,43 @@ Cursor site_index_path(Database& db, Where where) {
   return db.query("SELECT IndexPath FROM IndexManage LIMIT 1", {}, where);
 }
 
+Cursor language(Database& db, Where where) {
+  return db.query("SELECT Language FROM Config LIMIT 1", {}, where);
+}
+
+Cursor all_config(Database& db, Where where) {
+  return db.query(
+      "SELECT Language, STimeOut, YourDomain, WordSize, ReviewCount, ReviewTemplet, "
+      "RemoteImageSavePath, PhotoNews, SearchTemplet, ClickOnce, ReviewAudit, IframeHosts FROM "
+      "Config "
+      "LIMIT 1",
+      {}, where);
+}
+
+int set_config(Database& db, const ConfigFields& f, Where where) {
+  // The site reads the first row only; a table without one gets it.
+  if (db.query("SELECT 1 FROM Config LIMIT 1", {}, where).eof())
+    db.execute("INSERT INTO Config (STimeOut) VALUES (20)", {}, where);
+  return db.execute(
+      "UPDATE Config SET Language = ?, STimeOut = ?, YourDomain = ?, WordSize = ?, "
+      "ReviewCount = ?, ReviewTemplet = ?, RemoteImageSavePath = ?, PhotoNews = ?, "
+      "SearchTemplet = ?, ClickOnce = ?, ReviewAudit = ?, IframeHosts = ? WHERE rowid = (SELECT "
+      "rowid FROM Config "
+      "LIMIT 1)",
+      {f.language, f.timeout, f.domain, f.word_size, f.review_count, f.review_template,
+       f.image_folder, f.photo_news, f.search_template, Value::yes_no(f.click_once),
+       Value::yes_no(f.review_audit), f.iframe_hosts},
+      where);
+}
+
+int set_site_index(Database& db, const Value& path, const Value& templet, bool at_up, Where where) {
+  // The site reads the first row only; a table without one gets it.
+  if (db.query("SELECT 1 FROM IndexManage LIMIT 1", {}, where).eof())
+    db.execute("INSERT INTO IndexManage (IndexPath) VALUES ('')", {}, where);
+  return db.execute(
+      "UPDATE IndexManage SET IndexPath = ?, IndexTemplet = ?, AtUp = ? "
+      "WHERE rowid = (SELECT rowid FROM IndexManage LIMIT 1)",
+      {path, templet, at_up ? -1 : 0}, where);
+}
+
 }  // namespace orvo::store::settings

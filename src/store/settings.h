@@ -6,7 +6,9 @@
 // `where` is the caller's place, so that a failure names it.
 #pragma once
 
+#include <cstdint>
 #include <source_location>
+#include <string>
 
 #include "store/database.h"
 
@@ -37,5 +39,30 @@ Cursor session_timeout(Database& db, Where where = Where::current());
 Cursor site_index(Database& db, Where where = Where::current());
 // IndexManage: IndexPath
 Cursor site_index_path(Database& db, Where where = Where::current());
+
+// Config: Language
+Cursor language(Database& db, Where where = Where::current());
+
+// --- the administration page's settings form
+// Config: Language, STimeOut, YourDomain, WordSize, ReviewCount,
+// ReviewTemplet, RemoteImageSavePath, PhotoNews, SearchTemplet, ClickOnce,
+// ReviewAudit, IframeHosts
+Cursor all_config(Database& db, Where where = Where::current());
+
+// What the form stores in the first row of `Config`.
+struct ConfigFields {
+  std::string language;
+  std::int64_t timeout = 0;
+  std::string domain;
+  std::int64_t word_size = 0, review_count = 0;
+  std::string review_template, image_folder, photo_news, search_template;
+  bool click_once = false, review_audit = false;
+  std::string iframe_hosts;
+};
+// Each gives its table a first row when it has none, then stores the form's
+// values in that row; the caller runs them in one transaction.
+int set_config(Database& db, const ConfigFields& fields, Where where = Where::current());
+int set_site_index(Database& db, const Value& path, const Value& templet, bool at_up,
+                   Where where = Where::current());
 
 }  // namespace orvo::store::settings

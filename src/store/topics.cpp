@@ -46,4 +46,13 @@ WritableResult writable(Database& db, const Value& id, Where where) {
   return db.open_writable("SpecialtyNews", "SpecialtyNewsID = ?", {id}, "", where);
 }
 
+Cursor newest_first(Database& db, Where where) {
+  return db.query("SELECT SpecialtyNewsID, Title FROM SpecialtyNews ORDER BY SpecialtyNewsID DESC",
+                  {}, where);
+}
+
+Cursor kind_with_folder(Database& db, const Value& path, Where where) {
+  return db.query("SELECT 1 FROM SpecialtyCategory WHERE SpecialtyPath = ?", {path}, where);
+}
+
 }  // namespace orvo::store::topics

@@ -33,4 +33,9 @@ int remove(Database& db, const Value& id, Where where = Where::current());
 // The topic's row, for writing.
 WritableResult writable(Database& db, const Value& id, Where where = Where::current());
 
+// SpecialtyNewsID, Title of every topic, newest first.
+Cursor newest_first(Database& db, Where where = Where::current());
+// One row when a kind of topic has the folder `path`, none otherwise.
+Cursor kind_with_folder(Database& db, const Value& path, Where where = Where::current());
+
 }  // namespace orvo::store::topics

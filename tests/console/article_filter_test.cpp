@@ -10,7 +10,6 @@ namespace orvo::console {
 namespace {
 
 using testing::SiteFixture;
-constexpr store::Dialect kSqlite(store::EngineKind::kSqlite);
 
 class ArticleFilterTest : public ::testing::Test {
  protected:
@@ -143,7 +142,7 @@ TEST_F(ArticleFilterTest, ADateBoundThatIsNoDateIsLeftOutAndSaidSo) {
   const ArticlePage page = list_articles(site.db(), f);
   EXPECT_TRUE(page.bad_dates);
   EXPECT_EQ(page.total, 1);
-  EXPECT_FALSE(article_query(in("3"), kSqlite).bad_dates);
+  EXPECT_FALSE(article_query(in("3")).bad_dates);
 }
 
 TEST_F(ArticleFilterTest, ThirtyAPageNewestFirstWithTheirDetails) {

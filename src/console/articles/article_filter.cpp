@@ -9,19 +9,6 @@ namespace orvo::console {
 
 namespace {
 
-class Conditions {
- public:
-  void add(const std::string& sql, store::Params params = {}) {
-    where_ += " AND " + sql;
-    for (store::Value& p : params) params_.push_back(std::move(p));
-  }
-  ArticleQuery done(bool bad_dates) { return {where_, std::move(params_), bad_dates}; }
-
- private:
-  std::string where_ = "1 = 1";
-  store::Params params_;
-};
-
 // The stored form of a date bound; nullopt when `typed` is no date.
 std::optional<std::string> bound(const std::string& typed, bool end_of_day) {
   const auto date = parse_date_text(typed);
@@ -63,57 +50,33 @@ ArticleFilter filter_of(const host::Request& fields) {
   return f;
 }
 
-ArticleQuery article_query(const ArticleFilter& f, const store::Dialect& dialect) {
-  Conditions where;
-  const std::string like(dialect.like());
-  if (!f.chain.empty()) {
-    // Sub-category chains begin with the chain and a ","; they sort between
-    // "c," and "c-" ("-" follows ","), a range an index can seek.
-    if (f.with_subcategories)
-      where.add("(CategoryID = ? OR (CategoryID >= ? AND CategoryID < ?))",
-                {f.chain, f.chain + ",", f.chain + "-"});
-    else
-      where.add("CategoryID = ?", {f.chain});
-  }
-  if (f.state == ArticleFilter::State::kApproved) where.add("Auditing <> 0");
-  if (f.state == ArticleFilter::State::kPending) where.add("(Auditing = 0 OR Auditing IS NULL)");
-  for (const std::string& word : words_of(f.search)) {
-    const std::string pattern = store::like_containing(word);
-    where.add("(Title " + like + " ? ESCAPE '\\' OR Keyword " + like + " ? ESCAPE '\\')",
-              {pattern, pattern});
-  }
-  if (!f.author.empty())
-    where.add("Author " + like + " ? ESCAPE '\\'", {store::like_containing(f.author)});
-  bool bad_dates = false;
-  const auto add_bound = [&](const std::string& typed, bool end, const char* sql) {
+ArticleQuery article_query(const ArticleFilter& f) {
+  ArticleQuery q;
+  q.filter.chain = f.chain;
+  q.filter.with_subcategories = f.with_subcategories;
+  q.filter.state = f.state;
+  q.filter.words = words_of(f.search);
+  q.filter.author = f.author;
+  const auto add_bound = [&](const std::string& typed, bool end, std::optional<std::string>& to) {
     if (typed.empty()) return;
-    if (const auto b = bound(typed, end))
-      where.add(sql, {*b});
-    else
-      bad_dates = true;
+    to = bound(typed, end);
+    if (!to) q.bad_dates = true;
   };
-  add_bound(f.from, false, "InputDate >= ?");
-  add_bound(f.to, true, "InputDate <= ?");
-  return where.done(bad_dates);
+  add_bound(f.from, false, q.filter.from);
+  add_bound(f.to, true, q.filter.to);
+  return q;
 }
 
 ArticlePage list_articles(store::Database& db, const ArticleFilter& filter, long per_page) {
-  const ArticleQuery q = article_query(filter, db.dialect());
+  const ArticleQuery q = article_query(filter);
   ArticlePage page;
   page.bad_dates = q.bad_dates;
-  page.total = static_cast<long>(
-      db.query("SELECT count(*) FROM News WHERE " + q.where, q.params).field(0).integer());
+  page.total = static_cast<long>(store::articles::count_filtered(db, q.filter).field(0).integer());
   page.pages = std::max(1L, (page.total + per_page - 1) / per_page);
   page.page = std::clamp(filter.page, 1L, page.pages);
-  store::Params params = q.params;
-  params.emplace_back(static_cast<std::int64_t>(per_page));
-  params.emplace_back(static_cast<std::int64_t>((page.page - 1) * per_page));
   for (store::Cursor c =
-           db.query("SELECT NewsID, CategoryID, Title, InputDate, Author, Auditing, PageNo, Click, "
-                    "DatePath, FileName, (SELECT count(*) FROM Review WHERE Review.NewsID = "
-                    "CAST(News.NewsID AS TEXT)) AS Reviews FROM News WHERE " +
-                        q.where + " ORDER BY InputDate DESC, NewsID DESC LIMIT ? OFFSET ?",
-                    params);
+           store::articles::filtered(db, q.filter, static_cast<std::int64_t>(per_page),
+                                     static_cast<std::int64_t>((page.page - 1) * per_page));
        !c.eof(); c.next()) {
     ArticleRow row;
     row.news_id = c.field("NewsID").text();

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "host/web_host.h"
+#include "store/articles.h"
 #include "store/database.h"
 
 namespace orvo::console {
 
 struct ArticleFilter {
-  enum class State { kAll, kApproved, kPending };
+  using State = store::articles::ListFilter::State;
   std::string chain;
   bool with_subcategories = false;
   State state = State::kAll;
@@ -29,15 +30,13 @@ struct ArticleFilter {
 
 ArticleFilter filter_of(const host::Request& fields);
 
-// A condition for "SELECT ... FROM News WHERE " + where, with its parameters.
-// A date bound that is no date is left out, and `bad_dates` says so.
+// What the store selects for the filter. A date bound that is no date is
+// left out, and `bad_dates` says so.
 struct ArticleQuery {
-  std::string where;
-  store::Params params;
+  store::articles::ListFilter filter;
   bool bad_dates = false;
 };
-// Text matches without regard to ASCII case, in the dialect of the database.
-ArticleQuery article_query(const ArticleFilter& filter, const store::Dialect& dialect);
+ArticleQuery article_query(const ArticleFilter& filter);
 
 struct ArticleRow {
   std::string news_id, chain, title, date, author, date_path, file_name;

@@ -1,6 +1,7 @@
 #include "console/articles/article_form.h"
 
 #include "base/text.h"
+#include "store/articles.h"
 
 namespace orvo::console {
 
@@ -31,7 +32,7 @@ ArticleForm new_article_form(std::string chain, std::string category_name) {
 }
 
 std::optional<ArticleForm> stored_article_form(store::Database& db, const std::string& news_id) {
-  store::Cursor c = db.query("SELECT * FROM News WHERE NewsID = ? LIMIT 1", {news_id});
+  store::Cursor c = store::articles::whole_row(db, news_id);
   if (c.eof()) return std::nullopt;
   const auto field = [&](const char* name) { return c.field(name).text(); };
   ArticleForm f;

@@ -5,6 +5,7 @@
 #include "console/frame/pages.h"
 #include "console/frame/render.h"
 #include "news/news_form.h"
+#include "store/articles.h"
 
 namespace orvo::console {
 
@@ -24,7 +25,7 @@ bool editor_run(const host::SiteRequest& request, std::string& token, bool& add)
 }
 
 long long newest_id(store::Database& db) {
-  return db.query("SELECT max(NewsID) FROM News").field(0).integer();
+  return store::articles::newest_id(db).field(0).integer();
 }
 
 // The article an ADD stored: the newest of this user's with this title
@@ -32,11 +33,10 @@ long long newest_id(store::Database& db) {
 std::string added_article(store::Database& db, const host::SiteRequest& request,
                           long long newest_before) {
   const auto user = request.session->find("UserName");
-  store::Cursor c =
-      db.query("SELECT max(NewsID) FROM News WHERE NewsID > ? AND InputUser = ? AND Title = ?",
-               {static_cast<std::int64_t>(newest_before),
-                user == request.session->end() ? std::string() : user->second,
-                std::string(text::trim(request.fields->value("Title")))});
+  store::Cursor c = store::articles::newest_id_since(
+      db, static_cast<std::int64_t>(newest_before),
+      user == request.session->end() ? std::string() : user->second,
+      std::string(text::trim(request.fields->value("Title"))));
   return c.field(0).text();
 }
 

@@ -2,6 +2,7 @@
 #include "console/frame/links.h"
 #include "console/frame/pages.h"
 #include "front/permission.h"
+#include "store/topics.h"
 
 namespace orvo::console {
 
@@ -50,9 +51,7 @@ View category_choices(const std::vector<CategoryNode>& tree, const std::string& 
 
 View topic_choices(store::Database& db, const std::string& chosen) {
   View items = View::list();
-  for (store::Cursor c = db.query(
-           "SELECT SpecialtyNewsID, Title FROM SpecialtyNews ORDER BY SpecialtyNewsID DESC");
-       !c.eof(); c.next()) {
+  for (store::Cursor c = store::topics::newest_first(db); !c.eof(); c.next()) {
     const std::string id = c.field("SpecialtyNewsID").text();
     items.add(
         View().set("id", id).set("title", c.field("Title").text()).set("selected", id == chosen));

@@ -5,6 +5,7 @@
 #include "site/site_paths.h"
 #include "store/file_store.h"
 #include "store/password.h"
+#include "store/settings.h"
 
 namespace orvo::console {
 
@@ -40,7 +41,7 @@ StoredImage store_image(store::Database& db, const std::filesystem::path& site_r
   if (bytes.size() > limit) return {Problem::kTooLarge, ""};
   const auto ext = image_extension(bytes);
   if (!ext) return {Problem::kNotImage, ""};
-  store::Cursor config = db.query("SELECT RemoteImageSavePath FROM Config LIMIT 1");
+  store::Cursor config = store::settings::remote_image_folder(db);
   const auto levels = folder_levels(config.eof() ? "" : config.field("RemoteImageSavePath").text());
   if (!levels) return {Problem::kNoFolder, ""};
 

@@ -14,6 +14,8 @@
 #include "pages/article_pages.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/categories.h"
+#include "store/settings.h"
 #include "template/normalise.h"
 
 namespace orvo::console {
@@ -29,11 +31,8 @@ struct Leaf {
 
 Leaf leaf_of(store::Database& db, const std::string& id) {
   Leaf leaf;
-  leaf.templet =
-      tmpl::crul(db.query("SELECT NewsTemplet FROM Category WHERE CategoryID = ? LIMIT 1", {id})
-                     .field("NewsTemplet")
-                     .text());
-  store::Cursor config = db.query("SELECT WordSize FROM Config LIMIT 1");
+  leaf.templet = tmpl::crul(store::categories::news_template(db, id).field("NewsTemplet").text());
+  store::Cursor config = store::settings::word_size(db);
   leaf.word_size = config.eof() ? 0 : static_cast<long>(config.field("WordSize").integer());
   return leaf;
 }

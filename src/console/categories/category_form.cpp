@@ -9,6 +9,9 @@
 #include "console/frame/record_id.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
+#include "store/categories.h"
+#include "store/topics.h"
 
 namespace orvo::console {
 
@@ -17,8 +20,7 @@ namespace {
 // The stored `CategoryParent` of `id`, "0" for an empty one; nullopt without a row.
 std::optional<std::string> stored_parent(store::Database& db, const std::string& id) {
   if (!whole_id(id)) return std::nullopt;
-  store::Cursor c =
-      db.query("SELECT CategoryParent FROM Category WHERE CategoryID = ?", {std::stoll(id)});
+  store::Cursor c = store::categories::parent(db, std::stoll(id));
   if (c.eof()) return std::nullopt;
   const std::string parent = c.field("CategoryParent").text();
   return parent.empty() ? "0" : parent;
@@ -52,12 +54,9 @@ std::string joined(const std::vector<std::string>& ids) {
 }
 
 bool folder_taken(store::Database& db, const CategoryForm& form, const std::string& parent_chain) {
-  store::Cursor c = db.query(
-      "SELECT CategoryID FROM Category WHERE CategoryPath = ? AND "
-      "(CategoryParent = ? OR (? = '0' AND (CategoryParent IS NULL OR CategoryParent = ''))) "
-      "AND CategoryID IS DISTINCT FROM ?",
-      {form.path, parent_chain, parent_chain,
-       form.id.empty() ? store::Value() : store::Value(std::stoll(form.id))});
+  store::Cursor c = store::categories::folder_holders(
+      db, form.path, parent_chain,
+      form.id.empty() ? store::Value() : store::Value(std::stoll(form.id)));
   return !c.eof();
 }
 
@@ -66,13 +65,9 @@ bool folder_taken(store::Database& db, const CategoryForm& form, const std::stri
 // folder it has may keep it, so that one stored before this check can still
 // be changed.
 bool folder_reserved(store::Database& db, const CategoryForm& form) {
-  if (whole_id(form.id) &&
-      !db.query("SELECT 1 FROM Category WHERE CategoryID = ? AND CategoryPath = ?",
-                {std::stoll(form.id), form.path})
-           .eof())
+  if (whole_id(form.id) && !store::categories::has_folder(db, std::stoll(form.id), form.path).eof())
     return false;
-  return text::iequals(form.path, "admin") ||
-         !db.query("SELECT 1 FROM SpecialtyCategory WHERE SpecialtyPath = ?", {form.path}).eof();
+  return text::iequals(form.path, "admin") || !store::topics::kind_with_folder(db, form.path).eof();
 }
 
 void check_parent(store::Database& db, const CategoryForm& form, FieldProblems& problems) {
@@ -123,11 +118,7 @@ CategoryForm category_form_of(const host::Request& f) {
 
 std::optional<CategoryForm> load_category(store::Database& db, const std::string& id) {
   if (!whole_id(id)) return std::nullopt;
-  store::Cursor c = db.query(
-      "SELECT CategoryParent, CategoryPath, CategoryName, FileExt, PageSize, UpParentCategory, "
-      "NewsTemplet, CategoryIndexTemplet, CategorySubPageTemplet FROM Category "
-      "WHERE CategoryID = ?",
-      {std::stoll(id)});
+  store::Cursor c = store::categories::form_fields(db, std::stoll(id));
   if (c.eof()) return std::nullopt;
   CategoryForm form;
   form.id = id;
@@ -171,7 +162,7 @@ std::string save_category(store::Database& db, const CategoryForm& form,
     if (!parent_chain)
       throw Failure(failure_number::kInvalidArgument,
                     "the parent category " + form.parent_id + " is gone");
-    const store::Params values = {
+    const store::categories::Fields values = {
         *parent_chain,
         form.path,
         form.name,
@@ -182,20 +173,9 @@ std::string save_category(store::Database& db, const CategoryForm& form,
         form.index_templet,
         form.subpage_templet};
     if (id.empty()) {
-      id = db.query(
-                 "INSERT INTO Category (CategoryParent, CategoryPath, CategoryName, FileExt, "
-                 "PageSize, UpParentCategory, NewsTemplet, CategoryIndexTemplet, "
-                 "CategorySubPageTemplet) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING CategoryID",
-                 values)
-               .field(0)
-               .text();
+      id = store::categories::insert(db, values).field(0).text();
     } else {
-      store::Params with_id = values;
-      with_id.emplace_back(std::stoll(id));
-      if (db.execute("UPDATE Category SET CategoryParent = ?, CategoryPath = ?, CategoryName = ?, "
-                     "FileExt = ?, PageSize = ?, UpParentCategory = ?, NewsTemplet = ?, "
-                     "CategoryIndexTemplet = ?, CategorySubPageTemplet = ? WHERE CategoryID = ?",
-                     with_id) != 1)
+      if (store::categories::update(db, std::stoll(id), values) != 1)
         throw Failure(failure_number::kInvalidArgument, "the category " + id + " is gone");
     }
     const site::CategoryFolder folder =
@@ -210,12 +190,8 @@ CategoryContents category_contents(store::Database& db, const std::string& id) {
   const auto parent = stored_parent(db, id);
   if (!parent) return held;
   const std::string chain = site::category_chain(*parent, id);
-  held.articles =
-      db.query("SELECT COUNT(*) AS n FROM News WHERE CategoryID = ?", {chain}).field("n").integer();
-  held.subcategories =
-      db.query("SELECT COUNT(*) AS n FROM Category WHERE CategoryParent = ?", {chain})
-          .field("n")
-          .integer();
+  held.articles = store::articles::count_in_chain(db, chain).field("n").integer();
+  held.subcategories = store::categories::count_children(db, chain).field("n").integer();
   return held;
 }
 
@@ -226,7 +202,7 @@ bool delete_category(store::Database& db, const std::string& id) {
     // showed its count must not lose its category.
     const CategoryContents held = category_contents(db, id);
     if (held.articles || held.subcategories || !whole_id(id)) return;
-    deleted = db.execute("DELETE FROM Category WHERE CategoryID = ?", {std::stoll(id)}) == 1;
+    deleted = store::categories::remove(db, std::stoll(id)) == 1;
   });
   return deleted;
 }

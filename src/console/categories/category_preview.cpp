@@ -6,6 +6,7 @@
 #include "console/frame/render.h"
 #include "console/frame/writer_context.h"
 #include "site/site_paths.h"
+#include "store/categories.h"
 #include "template/expand.h"
 
 namespace orvo::console {
@@ -16,9 +17,7 @@ namespace {
 std::string chain_of(store::Database& db, const CategoryForm& form) {
   if (form.id.empty() || !load_category(db, form.id)) return "";
   const std::string parent =
-      db.query("SELECT CategoryParent FROM Category WHERE CategoryID = ?", {std::stoll(form.id)})
-          .field("CategoryParent")
-          .text();
+      store::categories::parent(db, std::stoll(form.id)).field("CategoryParent").text();
   return site::category_chain(parent.empty() ? "0" : parent, form.id);
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "site/site_paths.h"
+#include "store/categories.h"
 
 namespace orvo::console {
 
@@ -34,9 +35,7 @@ void walk(const std::map<std::string, std::vector<const Row*>>& children, const 
 
 std::vector<CategoryNode> category_tree(store::Database& db) {
   std::vector<Row> rows;
-  for (store::Cursor c = db.query(
-           "SELECT CategoryID, CategoryParent, CategoryName FROM Category ORDER BY CategoryID");
-       !c.eof(); c.next())
+  for (store::Cursor c = store::categories::all_names(db); !c.eof(); c.next())
     rows.push_back({c.field("CategoryID").integer(), c.field("CategoryParent").text(),
                     c.field("CategoryName").text()});
   std::map<std::string, std::vector<const Row*>> children;

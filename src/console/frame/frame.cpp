@@ -4,6 +4,8 @@
 #include "console/frame/render.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/settings.h"
+#include "store/users.h"
 
 namespace orvo::console {
 
@@ -22,9 +24,7 @@ std::optional<ConsoleUser> user_of(store::Database& db, const host::SiteRequest&
   ConsoleUser user{value("UserName"), value("UserPassword"), "", ""};
   // An empty name or password never identifies anyone, whatever the table holds.
   if (user.name.empty() || user.password.empty()) return std::nullopt;
-  store::Cursor row = db.query(
-      "SELECT Purview, SystemSet FROM UserManage WHERE UserName = ? AND UserPassword = ? LIMIT 1",
-      {user.name, user.password});
+  store::Cursor row = store::users::rights(db, user.name, user.password);
   if (row.eof()) return std::nullopt;
   user.purview = row.field("Purview").text();
   user.system_set = row.field("SystemSet").text();
@@ -39,7 +39,7 @@ store::Lease connect(const ConsoleSetup& setup, std::source_location where) {
 
 // The language code names a file, so only a plain name counts.
 std::string site_language(store::Database& db) {
-  store::Cursor config = db.query("SELECT Language FROM Config LIMIT 1");
+  store::Cursor config = store::settings::language(db);
   const std::string code = config.eof() ? "" : config.field("Language").text();
   return site::plain_name(code) ? code : "en";
 }

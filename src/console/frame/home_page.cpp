@@ -2,6 +2,7 @@
 #include "console/frame/event_marks.h"
 #include "console/frame/links.h"
 #include "console/frame/pages.h"
+#include "store/articles.h"
 
 namespace orvo::console {
 
@@ -11,11 +12,7 @@ constexpr int kLatest = 10;
 
 View latest_items(Frame& frame, const std::vector<CategoryNode>& tree) {
   View items = View::list();
-  for (store::Cursor c = frame.db().query(
-           "SELECT NewsID, CategoryID, Title, InputDate, Auditing FROM News ORDER BY NewsID DESC "
-           "LIMIT ?",
-           {kLatest});
-       !c.eof(); c.next()) {
+  for (store::Cursor c = store::articles::newest(frame.db(), kLatest); !c.eof(); c.next()) {
     const std::string id = c.field("NewsID").text();
     const CategoryNode* category = find_chain(tree, c.field("CategoryID").text());
     const bool approved = c.field("Auditing").truth();

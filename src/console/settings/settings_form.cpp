@@ -8,6 +8,7 @@
 #include "news/html_allow.h"
 #include "site/plain_name.h"
 #include "site/site_address.h"
+#include "store/settings.h"
 
 namespace orvo::console {
 
@@ -69,11 +70,7 @@ const std::vector<std::string>& settings_fields() {
 
 Settings stored_settings(store::Database& db, const fs::path& site_root) {
   Settings s;
-  store::Cursor config = db.query(
-      "SELECT Language, STimeOut, YourDomain, WordSize, ReviewCount, ReviewTemplet, "
-      "RemoteImageSavePath, PhotoNews, SearchTemplet, ClickOnce, ReviewAudit, IframeHosts FROM "
-      "Config "
-      "LIMIT 1");
+  store::Cursor config = store::settings::all_config(db);
   if (!config.eof()) {
     s.language = config.field("Language").text();
     s.timeout = config.field("STimeOut").text();
@@ -88,7 +85,7 @@ Settings stored_settings(store::Database& db, const fs::path& site_root) {
     s.review_audit = config.field("ReviewAudit").truth();
     s.iframe_hosts = config.field("IframeHosts").text();
   }
-  store::Cursor index = db.query("SELECT IndexPath, IndexTemplet, AtUp FROM IndexManage LIMIT 1");
+  store::Cursor index = store::settings::site_index(db);
   if (!index.eof()) {
     s.index_path = relative_index(index.field("IndexPath").text(), site_root);
     s.index_template = index.field("IndexTemplet").text();
@@ -165,24 +162,11 @@ void save_settings(store::Database& db, const Settings& s) {
   // Stored relative to the site root, as init stores it.
   const std::string& index_path = s.index_path;
   db.transaction([&] {
-    // The site reads the first row only; a table without one gets it.
-    if (db.query("SELECT 1 FROM Config LIMIT 1").eof())
-      db.execute("INSERT INTO Config (STimeOut) VALUES (20)");
-    db.execute(
-        "UPDATE Config SET Language = ?, STimeOut = ?, YourDomain = ?, WordSize = ?, "
-        "ReviewCount = ?, ReviewTemplet = ?, RemoteImageSavePath = ?, PhotoNews = ?, "
-        "SearchTemplet = ?, ClickOnce = ?, ReviewAudit = ?, IframeHosts = ? WHERE rowid = (SELECT "
-        "rowid FROM Config "
-        "LIMIT 1)",
-        {s.language, number(s.timeout), s.domain, number(s.word_size), number(s.review_count),
-         s.review_template, s.image_folder, s.photo_news, s.search_template,
-         store::Value::yes_no(s.click_once), store::Value::yes_no(s.review_audit), s.iframe_hosts});
-    if (db.query("SELECT 1 FROM IndexManage LIMIT 1").eof())
-      db.execute("INSERT INTO IndexManage (IndexPath) VALUES ('')");
-    db.execute(
-        "UPDATE IndexManage SET IndexPath = ?, IndexTemplet = ?, AtUp = ? "
-        "WHERE rowid = (SELECT rowid FROM IndexManage LIMIT 1)",
-        {index_path, s.index_template, s.index_at_up ? -1 : 0});
+    store::settings::set_config(
+        db, {s.language, number(s.timeout), s.domain, number(s.word_size), number(s.review_count),
+             s.review_template, s.image_folder, s.photo_news, s.search_template, s.click_once,
+             s.review_audit, s.iframe_hosts});
+    store::settings::set_site_index(db, index_path, s.index_template, s.index_at_up);
   });
 }
 
