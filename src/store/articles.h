@@ -108,3 +108,12 @@ int refile(Database& db, const Value& id, const Value& page, const Value& chain,
 int remove(Database& db, const Value& id, Where where = Where::current());
 
 }  // namespace orvo::store::articles
+
+namespace orvo::store::articles {
+
+// CategoryID, FileName, DatePath, Title: what its review pages need.
+Cursor review_place(Database& db, const Value& id, Where where = Where::current());
+// Title
+Cursor title(Database& db, const Value& id, Where where = Where::current());
+
+}  // namespace orvo::store::articles

@@ -47,3 +47,11 @@ Cursor site_index_path(Database& db, Where where) {
 }
 
 }  // namespace orvo::store::settings
+
+namespace orvo::store::settings {
+
+Cursor review_count(Database& db, Where where) {
+  return db.query("SELECT ReviewCount FROM Config LIMIT 1", {}, where);
+}
+
+}  // namespace orvo::store::settings

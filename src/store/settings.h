@@ -39,3 +39,10 @@ Cursor site_index(Database& db, Where where = Where::current());
 Cursor site_index_path(Database& db, Where where = Where::current());
 
 }  // namespace orvo::store::settings
+
+namespace orvo::store::settings {
+
+// Config: ReviewCount
+Cursor review_count(Database& db, Where where = Where::current());
+
+}  // namespace orvo::store::settings
