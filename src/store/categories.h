@@ -39,3 +39,10 @@ Cursor article_settings(Database& db, const Value& id, Where where = Where::curr
 Cursor all_parents(Database& db, Where where = Where::current());
 
 }  // namespace orvo::store::categories
+
+namespace orvo::store::categories {
+
+// One row when a top-level category has the folder `path`.
+Cursor top_level_with_path(Database& db, const Value& path, Where where = Where::current());
+
+}  // namespace orvo::store::categories
