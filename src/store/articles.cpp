@@ -271,3 +271,16 @@ Cursor count_in_chain(Database& db, const Value& chain, Where where) {
 }
 
 }  // namespace orvo::store::articles
+
+namespace orvo::store::articles {
+
+Cursor review_place(Database& db, const Value& id, Where where) {
+  return db.query("SELECT CategoryID, FileName, DatePath, Title FROM News WHERE NewsID = ?", {id},
+                  where);
+}
+
+Cursor title(Database& db, const Value& id, Where where) {
+  return db.query("SELECT Title FROM News WHERE NewsID = ?", {id}, where);
+}
+
+}  // namespace orvo::store::articles

@@ -142,3 +142,12 @@ Cursor filtered(Database& db, const ListFilter& filter, const Value& limit, cons
 Cursor count_in_chain(Database& db, const Value& chain, Where where = Where::current());
 
 }  // namespace orvo::store::articles
+
+namespace orvo::store::articles {
+
+// CategoryID, FileName, DatePath, Title: what its review pages need.
+Cursor review_place(Database& db, const Value& id, Where where = Where::current());
+// Title
+Cursor title(Database& db, const Value& id, Where where = Where::current());
+
+}  // namespace orvo::store::articles

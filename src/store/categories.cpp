@@ -122,3 +122,14 @@ int remove(Database& db, const Value& id, Where where) {
 }
 
 }  // namespace orvo::store::categories
+
+namespace orvo::store::categories {
+
+Cursor top_level_with_path(Database& db, const Value& path, Where where) {
+  return db.query(
+      "SELECT 1 FROM Category WHERE CategoryPath = ? AND "
+      "(CategoryParent = '0' OR CategoryParent IS NULL OR CategoryParent = '')",
+      {path}, where);
+}
+
+}  // namespace orvo::store::categories

@@ -71,3 +71,10 @@ int update(Database& db, const Value& id, const Fields& fields, Where where = Wh
 int remove(Database& db, const Value& id, Where where = Where::current());
 
 }  // namespace orvo::store::categories
+
+namespace orvo::store::categories {
+
+// One row when a top-level category has the folder `path`.
+Cursor top_level_with_path(Database& db, const Value& path, Where where = Where::current());
+
+}  // namespace orvo::store::categories

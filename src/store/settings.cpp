@@ -86,3 +86,11 @@ int set_site_index(Database& db, const Value& path, const Value& templet, bool a
 }
 
 }  // namespace orvo::store::settings
+
+namespace orvo::store::settings {
+
+Cursor review_count(Database& db, Where where) {
+  return db.query("SELECT ReviewCount FROM Config LIMIT 1", {}, where);
+}
+
+}  // namespace orvo::store::settings

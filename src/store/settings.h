@@ -66,3 +66,10 @@ int set_site_index(Database& db, const Value& path, const Value& templet, bool a
                    Where where = Where::current());
 
 }  // namespace orvo::store::settings
+
+namespace orvo::store::settings {
+
+// Config: ReviewCount
+Cursor review_count(Database& db, Where where = Where::current());
+
+}  // namespace orvo::store::settings

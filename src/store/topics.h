@@ -39,3 +39,33 @@ Cursor newest_first(Database& db, Where where = Where::current());
 Cursor kind_with_folder(Database& db, const Value& path, Where where = Where::current());
 
 }  // namespace orvo::store::topics
+
+// The console's statements on the topics and their kinds.
+namespace orvo::store::topics {
+
+// One row when another kind than `kind` (null for a new one) has the folder.
+Cursor other_kind_with_folder(Database& db, const Value& path, const Value& kind,
+                              Where where = Where::current());
+// SpecialtyID, SpecialtyPath, FileExt of every kind, by ID.
+Cursor all_kinds(Database& db, Where where = Where::current());
+// SpecialtyID, SpecialtyPath, FileExt of the kind.
+Cursor kind_row(Database& db, const Value& kind, Where where = Where::current());
+// Adds a kind; its one row holds the new SpecialtyID.
+Cursor insert_kind(Database& db, const Value& path, const Value& ext,
+                   Where where = Where::current());
+int update_kind(Database& db, const Value& path, const Value& ext, const Value& kind,
+                Where where = Where::current());
+// COUNT(*) of the kind's topics.
+Cursor count_of_kind(Database& db, const Value& kind, Where where = Where::current());
+int remove_kind(Database& db, const Value& kind, Where where = Where::current());
+
+// SpecialtyID, Title, FileName, Content
+Cursor form_source(Database& db, const Value& id, Where where = Where::current());
+// One row when a topic of the kind has the file name.
+Cursor with_file_name(Database& db, const Value& kind, const Value& file_name,
+                      Where where = Where::current());
+// id (SpecialtyNewsID), Title, FileName, InputDate and articles (how many
+// articles name it) of the kind's topics, newest first.
+Cursor listed(Database& db, const Value& kind, Where where = Where::current());
+
+}  // namespace orvo::store::topics

@@ -24,3 +24,64 @@ Cursor categories(Database& db, const Value& user, const Value& password, Where 
 }
 
 }  // namespace orvo::store::users
+
+namespace orvo::store::users {
+
+Cursor current_password(Database& db, const Value& user, Where where) {
+  return db.query("SELECT UserPassword FROM UserManage WHERE UserName = ?", {user}, where);
+}
+
+int set_password_of(Database& db, const Value& hash, const Value& user, Where where) {
+  return db.execute("UPDATE UserManage SET UserPassword = ? WHERE UserName = ?", {hash, user},
+                    where);
+}
+
+Cursor count_of_class(Database& db, const Value& user_class, Where where) {
+  return db.query("SELECT COUNT(*) FROM UserManage WHERE Purview = ?", {user_class}, where);
+}
+
+Cursor other_with_name(Database& db, const Value& name, const Value& id, Where where) {
+  return db.query("SELECT 1 FROM UserManage WHERE UserName = ? AND UserID IS DISTINCT FROM ?",
+                  {name, id}, where);
+}
+
+int insert(Database& db, const Value& name, const Value& hash, const Value& user_class,
+           const Value& keys, const Value& categories, Where where) {
+  return db.execute(
+      "INSERT INTO UserManage (UserName, UserPassword, Purview, SystemSet, CategoryID) "
+      "VALUES (?, ?, ?, ?, ?)",
+      {name, hash, user_class, keys, categories}, where);
+}
+
+Cursor name_and_class(Database& db, const Value& id, Where where) {
+  return db.query("SELECT UserName, Purview FROM UserManage WHERE UserID = ?", {id}, where);
+}
+
+int update(Database& db, const Value& name, const Value& user_class, const Value& keys,
+           const Value& categories, const Value& id, Where where) {
+  return db.execute(
+      "UPDATE UserManage SET UserName = ?, Purview = ?, SystemSet = ?, CategoryID = ? "
+      "WHERE UserID = ?",
+      {name, user_class, keys, categories, id}, where);
+}
+
+int set_password(Database& db, const Value& hash, const Value& id, Where where) {
+  return db.execute("UPDATE UserManage SET UserPassword = ? WHERE UserID = ?", {hash, id}, where);
+}
+
+int remove(Database& db, const Value& id, Where where) {
+  return db.execute("DELETE FROM UserManage WHERE UserID = ?", {id}, where);
+}
+
+Cursor all(Database& db, Where where) {
+  return db.query("SELECT UserID, UserName, Purview, SystemSet FROM UserManage ORDER BY UserName",
+                  {}, where);
+}
+
+Cursor form_row(Database& db, const Value& id, Where where) {
+  return db.query(
+      "SELECT UserID, UserName, Purview, SystemSet, CategoryID FROM UserManage WHERE UserID = ?",
+      {id}, where);
+}
+
+}  // namespace orvo::store::users

@@ -28,3 +28,32 @@ Cursor categories(Database& db, const Value& user, const Value& password,
                   Where where = Where::current());
 
 }  // namespace orvo::store::users
+
+// The console's statements on the users: its user list and forms, and a
+// user's own password change. `id` is a UserID.
+namespace orvo::store::users {
+
+// UserPassword of `user`, read again as a password change checks it.
+Cursor current_password(Database& db, const Value& user, Where where = Where::current());
+int set_password_of(Database& db, const Value& hash, const Value& user,
+                    Where where = Where::current());
+
+// COUNT(*) of the users of class `user_class`.
+Cursor count_of_class(Database& db, const Value& user_class, Where where = Where::current());
+// One row when a user other than `id` (null for a new one) has the name.
+Cursor other_with_name(Database& db, const Value& name, const Value& id,
+                       Where where = Where::current());
+int insert(Database& db, const Value& name, const Value& hash, const Value& user_class,
+           const Value& keys, const Value& categories, Where where = Where::current());
+// UserName, Purview
+Cursor name_and_class(Database& db, const Value& id, Where where = Where::current());
+int update(Database& db, const Value& name, const Value& user_class, const Value& keys,
+           const Value& categories, const Value& id, Where where = Where::current());
+int set_password(Database& db, const Value& hash, const Value& id, Where where = Where::current());
+int remove(Database& db, const Value& id, Where where = Where::current());
+// UserID, UserName, Purview, SystemSet of every user, by name.
+Cursor all(Database& db, Where where = Where::current());
+// UserID, UserName, Purview, SystemSet, CategoryID
+Cursor form_row(Database& db, const Value& id, Where where = Where::current());
+
+}  // namespace orvo::store::users

@@ -4,19 +4,15 @@
 #include <deque>
 #include <fstream>
 
+#include "store/event_marks.h"
+
 namespace orvo::console {
 
 namespace {
 
-void make_table(store::Database& db) {
-  db.execute(
-      "CREATE TABLE IF NOT EXISTS ConsoleEventMark (UserName TEXT PRIMARY KEY, "
-      "ReadTo INTEGER NOT NULL DEFAULT 0)");
-}
-
 std::uintmax_t mark_of(store::Database& db, const std::string& user) {
-  make_table(db);
-  store::Cursor c = db.query("SELECT ReadTo FROM ConsoleEventMark WHERE UserName = ?", {user});
+  store::event_marks::make_table(db);
+  store::Cursor c = store::event_marks::read_to(db, user);
   return c.eof() ? 0 : static_cast<std::uintmax_t>(std::max<std::int64_t>(0, c.field(0).integer()));
 }
 
@@ -64,11 +60,8 @@ std::vector<EventLine> read_event_lines(store::Database& db, const std::filesyst
       end = at;
     }
   }
-  make_table(db);
-  db.execute(
-      "INSERT INTO ConsoleEventMark (UserName, ReadTo) VALUES (?, ?) "
-      "ON CONFLICT (UserName) DO UPDATE SET ReadTo = excluded.ReadTo",
-      {user, static_cast<std::int64_t>(end)});
+  store::event_marks::make_table(db);
+  store::event_marks::set_read_to(db, user, static_cast<std::int64_t>(end));
   return {last.rbegin(), last.rend()};
 }
 

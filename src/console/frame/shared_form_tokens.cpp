@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "store/form_tokens.h"
 #include "store/password.h"
 
 namespace orvo::console {
@@ -30,22 +31,12 @@ std::string SharedFormTokens::issue(const std::string& session_id) {
   const std::int64_t t = now_ms();
   pool_.with([&](store::Database& db) {
     db.transaction([&] {
-      db.execute("DELETE FROM FormToken WHERE Issued < ? AND State <> 'running'",
-                 {t - ms(kLifetime)});
+      store::form_tokens::drop_expired(db, t - ms(kLifetime));
       // Issue order within the session, for its oldest.
-      const std::int64_t serial =
-          db.query("SELECT coalesce(max(Serial), 0) + 1 FROM FormToken WHERE SessionDigest = ?",
-                   {session})
-              .field(0)
-              .integer();
-      db.execute(
-          "INSERT INTO FormToken (SessionDigest, Token, State, NewsID, Issued, Claimed, Serial) "
-          "VALUES (?, ?, 'fresh', '', ?, 0, ?)",
-          {session, token, t, serial});
+      const std::int64_t serial = store::form_tokens::next_serial(db, session);
+      store::form_tokens::insert(db, session, token, t, serial);
       // A session over its share loses its oldest tokens that no run holds.
-      db.execute(
-          "DELETE FROM FormToken WHERE SessionDigest = ? AND State <> 'running' AND Serial <= ?",
-          {session, serial - static_cast<std::int64_t>(kPerSession)});
+      store::form_tokens::drop_oldest(db, session, serial - static_cast<std::int64_t>(kPerSession));
     });
   });
   return token;
@@ -59,14 +50,9 @@ FormTokens::Claimed SharedFormTokens::claim(const std::string& session_id,
     std::optional<Claimed> claimed = pool_.with([&](store::Database& db) -> std::optional<Claimed> {
       // The one statement that takes a fresh token: of two claims at once,
       // on any servers, only one changes the row.
-      if (db.execute("UPDATE FormToken SET State = 'running', Claimed = ? WHERE SessionDigest = ? "
-                     "AND Token = ? AND State = 'fresh' AND Issued >= ?",
-                     {t, session, token, t - ms(kLifetime)}) == 1)
+      if (store::form_tokens::take(db, session, token, t, t - ms(kLifetime)) == 1)
         return Claimed{Claim::kRun, ""};
-      store::Cursor row = db.query(
-          "SELECT State, NewsID, Issued, Claimed FROM FormToken WHERE SessionDigest = ? AND "
-          "Token = ?",
-          {session, token});
+      store::Cursor row = store::form_tokens::state(db, session, token);
       if (row.eof() || row.field("Issued").integer() < t - ms(kLifetime))
         return Claimed{Claim::kUnknown, ""};
       const std::string state = row.field("State").text();
@@ -83,16 +69,13 @@ FormTokens::Claimed SharedFormTokens::claim(const std::string& session_id,
 void SharedFormTokens::settle(const std::string& session_id, const std::string& token,
                               std::string news_id) {
   pool_.with([&](store::Database& db) {
-    db.execute(
-        "UPDATE FormToken SET State = 'done', NewsID = ? WHERE SessionDigest = ? AND Token = ?",
-        {news_id, store::secret_digest(session_id), token});
+    store::form_tokens::settle(db, store::secret_digest(session_id), token, news_id);
   });
 }
 
 void SharedFormTokens::release(const std::string& session_id, const std::string& token) {
   pool_.with([&](store::Database& db) {
-    db.execute("UPDATE FormToken SET State = 'fresh' WHERE SessionDigest = ? AND Token = ?",
-               {store::secret_digest(session_id), token});
+    store::form_tokens::release(db, store::secret_digest(session_id), token);
   });
 }
 

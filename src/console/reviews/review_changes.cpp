@@ -10,6 +10,9 @@
 #include "pages/review_pages.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/articles.h"
+#include "store/reviews.h"
+#include "store/settings.h"
 
 namespace orvo::console {
 
@@ -22,15 +25,12 @@ struct Touched {
 };
 
 long reviews_per_page(store::Database& db) {
-  const long long n = db.query("SELECT ReviewCount FROM Config LIMIT 1").field(0).integer();
+  const long long n = store::settings::review_count(db).field(0).integer();
   return static_cast<long>(std::clamp<long long>(n, 1, 1000000));
 }
 
 long last_page(store::Database& db, const std::string& news_id) {
-  const long long n =
-      db.query("SELECT MAX(PageNo) FROM Review WHERE NewsID = ? AND Auditing <> 0", {news_id})
-          .field(0)
-          .integer();
+  const long long n = store::reviews::last_shown_page(db, news_id).field(0).integer();
   return static_cast<long>(std::clamp<long long>(n, 1, 1000000));
 }
 
@@ -38,24 +38,17 @@ long last_page(store::Database& db, const std::string& news_id) {
 // k / per_page + 1.
 long renumber(store::Database& db, const std::string& news_id, long per_page) {
   long k = 0;
-  for (store::Cursor c = db.query(
-           "SELECT ReviewID, PageNo FROM Review WHERE NewsID = ? AND Auditing <> 0 ORDER BY "
-           "InputDate, ReviewID",
-           {news_id});
-       !c.eof(); c.next(), ++k) {
+  for (store::Cursor c = store::reviews::shown_in_order(db, news_id); !c.eof(); c.next(), ++k) {
     const long page = k / per_page + 1;
     if (c.field("PageNo").integer() != page)
-      db.execute("UPDATE Review SET PageNo = ? WHERE ReviewID = ?",
-                 {static_cast<std::int64_t>(page), c.field("ReviewID").integer()});
+      store::reviews::set_page(db, static_cast<std::int64_t>(page), c.field("ReviewID").integer());
   }
   return k == 0 ? 1 : (k - 1) / per_page + 1;
 }
 
 void write_pages(pages::PageValues& values, const Touched& touched) {
   front::Context& ctx = values.ctx();
-  store::Cursor a =
-      ctx.db().query("SELECT CategoryID, FileName, DatePath, Title FROM News WHERE NewsID = ?",
-                     {std::stoll(touched.news_id)});
+  store::Cursor a = store::articles::review_place(ctx.db(), std::stoll(touched.news_id));
   if (a.eof()) return;  // reviews of an article deleted since: no pages to write
   const std::string file_name = a.field("FileName").text(), date_path = a.field("DatePath").text();
   const std::string title = a.field("Title").text();
@@ -94,8 +87,7 @@ ReviewChange change_reviews(Frame& frame, const std::vector<std::string>& review
     const long per_page = reviews_per_page(db);
     for (const std::string& id : review_ids) {
       if (!whole_id(id)) continue;
-      store::Cursor row =
-          db.query("SELECT NewsID FROM Review WHERE ReviewID = ?", {std::stoll(id)});
+      store::Cursor row = store::reviews::article_of(db, std::stoll(id));
       if (row.eof()) continue;  // deleted already, by another form
       const std::string news_id = row.field("NewsID").text();
       const long before = last_page(db, news_id);
@@ -120,14 +112,13 @@ ReviewChange change_reviews(Frame& frame, const std::vector<std::string>& review
 
 ReviewChange remove_reviews(Frame& frame, const std::vector<std::string>& review_ids) {
   return change_reviews(frame, review_ids, [](store::Database& db, long long id) {
-    return db.execute("DELETE FROM Review WHERE ReviewID = ?", {id}) > 0;
+    return store::reviews::remove(db, id) > 0;
   });
 }
 
 ReviewChange approve_reviews(Frame& frame, const std::vector<std::string>& review_ids) {
   return change_reviews(frame, review_ids, [](store::Database& db, long long id) {
-    return db.execute("UPDATE Review SET Auditing = -1 WHERE ReviewID = ? AND Auditing = 0", {id}) >
-           0;
+    return store::reviews::approve(db, id) > 0;
   });
 }
 

@@ -13,6 +13,8 @@
 #include "console/frame/pages.h"
 #include "console/frame/record_id.h"
 #include "console/reviews/review_changes.h"
+#include "store/articles.h"
+#include "store/reviews.h"
 
 namespace orvo::console {
 
@@ -72,10 +74,7 @@ std::optional<std::pair<RowAction, std::vector<std::string>>> posted_action(
 
 // Which reviews the page lists: of one article ("" for the whole site), and
 // only those waiting for approval or all.
-struct Shown {
-  std::string news_id;
-  bool waiting = false;
-};
+using Shown = store::reviews::Shown;
 
 constexpr const char* kWaiting = "waiting";
 
@@ -91,33 +90,11 @@ std::string list_url(const Shown& shown) {
   return url + (url.find('?') == std::string::npos ? "?" : "&");
 }
 
-// The condition of the shown reviews, none for the whole site; each query
-// then uses its own index.
-std::string shown_where(const Shown& shown) {
-  std::string where;
-  if (!shown.news_id.empty()) where = "r.NewsID = ?";
-  if (shown.waiting) where += where.empty() ? "r.Auditing = 0" : " AND r.Auditing = 0";
-  return where.empty() ? "" : "WHERE " + where;
-}
-
-store::Params with_shown(const Shown& shown, store::Params rest) {
-  if (!shown.news_id.empty()) rest.insert(rest.begin(), shown.news_id);
-  return rest;
-}
-
 View review_rows(Frame& frame, const Shown& shown, long page) {
   const std::string site = frame.site_url();
   View rows = View::list();
-  // The latest are the last posted: the highest ReviewID, found without a sort.
-  store::Cursor c = frame.db().query(
-      "SELECT r.ReviewID, r.NewsID, r.ReviewName, r.ReviewContent, r.IP, r.InputDate, r.PageNo, "
-      "r.Auditing, "
-      "n.Title, n.CategoryID, n.DatePath, n.FileName FROM Review r "
-      "LEFT JOIN News n ON n.NewsID = " +
-          frame.db().dialect().as_key("r.NewsID") + " " + shown_where(shown) +
-          " ORDER BY r.ReviewID DESC LIMIT ? OFFSET ?",
-      with_shown(shown, {static_cast<std::int64_t>(kPerPage),
-                         static_cast<std::int64_t>((page - 1) * kPerPage)}));
+  store::Cursor c = store::reviews::listed(frame.db(), shown, static_cast<std::int64_t>(kPerPage),
+                                           static_cast<std::int64_t>((page - 1) * kPerPage));
   for (; !c.eof(); c.next()) {
     const std::string id = c.field("ReviewID").text();
     const std::string article = c.field("NewsID").text();
@@ -151,14 +128,10 @@ host::SiteAnswer show(Frame& frame, FormTokens& tokens, const Outcome& outcome) 
   const std::string& news_id = shown.news_id;
   std::string heading = t("ReviewsLatest");
   if (!news_id.empty()) {
-    store::Cursor a = frame.db().query("SELECT Title FROM News WHERE NewsID = ?", {news_id});
+    store::Cursor a = store::articles::title(frame.db(), news_id);
     heading = t.format("ReviewsOfArticle", {a.eof() ? news_id : a.field("Title").text()});
   }
-  const long long total =
-      frame.db()
-          .query("SELECT COUNT(*) FROM Review r " + shown_where(shown), with_shown(shown, {}))
-          .field(0)
-          .integer();
+  const long long total = store::reviews::listed_count(frame.db(), shown).field(0).integer();
   const long pages = std::max<long>(1, static_cast<long>((total + kPerPage - 1) / kPerPage));
   const auto asked = text::parse_integer(frame.fields().value("Page"));
   const long page = static_cast<long>(std::clamp<long long>(asked.value_or(1), 1, pages));

@@ -4,6 +4,8 @@
 #include "base/text.h"
 #include "console/frame/record_id.h"
 #include "site/plain_name.h"
+#include "store/categories.h"
+#include "store/topics.h"
 
 namespace orvo::console {
 
@@ -23,34 +25,22 @@ store::Value id_value(const std::string& id) {
 // pages: a category's index, the console's own files.
 bool folder_taken(store::Database& db, const TopicCategory& form) {
   if (text::iequals(form.path, "admin")) return true;
-  if (!db.query("SELECT 1 FROM SpecialtyCategory WHERE SpecialtyPath = ? AND SpecialtyID IS "
-                "DISTINCT FROM ?",
-                {form.path, id_value(form.id)})
-           .eof())
-    return true;
-  return !db.query(
-                "SELECT 1 FROM Category WHERE CategoryPath = ? AND "
-                "(CategoryParent = '0' OR CategoryParent IS NULL OR CategoryParent = '')",
-                {form.path})
-              .eof();
+  if (!store::topics::other_kind_with_folder(db, form.path, id_value(form.id)).eof()) return true;
+  return !store::categories::top_level_with_path(db, form.path).eof();
 }
 
 }  // namespace
 
 std::vector<TopicCategory> topic_categories(store::Database& db) {
   std::vector<TopicCategory> all;
-  for (store::Cursor c = db.query("SELECT SpecialtyID, SpecialtyPath, FileExt FROM "
-                                  "SpecialtyCategory ORDER BY SpecialtyID");
-       !c.eof(); c.next())
+  for (store::Cursor c = store::topics::all_kinds(db); !c.eof(); c.next())
     all.push_back(category_of(c));
   return all;
 }
 
 std::optional<TopicCategory> load_topic_category(store::Database& db, const std::string& id) {
   if (!whole_id(id)) return std::nullopt;
-  store::Cursor c = db.query(
-      "SELECT SpecialtyID, SpecialtyPath, FileExt FROM SpecialtyCategory WHERE SpecialtyID = ?",
-      {std::stoll(id)});
+  store::Cursor c = store::topics::kind_row(db, std::stoll(id));
   if (c.eof()) return std::nullopt;
   return category_of(c);
 }
@@ -73,15 +63,8 @@ std::string save_topic_category(store::Database& db, const TopicCategory& form,
   std::string id = form.id;
   db.transaction([&] {
     if (id.empty()) {
-      id = db.query(
-                 "INSERT INTO SpecialtyCategory (SpecialtyPath, FileExt) VALUES (?, ?) "
-                 "RETURNING SpecialtyID",
-                 {form.path, form.ext})
-               .field(0)
-               .text();
-    } else if (db.execute("UPDATE SpecialtyCategory SET SpecialtyPath = ?, FileExt = ? WHERE "
-                          "SpecialtyID = ?",
-                          {form.path, form.ext, std::stoll(id)}) != 1) {
+      id = store::topics::insert_kind(db, form.path, form.ext).field(0).text();
+    } else if (store::topics::update_kind(db, form.path, form.ext, std::stoll(id)) != 1) {
       throw Failure(failure_number::kInvalidArgument, "the topic category " + id + " is gone");
     }
     // Made inside the transaction: a folder that cannot be made keeps nothing.
@@ -92,9 +75,7 @@ std::string save_topic_category(store::Database& db, const TopicCategory& form,
 
 long long topic_count(store::Database& db, const std::string& id) {
   if (!whole_id(id)) return 0;
-  return db.query("SELECT COUNT(*) FROM SpecialtyNews WHERE SpecialtyID = ?", {std::stoll(id)})
-      .field(0)
-      .integer();
+  return store::topics::count_of_kind(db, std::stoll(id)).field(0).integer();
 }
 
 bool delete_topic_category(store::Database& db, const std::string& id) {
@@ -104,8 +85,7 @@ bool delete_topic_category(store::Database& db, const std::string& id) {
     // Counted again under the write lock: a topic added since the page showed
     // its count must not lose its folder.
     if (topic_count(db, id) > 0) return;
-    deleted =
-        db.execute("DELETE FROM SpecialtyCategory WHERE SpecialtyID = ?", {std::stoll(id)}) == 1;
+    deleted = store::topics::remove_kind(db, std::stoll(id)) == 1;
   });
   return deleted;
 }

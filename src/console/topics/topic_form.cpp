@@ -4,6 +4,7 @@
 #include "console/frame/record_id.h"
 #include "console/topics/topic_categories.h"
 #include "site/plain_name.h"
+#include "store/topics.h"
 
 namespace orvo::console {
 
@@ -23,9 +24,7 @@ TopicForm topic_form_of(const host::Request& f) {
 
 std::optional<TopicForm> load_topic(store::Database& db, const std::string& topic_id) {
   if (!whole_id(topic_id)) return std::nullopt;
-  store::Cursor c = db.query(
-      "SELECT SpecialtyID, Title, FileName, Content FROM SpecialtyNews WHERE SpecialtyNewsID = ?",
-      {std::stoll(topic_id)});
+  store::Cursor c = store::topics::form_source(db, std::stoll(topic_id));
   if (c.eof()) return std::nullopt;
   return TopicForm{c.field("SpecialtyID").text(), topic_id, c.field("Title").text(),
                    c.field("FileName").text(), c.field("Content").text()};
@@ -50,8 +49,7 @@ std::map<std::string, std::string> check_topic(store::Database& db, const TopicF
   if (!site::plain_name(form.file_name)) {
     problems["FileName"] = "TopicFileNotPlain";
   } else if (category &&
-             !db.query("SELECT 1 FROM SpecialtyNews WHERE SpecialtyID = ? AND FileName = ?",
-                       {std::stoll(form.specialty_id), form.file_name})
+             !store::topics::with_file_name(db, std::stoll(form.specialty_id), form.file_name)
                   .eof()) {
     // Two topics of one folder with one file name would write one page.
     problems["FileName"] = "TopicFileTaken";

@@ -7,6 +7,7 @@
 #include "console/frame/pages.h"
 #include "console/frame/render.h"
 #include "console/topics/topic_categories.h"
+#include "store/topics.h"
 
 namespace orvo::console {
 
@@ -41,12 +42,8 @@ View category_items(const std::vector<TopicCategory>& all, const std::string& ch
 View topic_items(Frame& frame, const TopicCategory& category) {
   const std::string site = frame.site_url();
   View items = View::list();
-  for (store::Cursor c = frame.db().query(
-           "SELECT t.SpecialtyNewsID AS id, t.Title, t.FileName, t.InputDate, "
-           "(SELECT COUNT(*) FROM News n WHERE n.SpecialtyNewsID = t.SpecialtyNewsID) AS articles "
-           "FROM SpecialtyNews t WHERE t.SpecialtyID = ? ORDER BY t.SpecialtyNewsID DESC",
-           {std::stoll(category.id)});
-       !c.eof(); c.next()) {
+  for (store::Cursor c = store::topics::listed(frame.db(), std::stoll(category.id)); !c.eof();
+       c.next()) {
     const std::string id = c.field("id").text();
     const std::string file = c.field("FileName").text();
     items.add(View()

@@ -5,6 +5,7 @@
 #include "console/frame/pages.h"
 #include "console/users/user_form.h"
 #include "store/password.h"
+#include "store/users.h"
 
 namespace orvo::console {
 
@@ -43,12 +44,12 @@ host::SiteAnswer password_page(Frame& frame) {
   store::Database& db = frame.db();
   db.transaction([&] {
     // Read under the write lock: a change made meanwhile by another session counts.
-    store::Cursor row = db.query("SELECT UserPassword FROM UserManage WHERE UserName = ?", {name});
+    store::Cursor row = store::users::current_password(db, name);
     if (row.eof() || row.field("UserPassword").text() != frame.user()->password ||
         !store::verify_password(row.field("UserPassword").text(), old_password))
       problems["OldPassword"] = "OldPasswordWrong";
     if (!problems.empty()) return;
-    db.execute("UPDATE UserManage SET UserPassword = ? WHERE UserName = ?", {hash, name});
+    store::users::set_password_of(db, hash, name);
   });
   if (!problems.empty()) return show(frame, problems, "", 422);
   if (host::SessionStore* sessions = frame.request().sessions) {

@@ -10,6 +10,7 @@
 #include "console/frame/pages.h"
 #include "console/users/user_form.h"
 #include "store/password.h"
+#include "store/users.h"
 
 namespace orvo::console {
 
@@ -30,8 +31,7 @@ struct SessionChange {
 };
 
 long admins(store::Database& db) {
-  return static_cast<long>(
-      db.query("SELECT COUNT(*) FROM UserManage WHERE Purview = ?", {kAdmin}).field(0).integer());
+  return static_cast<long>(store::users::count_of_class(db, kAdmin).field(0).integer());
 }
 
 // The other sessions of a user end when his password changes, he is renamed
@@ -58,8 +58,8 @@ Outcome save_user(Frame& frame, const UserForm& form) {
   const std::string hash = form.password.empty() ? "" : store::hash_password(form.password);
   db.transaction([&] {
     // Checked and written under the one write lock, so two forms cannot both pass.
-    if (!db.query("SELECT 1 FROM UserManage WHERE UserName = ? AND UserID IS DISTINCT FROM ?",
-                  {form.name, form.user_id.empty() ? store::Value() : store::Value(form.user_id)})
+    if (!store::users::other_with_name(
+             db, form.name, form.user_id.empty() ? store::Value() : store::Value(form.user_id))
              .eof()) {
       out.problems["UserName"] = "UserNameTaken";
       return;
@@ -67,15 +67,11 @@ Outcome save_user(Frame& frame, const UserForm& form) {
     const std::string keys = system_set_of(form);
     const std::string categories = categories_of(form);
     if (form.user_id.empty()) {
-      db.execute(
-          "INSERT INTO UserManage (UserName, UserPassword, Purview, SystemSet, CategoryID) "
-          "VALUES (?, ?, ?, ?, ?)",
-          {form.name, hash, form.user_class, keys, categories});
+      store::users::insert(db, form.name, hash, form.user_class, keys, categories);
       out.notice = "UserAdded";
       return;
     }
-    store::Cursor row =
-        db.query("SELECT UserName, Purview FROM UserManage WHERE UserID = ?", {form.user_id});
+    store::Cursor row = store::users::name_and_class(db, form.user_id);
     if (row.eof()) {
       out.problems["UserName"] = "UserGone";
       return;
@@ -85,12 +81,8 @@ Outcome save_user(Frame& frame, const UserForm& form) {
       return;
     }
     change = SessionChange{row.field("UserName").text(), form.name, hash};
-    db.execute(
-        "UPDATE UserManage SET UserName = ?, Purview = ?, SystemSet = ?, CategoryID = ? "
-        "WHERE UserID = ?",
-        {form.name, form.user_class, keys, categories, form.user_id});
-    if (!hash.empty())
-      db.execute("UPDATE UserManage SET UserPassword = ? WHERE UserID = ?", {hash, form.user_id});
+    store::users::update(db, form.name, form.user_class, keys, categories, form.user_id);
+    if (!hash.empty()) store::users::set_password(db, hash, form.user_id);
     out.notice = "UserChanged";
   });
   if (change) tell_sessions(frame.request(), *change);
@@ -102,8 +94,7 @@ Outcome delete_user(Frame& frame, const std::string& user_id) {
   store::Database& db = frame.db();
   std::string name;
   db.transaction([&] {
-    store::Cursor row =
-        db.query("SELECT UserName, Purview FROM UserManage WHERE UserID = ?", {user_id});
+    store::Cursor row = store::users::name_and_class(db, user_id);
     if (row.eof()) {
       out.problems["Delete"] = "UserGone";
       return;
@@ -114,7 +105,7 @@ Outcome delete_user(Frame& frame, const std::string& user_id) {
       return;
     }
     name = row.field("UserName").text();
-    db.execute("DELETE FROM UserManage WHERE UserID = ?", {user_id});
+    store::users::remove(db, user_id);
     out.notice = "UserDeleted";
   });
   if (!name.empty()) tell_sessions(frame.request(), {name, "", ""});
@@ -124,8 +115,7 @@ Outcome delete_user(Frame& frame, const std::string& user_id) {
 View user_rows(Frame& frame) {
   const Texts& t = frame.texts();
   View rows = View::list();
-  store::Cursor row = frame.db().query(
-      "SELECT UserID, UserName, Purview, SystemSet FROM UserManage ORDER BY UserName");
+  store::Cursor row = store::users::all(frame.db());
   for (; !row.eof(); row.next()) {
     const std::string user_class = row.field("Purview").text();
     rows.add(
@@ -182,9 +172,7 @@ View category_choices(Frame& frame, const UserForm& form) {
 }
 
 std::optional<UserForm> stored_form(Frame& frame, const std::string& user_id) {
-  store::Cursor row = frame.db().query(
-      "SELECT UserID, UserName, Purview, SystemSet, CategoryID FROM UserManage WHERE UserID = ?",
-      {user_id});
+  store::Cursor row = store::users::form_row(frame.db(), user_id);
   if (row.eof()) return std::nullopt;
   return user_form_of_row(row.field("UserID").text(), row.field("UserName").text(),
                           row.field("Purview").text(), row.field("SystemSet").text(),
