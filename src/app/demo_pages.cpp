@@ -11,6 +11,9 @@
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
 #include "site/site_paths.h"
+#include "store/categories.h"
+#include "store/seed.h"
+#include "store/settings.h"
 #include "topics/topic_pages.h"
 
 namespace orvo::app {
@@ -25,10 +28,7 @@ void write_article(front::Context& ctx, const store::Cursor& row) {
   ctx.article.chain = chain;
   ctx.article.folder_path = folder.path;
   const std::string templet =
-      ctx.db()
-          .query("SELECT NewsTemplet FROM Category WHERE CategoryID = ?", {chain.back()})
-          .field("NewsTemplet")
-          .text();
+      store::categories::news_template(ctx.db(), chain.back()).field("NewsTemplet").text();
   pages::repagination(ctx, {ctx.article.body, folder.ext, folder.path, ctx.article.file_name,
                             ctx.article.date_path, templet, chain, false, ctx.article.news_id});
   pages::recreatereview(ctx, 1, folder.path, folder.ext, ctx.article.date_path,
@@ -50,8 +50,7 @@ small { color: #777; }
 
 std::string write_demo_pages(const InstancePaths& paths) {
   store::Database db = store::Database::open(paths.db);
-  const std::string domain =
-      db.query("SELECT YourDomain FROM Config LIMIT 1").field("YourDomain").text();
+  const std::string domain = store::settings::your_domain(db).field("YourDomain").text();
   // A request as a regeneration of index pages and sub-pages ("2" and "3") makes it.
   host::FieldRequest request({{"reType", "23"}}, {},
                              {{"SERVER_NAME", domain}, {"PATH_INFO", "/admin/news/NewsSave.asp"}});
@@ -65,12 +64,10 @@ std::string write_demo_pages(const InstancePaths& paths) {
   ctx.language = "en";
 
   ctx.files().write_text_file(paths.site_root / "site.css", kSiteStylesheet);
-  for (store::Cursor row = ctx.db().query("SELECT * FROM News ORDER BY NewsID"); !row.eof();
-       row.next())
+  for (store::Cursor row = store::seed::articles(ctx.db()); !row.eof(); row.next())
     write_article(ctx, row);
 
-  for (store::Cursor c = ctx.db().query("SELECT * FROM Category ORDER BY CategoryID"); !c.eof();
-       c.next()) {
+  for (store::Cursor c = store::seed::categories(ctx.db()); !c.eof(); c.next()) {
     const std::string chain =
         site::category_chain(c.field("CategoryParent").text(), c.field("CategoryID").text());
     pages::reupcategoryindex(
@@ -79,8 +76,7 @@ std::string write_demo_pages(const InstancePaths& paths) {
               c.field("CategoryIndexTemplet").text(), c.field("CategorySubPageTemplet").text()});
   }
   try {
-    for (store::Cursor t = ctx.db().query("SELECT SpecialtyNewsID FROM SpecialtyNews ORDER BY 1");
-         !t.eof(); t.next())
+    for (store::Cursor t = store::seed::topic_ids(ctx.db()); !t.eof(); t.next())
       topics::createspecialty(ctx, t.field(0).text());
     pages::reupindex(ctx);
     pages::write_sitemap(ctx);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "store/seed.h"
 
 namespace orvo::app {
 
@@ -182,43 +183,26 @@ std::string file_name_of(const std::string& date) {
 }  // namespace
 
 void insert_demo_site(store::Database& db) {
-  for (const Category& c : kCategories) {
-    db.execute(
-        "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
-        "PageSize, "
-        "NewsTemplet, CategoryIndexTemplet, CategorySubPageTemplet, UpParentCategory) "
-        "VALUES (?, ?, ?, ?, 'htm', 10, ?, ?, ?, ?)",
-        {c.id, c.parent, c.path, c.name, article_template(c.name, feed_of(c)), index_template(c),
-         sub_page_template(c), c.up_parent});
-  }
-  db.execute(
-      "INSERT INTO SpecialtyCategory (SpecialtyID, SpecialtyPath, FileExt) VALUES (1, 'special', "
-      "'htm')");
-  db.execute(
-      "INSERT INTO SpecialtyNews (SpecialtyID, Title, FileName, Content, InputDate) VALUES (1, ?, "
-      "'winter', ?, "
-      "'2026-12-01 08:00:00')",
-      {"Winter in the city",
-       page("Winter in the city",
-            "<p><a href=\"/\">Home</a> > Topic</p>\n<h1>Winter in the city</h1>\n"
-            "<h2>Articles of this topic</h2>\n<ul>[qx:loop qx:newscount=20,qx:newstype=ztnews]" +
-                kItem + "[/qx:loop]</ul>")});
-  db.execute("UPDATE IndexManage SET IndexTemplet = ?", {page("Demo news", kIndexBody)});
-  db.execute("UPDATE Config SET ReviewTemplet = ?", {page("Reviews: [qx:title]", kReviewBody)});
+  for (const Category& c : kCategories)
+    store::seed::demo_category(
+        db, {c.id, c.parent, c.path, c.name, article_template(c.name, feed_of(c)),
+             index_template(c), sub_page_template(c), c.up_parent});
+  store::seed::demo_topic(
+      db, "Winter in the city",
+      page("Winter in the city",
+           "<p><a href=\"/\">Home</a> > Topic</p>\n<h1>Winter in the city</h1>\n"
+           "<h2>Articles of this topic</h2>\n<ul>[qx:loop qx:newscount=20,qx:newstype=ztnews]" +
+               kItem + "[/qx:loop]</ul>"));
+  store::seed::demo_templates(db, page("Demo news", kIndexBody),
+                              page("Reviews: [qx:title]", kReviewBody));
 
   for (const Article& a : kArticles) {
     const std::string date = a.date;
     const bool winter = text::to_lower(a.title).find("snow") != std::string::npos ||
                         text::to_lower(a.title).find("ski") != std::string::npos;
-    db.execute(
-        "INSERT INTO News (CategoryID, Title, Content, Keyword, InputDate, Source, Author, Editer, "
-        "Click, "
-        "FileName, DatePath, PageNo, Recommend, Auditing, InputUser, SpecialtyNewsID, TitleNews, "
-        "NewsRate) "
-        "VALUES (?, ?, ?, ?, ?, 'Demo desk', 'Demo author', 'admin', ?, ?, ?, 1, 0, -1, 'admin', "
-        "?, 'false', ?)",
-        {a.chain, a.title, a.body, std::string(a.chain) == "1" ? "city" : "sport", date, a.clicks,
-         file_name_of(date), date_folder_of(date), winter ? 1 : 0, a.placements});
+    store::seed::demo_article(
+        db, {a.chain, a.title, a.body, std::string(a.chain) == "1" ? "city" : "sport", date,
+             a.clicks, file_name_of(date), date_folder_of(date), winter ? 1 : 0, a.placements});
   }
 }
 

@@ -14,6 +14,8 @@
 #include "store/file_store.h"
 #include "store/password.h"
 #include "store/schema.h"
+#include "store/seed.h"
+#include "store/users.h"
 
 namespace orvo::app {
 
@@ -67,11 +69,7 @@ std::string included_database(const fs::path& admin, const fs::path& page_folder
 
 // A database that already holds settings belongs to another site.
 bool holds_a_site(store::Database& db) {
-  try {
-    return !db.query("SELECT 1 FROM Config LIMIT 1").eof();
-  } catch (const store::DbError&) {
-    return false;  // no Config table yet
-  }
+  return store::seed::holds_settings(db);
 }
 
 constexpr const char* kPlaceholderIndex = R"html(<!DOCTYPE html>
@@ -95,15 +93,8 @@ void check_address(const std::string& address) {
 }
 
 void insert_settings(store::Database& db, const std::string& address) {
-  db.execute(
-      "INSERT INTO Config (STimeOut, Language, RemoteImageSavePath, PhotoNews, YourDomain, "
-      "WordSize, "
-      "ReviewTemplet, ReviewCount) VALUES (20, 'en', ?, '<span class=photo>(photo)</span>', "
-      "?, 3000, ?, 10)",
-      {kRemoteImageFolder, address, kReviewTemplate});
-  // Relative to the site root, so that a copy of the instance writes its own.
-  db.execute(
-      "INSERT INTO IndexManage (IndexPath, IndexTemplet, AtUp) VALUES ('index.htm', '', -1)");
+  store::seed::settings(db, kRemoteImageFolder, address, kReviewTemplate);
+  store::seed::site_index(db);
 }
 
 }  // namespace
@@ -161,10 +152,7 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
   store::create_schema(db);
   db.transaction([&] {
     insert_settings(db, options.address);
-    db.execute(
-        "INSERT INTO UserManage (UserName, UserPassword, Purview, SystemSet, CategoryID) "
-        "VALUES ('admin', ?, 'Admin', ?, '')",
-        {store::hash_password(result.admin_password), kAllPermissions});
+    store::seed::administrator(db, store::hash_password(result.admin_password), kAllPermissions);
     if (options.demo) insert_demo_site(db);
   });
   if (options.demo) result.demo_errors = write_demo_pages(InstancePaths(dir));
@@ -181,24 +169,19 @@ bool set_user(const fs::path& dir, const std::string& name, const UserOptions& o
   store::Database db = store::Database::open(paths.db);
   bool added = false;
   db.transaction([&] {
-    added = db.query("SELECT 1 FROM UserManage WHERE UserName = ?", {name}).eof();
+    added = !store::users::named(db, name);
     if (added && !options.password) throw std::runtime_error("a new user needs --password");
-    if (added) db.execute("INSERT INTO UserManage (UserName, UserPassword) VALUES (?, '')", {name});
+    if (added) store::users::insert_named(db, name);
     if (options.password)
-      db.execute("UPDATE UserManage SET UserPassword = ? WHERE UserName = ?",
-                 {store::hash_password(*options.password), name});
+      store::users::set_password_of(db, store::hash_password(*options.password), name);
     const struct {
-      const char* column;
+      store::users::Field field;
       const std::optional<std::string>& value;
-    } fields[] = {{"Purview", options.purview},
-                  {"SystemSet", options.system_set},
-                  {"CategoryID", options.categories}};
-    for (const auto& f : fields) {
-      if (!f.value) continue;
-      // Column names are the constants above, never input.
-      db.execute(std::string("UPDATE UserManage SET ") + f.column + " = ? WHERE UserName = ?",
-                 {*f.value, name});
-    }
+    } fields[] = {{store::users::Field::kPurview, options.purview},
+                  {store::users::Field::kSystemSet, options.system_set},
+                  {store::users::Field::kCategories, options.categories}};
+    for (const auto& f : fields)
+      if (f.value) store::users::set_field(db, name, f.field, *f.value);
   });
   return added;
 }

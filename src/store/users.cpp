@@ -84,4 +84,21 @@ Cursor form_row(Database& db, const Value& id, Where where) {
       {id}, where);
 }
 
+bool named(Database& db, const Value& name, Where where) {
+  return !db.query("SELECT 1 FROM UserManage WHERE UserName = ?", {name}, where).eof();
+}
+
+void insert_named(Database& db, const Value& name, Where where) {
+  db.execute("INSERT INTO UserManage (UserName, UserPassword) VALUES (?, '')", {name}, where);
+}
+
+void set_field(Database& db, const Value& name, Field field, const Value& value, Where where) {
+  // One statement per column: the column is never text from outside.
+  const char* statement =
+      field == Field::kPurview     ? "UPDATE UserManage SET Purview = ? WHERE UserName = ?"
+      : field == Field::kSystemSet ? "UPDATE UserManage SET SystemSet = ? WHERE UserName = ?"
+                                   : "UPDATE UserManage SET CategoryID = ? WHERE UserName = ?";
+  db.execute(statement, {value, name}, where);
+}
+
 }  // namespace orvo::store::users

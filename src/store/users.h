@@ -56,4 +56,12 @@ Cursor all(Database& db, Where where = Where::current());
 // UserID, UserName, Purview, SystemSet, CategoryID
 Cursor form_row(Database& db, const Value& id, Where where = Where::current());
 
+// For `orvopro user`: whether the name is taken, a new user of that name
+// with no password yet, and one of the fields it sets.
+bool named(Database& db, const Value& name, Where where = Where::current());
+void insert_named(Database& db, const Value& name, Where where = Where::current());
+enum class Field { kPurview, kSystemSet, kCategories };
+void set_field(Database& db, const Value& name, Field field, const Value& value,
+               Where where = Where::current());
+
 }  // namespace orvo::store::users
