@@ -29,9 +29,9 @@ struct ServeOptions {
   // The origin the console is served at ("http://admin.example:8080"), which
   // then serves nothing else; "": at every host name. Needs `server_name`.
   std::string admin_origin;
-  int io_threads = 0;                    // 0: one per usable core, at most 8
-  int connections_per_address = 1024;    // open at once from one client address
-  bool no_access_log = false;            // no line per request on stderr
+  int io_threads = 0;                  // 0: one per usable core, at most 8
+  int connections_per_address = 1024;  // open at once from one client address
+  bool no_access_log = false;          // no line per request on stderr
 };
 
 // One request of the administration page: the component, start to end.

@@ -61,7 +61,7 @@ std::optional<Spec> spec_of(std::string_view text) {
   return spec;
 }
 
-// The part of the file the spec covers; nullopt when it lies beyond the end.
+// The part of the file one range asks for; nullopt when it lies beyond the end.
 std::optional<ByteRange> within(const Spec& spec, uint64_t size) {
   if (size == 0) return std::nullopt;
   if (spec.suffix) {
