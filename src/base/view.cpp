@@ -1,8 +1,8 @@
-#include "console/frame/view.h"
+#include "base/view.h"
 
 #include <stdexcept>
 
-namespace orvo::console {
+namespace orvo {
 
 View& View::set(std::string_view key, View value) {
   auto* members = std::get_if<Members>(&value_);
@@ -23,4 +23,4 @@ View& View::add(View item) {
   return *this;
 }
 
-}  // namespace orvo::console
+}  // namespace orvo
