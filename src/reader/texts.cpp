@@ -1,7 +1,5 @@
 #include "reader/texts.h"
 
-#include "base/text.h"
-#include "front/language_file.h"
 
 namespace orvo::reader {
 
@@ -40,40 +38,14 @@ const std::vector<BuiltinText>& builtin_texts() {
   return texts;
 }
 
-Texts::Texts(const std::filesystem::path& language_file, std::string_view language) {
-  const bool chinese = text::to_lower(language).starts_with("zh");
-  front::LanguageFile file;
-  bool readable = true;
-  for (const BuiltinText& builtin : builtin_texts()) {
-    std::string value = chinese ? builtin.zh : builtin.en;
-    if (readable) {
-      try {
-        if (auto found = file.text(language_file, std::string(kKeyPrefix) + builtin.name))
-          value = std::move(*found);
-      } catch (const std::exception&) {
-        readable = false;  // the built-in texts stand in for the whole file
-      }
-    }
-    texts_.emplace(builtin.name, std::move(value));
-  }
-}
-
-std::string Texts::operator()(std::string_view name) const {
-  const auto found = texts_.find(name);
-  return found == texts_.end() ? std::string(name) : found->second;
-}
+Texts::Texts(const std::filesystem::path& language_file, std::string_view language)
+    : PageTexts(builtin_texts(), kKeyPrefix, language_file, language) {}
 
 std::string Texts::operator()(const Message& message) const {
   // One replacement only: a value that holds "%1" is not filled in again.
   std::string out = (*this)(message.name);
   if (const size_t at = out.find("%1"); at != std::string::npos) out.replace(at, 2, message.value);
   return out;
-}
-
-View Texts::view() const {
-  View v;
-  for (const auto& [name, value] : texts_) v.set(name, value);
-  return v;
 }
 
 }  // namespace orvo::reader

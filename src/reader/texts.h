@@ -10,15 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "front/page_texts.h"
 #include "reader/view.h"
 
 namespace orvo::reader {
 
-struct BuiltinText {
-  const char* name;  // the key without "reader_"
-  const char* en;
-  const char* zh;  // zh-CN
-};
+using front::BuiltinText;
 
 // Every text the public scripts use, in the order the language files list them.
 const std::vector<BuiltinText>& builtin_texts();
@@ -32,22 +29,14 @@ struct Message {
   std::string value;
 };
 
-class Texts {
+// The public scripts' words: keys "reader_Name" of the language file.
+class Texts : public front::PageTexts {
  public:
-  // The texts of `language` from `language_file`, falling back to the
-  // built-in ones (Chinese for codes that begin with "zh", else English).
-  // A missing or broken file gives the built-in texts.
   Texts(const std::filesystem::path& language_file, std::string_view language);
 
-  // The text of `name` (without the prefix); the name itself for an unknown one.
-  std::string operator()(std::string_view name) const;
-  // The text with "%1" replaced by the message's value.
+  using PageTexts::operator();
+  // The text with its first "%1" replaced by the message's value.
   std::string operator()(const Message& message) const;
-  // Every text as a template object, by name ("{{t.Back}}").
-  View view() const;
-
- private:
-  std::map<std::string, std::string, std::less<>> texts_;
 };
 
 }  // namespace orvo::reader
