@@ -8,9 +8,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "host/local_server.h"
-#include "host/memory_host.h"
-#include "host/request_fields.h"
+#include "publish/desk.h"
+#include "site/site_paths.h"
 #include "site_generator.h"
 #include "template/expand.h"
 #include "template/normalise.h"
@@ -44,15 +43,16 @@ int main() {
   const int articles = 10000;
   bench::generate_site(db, articles);
 
-  host::FieldRequest request(
-      {}, {}, {{"SERVER_NAME", "bench.example"}, {"PATH_INFO", "/admin/news/NewsSave.asp"}});
-  host::LocalServer server(root / "public" / "admin" / "news", root / "public");
-  host::MemoryResponse response;
-  host::MemorySession session;
   store::MemoryEventLog log;
   SystemClock clock;
-  front::Context ctx({&server, &session, &request, &response, &log, &clock});
-  ctx.database = store::Database::open(root / "news.db");
+  store::Lease connection = store::Database::open(root / "news.db");
+  publish::GatheredOutput response;
+  publish::DeskSetup setup;
+  setup.site = {"bench.example", site::site_root_url("bench.example", "/admin/news/NewsSave.asp"),
+                root / "public"};
+  setup.clock = &clock;
+  setup.services.event_log = &log;
+  publish::Desk desk(std::move(setup), &connection, response);
 
   const std::string templ = bench::generate_template(100 * 1024, 20);
   const double crul_s = seconds_per_run([&] { (void)tmpl::crul(templ); });
@@ -61,7 +61,7 @@ int main() {
 
   const double expand_s = seconds_per_run([&] {
     std::string t = templ;
-    (void)tmpl::crtemplet(ctx, t, {0, "", "", "", "1"});
+    (void)tmpl::crtemplet(desk, t, {0, "", "", "", "1"});
   });
   std::printf("crtemplet  %8.1f pages/s (%.3f ms per page, 20 blocks of 10 rows: %.0f rows/s)\n",
               1 / expand_s, expand_s * 1e3, 200 / expand_s);
@@ -72,11 +72,11 @@ int main() {
   std::string rendered;
   const double list_s = seconds_per_run([&] {
     std::string t = all;
-    rendered = tmpl::crtemplet(ctx, t, {-1, "", "", "", ""});
+    rendered = tmpl::crtemplet(desk, t, {-1, "", "", "", ""});
   });
   std::printf("pronews    %8.0f rows/s  (%d articles in %.1f ms, %zu bytes)\n", articles / list_s,
               articles, list_s * 1e3, rendered.size());
-  if (!response.body().empty()) std::printf("errors: %s\n", response.body().c_str());
+  if (!response.text().empty()) std::printf("errors: %s\n", response.text().c_str());
 
   fs::remove_all(root);
   return 0;

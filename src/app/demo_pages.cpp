@@ -1,11 +1,7 @@
 #include "app/demo_pages.h"
 
-#include "front/context.h"
-#include "front/request_paths.h"
-#include "host/local_server.h"
-#include "host/memory_host.h"
-#include "host/request_fields.h"
 #include "pages/article_pages.h"
+#include "pages/category_folders.h"
 #include "pages/category_pages.h"
 #include "pages/feeds.h"
 #include "pages/index_pages.h"
@@ -20,19 +16,19 @@ namespace orvo::app {
 
 namespace {
 
-void write_article(front::Context& ctx, const store::Cursor& row) {
+void write_article(publish::Desk& desk, const store::Cursor& row) {
   const std::vector<std::string> chain = site::split_chain(row.field("CategoryID").text());
-  const site::CategoryFolder folder = site::category_folder(ctx.db(), chain);
-  front::make_category_folders(ctx, chain);
-  ctx.article = pages::article_of_row(row);
-  ctx.article.chain = chain;
-  ctx.article.folder_path = folder.path;
-  const std::string templet =
-      store::categories::news_template(ctx.db(), chain.back()).field("NewsTemplet").text();
-  pages::repagination(ctx, {ctx.article.body, folder.ext, folder.path, ctx.article.file_name,
-                            ctx.article.date_path, templet, chain, false, ctx.article.news_id});
-  pages::recreatereview(ctx, 1, folder.path, folder.ext, ctx.article.date_path,
-                        ctx.article.file_name, ctx.article.title, row.field("NewsID").text());
+  const site::CategoryFolder folder = site::category_folder(desk.db(), chain);
+  pages::make_category_folders(desk, chain);
+  pages::Article a = pages::article_of_row(row);
+  a.chain = chain;
+  a.folder_path = folder.path;
+  a.templet = store::categories::news_template(desk.db(), chain.back()).field("NewsTemplet").text();
+  // Written whatever the row's version: nothing else writes while the demo is made.
+  a.row_version.clear();
+  pages::repagination(desk, {a, folder.ext, false});
+  pages::recreatereview(desk, 1, folder.path, folder.ext, a.date_path, a.file_name, a.title,
+                        row.field("NewsID").text());
 }
 
 }  // namespace
@@ -49,41 +45,42 @@ small { color: #777; }
 }  // namespace
 
 std::string write_demo_pages(const InstancePaths& paths) {
-  store::Database db = store::Database::open(paths.db);
-  const std::string domain = store::settings::your_domain(db).field("YourDomain").text();
-  // A request as a regeneration of index pages and sub-pages ("2" and "3") makes it.
-  host::FieldRequest request({{"reType", "23"}}, {},
-                             {{"SERVER_NAME", domain}, {"PATH_INFO", "/admin/news/NewsSave.asp"}});
-  host::LocalServer server(paths.page_folder, paths.site_root);
-  host::MemoryResponse response;
-  host::MemorySession session;
+  store::Lease db = store::Database::open(paths.db);
+  const std::string domain = store::settings::your_domain(*db).field("YourDomain").text();
   store::FileEventLog log(paths.events, false);
   SystemClock clock;
-  front::Context ctx({&server, &session, &request, &response, &log, &clock});
-  ctx.database = std::move(db);
-  ctx.language = "en";
+  publish::GatheredOutput output;
+  publish::DeskSetup setup;
+  setup.site = {domain, site::site_root_url(domain, "/admin/news/NewsSave.asp"), paths.site_root};
+  setup.language_file = paths.site_root / "admin" / "language" / "en";
+  setup.clock = &clock;
+  setup.services.event_log = &log;
+  publish::Desk desk(std::move(setup), &db, output);
 
-  ctx.files().write_text_file(paths.site_root / "site.css", kSiteStylesheet);
-  for (store::Cursor row = store::seed::articles(ctx.db()); !row.eof(); row.next())
-    write_article(ctx, row);
+  desk.files().write_text_file(paths.site_root / "site.css", kSiteStylesheet);
+  for (store::Cursor row = store::seed::articles(desk.db()); !row.eof(); row.next())
+    write_article(desk, row);
 
-  for (store::Cursor c = store::seed::categories(ctx.db()); !c.eof(); c.next()) {
+  for (store::Cursor c = store::seed::categories(desk.db()); !c.eof(); c.next()) {
     const std::string chain =
         site::category_chain(c.field("CategoryParent").text(), c.field("CategoryID").text());
+    // The index pages and sub-pages, as a regeneration of types "2" and "3" writes them.
     pages::reupcategoryindex(
-        ctx, {chain, site::category_folder(ctx.db(), site::split_chain(chain)).path,
-              c.field("CategoryPath").text(), c.field("FileExt").text(),
-              c.field("CategoryIndexTemplet").text(), c.field("CategorySubPageTemplet").text()});
+        desk,
+        {chain, site::category_folder(desk.db(), site::split_chain(chain)).path,
+         c.field("CategoryPath").text(), c.field("FileExt").text(),
+         c.field("CategoryIndexTemplet").text(), c.field("CategorySubPageTemplet").text()},
+        "23");
   }
   try {
-    for (store::Cursor t = store::seed::topic_ids(ctx.db()); !t.eof(); t.next())
-      topics::createspecialty(ctx, t.field(0).text());
-    pages::reupindex(ctx);
-    pages::write_sitemap(ctx);
+    for (store::Cursor t = store::seed::topic_ids(desk.db()); !t.eof(); t.next())
+      topics::createspecialty(desk, t.field(0).text());
+    pages::reupindex(desk);
+    pages::write_sitemap(desk);
   } catch (const EndOfRequest&) {
-    // A topic or the folder of the site index is missing: the message box says so.
+    // A topic or the folder of the site index is missing: the output says so.
   }
-  return response.body();
+  return output.text();
 }
 
 }  // namespace orvo::app

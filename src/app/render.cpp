@@ -5,10 +5,8 @@
 #include <sstream>
 
 #include "app/instance.h"
-#include "front/context.h"
-#include "host/local_server.h"
-#include "host/memory_host.h"
-#include "host/request_fields.h"
+#include "publish/desk.h"
+#include "site/site_paths.h"
 #include "template/expand.h"
 
 namespace orvo::app {
@@ -25,22 +23,24 @@ int render(const std::filesystem::path& dir, const std::filesystem::path& templa
   content << in.rdbuf();
   std::string templ = content.str();
 
-  host::FieldRequest request(
-      {}, {}, {{"SERVER_NAME", options.server_name}, {"PATH_INFO", "/admin/news/NewsSave.asp"}});
-  host::LocalServer server(paths.page_folder, paths.site_root);
-  host::MemoryResponse response;
-  host::MemorySession session;
   store::FileEventLog log(paths.events);
   SystemClock clock;
-  front::Context ctx({&server, &session, &request, &response, &log, &clock});
-  ctx.database = store::Database::open(paths.db);
+  store::Lease db = store::Database::open(paths.db);
+  publish::GatheredOutput failures;
+  publish::DeskSetup setup;
+  setup.site = {options.server_name,
+                site::site_root_url(options.server_name, "/admin/news/NewsSave.asp"),
+                paths.site_root};
+  setup.clock = &clock;
+  setup.services.event_log = &log;
+  publish::Desk desk(std::move(setup), &db, failures);
 
-  const std::string page = tmpl::crtemplet(ctx, templ,
+  const std::string page = tmpl::crtemplet(desk, templ,
                                            {options.page, options.next_page, options.ascend_page,
                                             options.override_chain, options.chain});
   out << page;
-  if (!response.body().empty()) {
-    err << response.body() << "\n";
+  if (!failures.text().empty()) {
+    err << failures.text() << "\n";
     return 1;
   }
   return 0;

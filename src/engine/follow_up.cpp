@@ -28,12 +28,11 @@ std::string button(const std::string& label, const std::string& onclick) {
 
 }  // namespace
 
-void build_follow_up(Context& ctx) {
+FollowUp build_follow_up(Context& ctx, const news::NewsForm& f) {
   const host::Request& r = ctx.request();
   const std::string name = in_button(r.value("CategoryName"));
   const std::string id = in_button(r.value("CategoryID"));
-  const Context::NewsForm& f = ctx.news;
-  Context::FollowUp& b = ctx.follow_up;
+  FollowUp b;
   // As it stands inside the buttons' onclick strings.
   b.category_query = "CategoryPath=" + in_button(f.category_path) + "&CategoryName=" + name +
                      "&CategoryID=" + id + "&UpParentCategoryID=" + in_button(f.parent_category);
@@ -41,8 +40,7 @@ void build_follow_up(Context& ctx) {
       button(lang(ctx, "NewsSave_News_KeepAdd"),
              "window.location='NewsAdd.asp?CategoryName=" + name + "&CategoryID=" + id + "'");
   const std::string root = front::allpath(ctx);
-  const std::string ext = front::fileext(ctx);
-  const std::string file = f.file_name + "." + ext;
+  const std::string file = f.file_name + "." + f.ext;
   b.file_link = "<font color=#c0c0c0>" + lang(ctx, "NewsSave_News_NewsFile") + "</font><a href='" +
                 text::escape_html(root) + in_href(text::replace_all(f.folder_path, "\\", "/")) +
                 in_href(text::replace_all(f.date_path, "\\", "/")) + "/" + in_href(file) +
@@ -62,14 +60,15 @@ void build_follow_up(Context& ctx) {
   b.site_index = refresh("newsmanage_UpdateIndex", "upindex");
   b.current_category = refresh("newsmanage_UpDateCurrentPage", "upcategory");
   b.parent_categories = refresh("newsmanage_UPDateParentPage", "upparent");
+  return b;
 }
 
-std::string standard_first_row(const Context& ctx) {
-  return ctx.follow_up.site_index + ctx.follow_up.current_category + "<br>";
+std::string standard_first_row(const FollowUp& b) {
+  return b.site_index + b.current_category + "<br>";
 }
 
-std::string standard_second_row(const Context& ctx) {
-  return ctx.follow_up.parent_categories + ctx.follow_up.back_to_list;
+std::string standard_second_row(const FollowUp& b) {
+  return b.parent_categories + b.back_to_list;
 }
 
 }  // namespace orvo::engine

@@ -1,9 +1,10 @@
 #include "front/context.h"
 
-#include <algorithm>
-#include <thread>
 
 #include "base/failure.h"
+#include "front/error_handler.h"
+#include "front/lang.h"
+#include "front/request_paths.h"
 
 namespace orvo::front {
 
@@ -17,6 +18,40 @@ T& require(T* object, const char* name, std::source_location where) {
 }
 
 }  // namespace
+
+void RequestOutput::write(std::string_view text) {
+  ctx_.response().write(text);
+}
+
+void RequestOutput::flush() {
+  ctx_.response().flush();
+}
+
+void RequestOutput::show_refusal(std::string_view message) {
+  succeed(ctx_, "true", message, 1, "", "");
+}
+
+publish::Desk& Context::desk() {
+  if (desk_) return *desk_;
+  publish::DeskSetup setup;
+  const host::Request* request = objects_.request;
+  setup.site.server_name = request ? request->server_variable("SERVER_NAME") : "";
+  setup.site.root_url = allpath(*this);
+  // Without a server the folders stay empty: the first page or text fails.
+  if (const host::Server* server = objects_.server) {
+    setup.site.root_folder = server->map_path("../..");
+    setup.language_file = server->map_path("../language/" + language);
+    setup.services.stopping = [server] { return server->stopping(); };
+  }
+  setup.clock = objects_.clock;
+  setup.files = files_;
+  setup.services.settings = objects_.settings;
+  setup.services.event_log = objects_.event_log;
+  setup.services.pools = objects_.pools;
+  setup.services.sitemap = objects_.sitemap;
+  setup.named_topic = request ? request->value("SpecialtyNewsID") : "";
+  return desk_.emplace(std::move(setup), database ? &*database : nullptr, output_);
+}
 
 host::Server& Context::server(Where where) const {
   return require(objects_.server, "Server", where);
@@ -34,33 +69,11 @@ const Clock& Context::clock(Where where) const {
   return require(objects_.clock, "Clock", where);
 }
 
-std::string Context::keyword_search_url() const {
-  if (objects_.settings && !objects_.settings->keyword_search_url.empty())
-    return objects_.settings->keyword_search_url;
-  const std::string host = objects_.request ? objects_.request->server_variable("SERVER_NAME") : "";
-  return "http://" + host + "/search.asp?keyword=";
-}
-
-std::vector<std::string> Context::fetch_allow() const {
-  return objects_.settings ? objects_.settings->fetch_allow : std::vector<std::string>{};
-}
-
-int Context::jobs() const {
-  const int asked = objects_.settings ? objects_.settings->jobs : 0;
-  if (asked > 0) return asked;
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
-
 store::Database& Context::db(Where where) {
   if (!database)
     throw Failure(failure_number::kObjectRequired, "Object required: the database connection",
                   where);
   return **database;
-}
-
-store::Lease Context::another_db(Where where) {
-  db(where);
-  return database->another(where);
 }
 
 }  // namespace orvo::front

@@ -18,16 +18,12 @@
 
 #include "base/failure.h"
 #include "front/context.h"
+#include "publish/failures.h"
 
 namespace orvo::front {
 
-// The two texts of a failure in `routine`: the event-log entry and the page's error line.
-struct FailureTexts {
-  std::string event_entry;
-  std::string page_line;
-};
-FailureTexts describe_failure(std::string_view routine, long number, std::string_view description,
-                              unsigned line);
+using publish::describe_failure;
+using publish::FailureTexts;
 
 // Writes the event-log entry and the error line for the current exception.
 void report_failure(Context& ctx, std::string_view routine, std::exception_ptr failure) noexcept;

@@ -6,18 +6,7 @@
 namespace orvo::front {
 
 std::string lang(Context& ctx, std::string_view key) {
-  std::string result;
-  guarded(ctx, "lang", [&] {
-    const auto file = ctx.server().map_path("../language/" + ctx.language);
-    const auto found = ctx.language_file.text(file, key);
-    if (key.empty()) return;
-    if (!found) {
-      result = "none";
-      return;
-    }
-    result = text::replace_all(text::replace_all(*found, "[", "<"), "]", ">");
-  });
-  return result;
+  return ctx.desk().text(key);
 }
 
 namespace {

@@ -1,14 +1,14 @@
 #include "front/page_texts.h"
 
 #include "base/text.h"
-#include "front/language_file.h"
+#include "publish/language_file.h"
 
 namespace orvo::front {
 
 PageTexts::PageTexts(const std::vector<BuiltinText>& builtins, std::string_view prefix,
                      const std::filesystem::path& language_file, std::string_view language) {
   const bool chinese = text::to_lower(language).starts_with("zh");
-  front::LanguageFile file;
+  publish::LanguageFile file;
   bool readable = true;
   for (const BuiltinText& builtin : builtins) {
     std::string value = chinese ? builtin.zh : builtin.en;

@@ -13,6 +13,7 @@
 #include "news/news_store.h"
 #include "pages/article_files.h"
 #include "pages/article_pages.h"
+#include "pages/category_folders.h"
 #include "pages/category_pages.h"
 #include "pages/review_pages.h"
 #include "site/plain_name.h"
@@ -50,9 +51,9 @@ Selected read_selected(front::Context& ctx, const std::string& id) {
 
 // The values an article page shows, for a moved article's new pages, and
 // the version of the row they are from.
-front::Context::Article stored_article(front::Context& ctx, const Selected& a) {
+pages::Article stored_article(front::Context& ctx, const Selected& a) {
   store::Cursor row = store::articles::stored(ctx.db(), a.id);
-  front::Context::Article article = pages::article_of_row(row);
+  pages::Article article = pages::article_of_row(row);
   article.news_id = Value(a.id).text();
   return article;
 }
@@ -94,11 +95,12 @@ void refuse_unsafe_names(front::Context& ctx, bool moving) {
 }
 
 // Removes an article's pages and review pages from its date folder, when
-// its first page is there under the request category's extension. Under the
+// its first page is there under the request category's extension `ext`. Under the
 // write lock: an add that finds the name free in the table but its page
 // still here takes another name (see `add`), so it never writes pages that
 // this removal then takes away.
-void remove_pages(front::Context& ctx, const std::string& folder_path, const Selected& a) {
+void remove_pages(front::Context& ctx, const std::string& folder_path, const Selected& a,
+                  const std::string& ext) {
   const auto folder =
       front::site_root_folder(ctx) / (folder_path + site::checked(a.date_path, "DatePath"));
   site::checked(a.file_name, "FileName");
@@ -107,29 +109,31 @@ void remove_pages(front::Context& ctx, const std::string& folder_path, const Sel
   // before the write lock, so that waiting for it holds up no other writer.
   const store::FolderLock lock = ctx.files().lock_folder(folder, true);
   ctx.db().transaction([&] {
-    if (ctx.files().file_exists(folder / (a.file_name + "." + front::fileext(ctx))))
+    if (ctx.files().file_exists(folder / (a.file_name + "." + ext)))
       ctx.files().delete_files(folder, "*" + a.file_name + "*.*");
   });
 }
 
 // The request category's sub-pages that listed the articles, then its index
 // page, with its more-link to the last page of what is left.
-void refresh_source_pages(front::Context& ctx, const std::vector<std::string>& page_numbers,
-                          const std::string& folder, const std::string& chain) {
-  const front::Context::NewsForm& f = ctx.news;
-  const std::string ext = front::fileext(ctx);
-  const pages::FilledTemplets t = pages::filled_templets(ctx, last_page_number(ctx.db(), chain));
+void refresh_source_pages(front::Context& ctx, const NewsForm& f,
+                          const std::vector<std::string>& page_numbers, const std::string& folder,
+                          const std::string& chain) {
+  publish::Desk& desk = ctx.desk();
+  const pages::FilledTemplets t =
+      pages::filled_templets(desk, working_category(f), last_page_number(ctx.db(), chain));
   for (const std::string& p : page_numbers)
-    pages::crcategoryindex(ctx, {t.sub, folder, f.category_path, ext, f.category_path,
-                                 static_cast<long>(Value(p).integer())});
-  pages::crcategoryindex(ctx, {t.index, folder, f.category_path, ext, "Index", 0});
+    pages::crcategoryindex(desk,
+                           {t.sub, folder, f.category_path, f.ext, f.category_path,
+                            static_cast<long>(Value(p).integer())},
+                           f.chain);
+  pages::crcategoryindex(desk, {t.index, folder, f.category_path, f.ext, "Index", 0}, f.chain);
 }
 
-void write_with_trailer(front::Context& ctx, const pages::ArticlePlace& place,
+void write_with_trailer(publish::Desk& desk, const pages::ArticlePlace& place,
                         const std::filesystem::path& file, const std::string& text) {
-  pages::write_article_file(
-      ctx, place, file,
-      site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")), text);
+  pages::write_article_file(desk, place, file,
+                            site::trailer_line(desk.clock().now(), desk.server_name()), text);
 }
 
 // Where moved articles go: read once, before the first article moves.
@@ -164,7 +168,7 @@ MoveTarget move_target(front::Context& ctx, const std::string& id) {
 // its pages are then of the version this move wrote.
 struct Moved {
   Selected selected;
-  front::Context::Article stored;
+  pages::Article stored;
 };
 
 Moved refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
@@ -191,22 +195,24 @@ Moved refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
 
 // The moved article's pages, split as an added article's are, and its first
 // review page in the target folder.
-void publish_moved(front::Context& ctx, const Moved& moved, const MoveTarget& target) {
+void publish_moved(publish::Desk& desk, const Moved& moved, const MoveTarget& target) {
   const Selected& a = moved.selected;
-  const front::Context::Article& stored = moved.stored;
-  const std::string folder = front::make_category_folders(ctx, target.ids);
-  const auto date_folder = front::site_root_folder(ctx) / (folder + a.date_path);
-  if (!ctx.files().folder_exists(date_folder)) ctx.files().create_folder(date_folder);
+  const std::string folder = pages::make_category_folders(desk, target.ids);
+  const auto date_folder = desk.site_root() / (folder + a.date_path);
+  if (!desk.files().folder_exists(date_folder)) desk.files().create_folder(date_folder);
   // The page shows the article's own stored values, not the list form's.
-  ctx.article = stored;
-  ctx.article.chain = target.ids;
-  ctx.article.folder_path = folder;
-  ctx.article.templet = target.templet;
-  pages::repagination(ctx, {stored.body, target.ext, folder, a.file_name, a.date_path,
-                            target.templet, target.ids, false, a.id, stored.row_version});
-  const pages::ArticlePlace place{a.id, folder, a.date_path, a.file_name, stored.row_version};
-  write_with_trailer(ctx, place, date_folder / ("qx-" + a.file_name + "-1." + target.ext),
-                     pages::crreview(ctx, target.review_templet, stored.title, a.id, a.file_name));
+  pages::Article article = moved.stored;
+  article.chain = target.ids;
+  article.folder_path = folder;
+  article.templet = target.templet;
+  article.file_name = a.file_name;
+  article.date_path = a.date_path;
+  article.news_id = a.id;
+  pages::repagination(desk, {article, target.ext, false});
+  const pages::ArticlePlace place{a.id, folder, a.date_path, a.file_name, article.row_version};
+  write_with_trailer(
+      desk, place, date_folder / ("qx-" + a.file_name + "-1." + target.ext),
+      pages::crreview(desk, target.review_templet, article.title, a.id, a.file_name, target.ext));
 }
 
 }  // namespace
@@ -219,7 +225,7 @@ void add_distinct(std::vector<std::string>& list, const std::string& value) {
 // article cost a delete of ten nine flushes. What an article that fails its
 // read or its key check stops is as with a transaction each: the articles
 // before it are deleted with their pages, it and those after it stay.
-void del(front::Context& ctx) {
+void del(front::Context& ctx, const NewsForm& form) {
   front::guarded(ctx, "del", [&] {
     refuse_unsafe_names(ctx, false);
     const host::Request& r = ctx.request();
@@ -250,11 +256,11 @@ void del(front::Context& ctx) {
       }
     });
     // Only once the rows are gone: a failed delete leaves a listed article with its pages.
-    for (const auto& [its_folder, a] : deleted) remove_pages(ctx, its_folder, a);
+    for (const auto& [its_folder, a] : deleted) remove_pages(ctx, its_folder, a, form.ext);
     if (stopped) std::rethrow_exception(stopped);
     if (n == 0) return;
-    for (const std::string& topic : topics) topics::createspecialty(ctx, topic);
-    refresh_source_pages(ctx, page_numbers, folder, chain);
+    for (const std::string& topic : topics) topics::createspecialty(ctx.desk(), topic);
+    refresh_source_pages(ctx, form, page_numbers, folder, chain);
   });
 }
 
@@ -279,7 +285,7 @@ void checkmove(front::Context& ctx) {
   });
 }
 
-void movenews(front::Context& ctx) {
+void movenews(front::Context& ctx, const NewsForm& form) {
   front::guarded(ctx, "movenews", [&] {
     refuse_unsafe_names(ctx, true);
     const host::Request& r = ctx.request();
@@ -296,10 +302,10 @@ void movenews(front::Context& ctx) {
       source_chain = a.chain;
       const Moved moved = refile(ctx, a, target);
       // Only once the move is stored: a failed one leaves the article with its pages.
-      remove_pages(ctx, source_folder, a);
-      publish_moved(ctx, moved, target);
+      remove_pages(ctx, source_folder, a, form.ext);
+      publish_moved(ctx.desk(), moved, target);
     }
-    refresh_source_pages(ctx, page_numbers, source_folder, source_chain);
+    refresh_source_pages(ctx, form, page_numbers, source_folder, source_chain);
   });
 }
 
@@ -316,7 +322,7 @@ void auditingnews(front::Context& ctx, const std::string& mode) {
         store::articles::set_auditing(ctx.db(), a.id, Value::yes_no(mode == "Yes"));
     }
     if (n > 0)
-      for (const std::string& topic : topics) topics::createspecialty(ctx, topic);
+      for (const std::string& topic : topics) topics::createspecialty(ctx.desk(), topic);
   });
 }
 

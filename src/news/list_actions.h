@@ -6,12 +6,13 @@
 #include <string>
 
 #include "front/context.h"
+#include "news/news_form.h"
 
 namespace orvo::news {
 
 // Deletes each article (files, row, reviews), then rewrites the topic pages
 // and the category sub-pages that listed them and the category's index page.
-void del(front::Context& ctx);
+void del(front::Context& ctx, const NewsForm& form);
 
 // Ends the request with a failure box when the target `NewCategory` is
 // missing, the list's own category, or (for "IUser") not one of the user's.
@@ -20,7 +21,7 @@ void checkmove(front::Context& ctx);
 // Re-files each article under `NewCategory` with all of its pages, split as
 // an added article's are, and its first review page there, then rewrites
 // the source category's pages.
-void movenews(front::Context& ctx);
+void movenews(front::Context& ctx, const NewsForm& form);
 
 // Sets ("Yes") or clears ("No") the approval of each article and rewrites
 // the topic pages that list them.

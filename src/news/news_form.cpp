@@ -34,7 +34,7 @@ std::optional<std::string> null_if_empty(std::string s) {
 // the action makes, so a chain that is not the category's own, or a name
 // that is not plain, is refused before anything is fetched or made. Without
 // a chain the preparation fails further on, as it always did.
-void refuse_unsafe_chain(front::Context& ctx, const front::Context::NewsForm& f) {
+void refuse_unsafe_chain(front::Context& ctx, const NewsForm& f) {
   if (f.chain.empty()) return;
   if (!site::real_chain(ctx.db(), f.chain) || !site::plain_folder(ctx.db(), f.chain_ids))
     refuse_form(ctx);
@@ -50,7 +50,7 @@ std::string content_of(const host::Request& r) {
   return tmpl::crul(content);
 }
 
-void read_fields(front::Context& ctx, front::Context::NewsForm& f) {
+void read_fields(front::Context& ctx, NewsForm& f) {
   const host::Request& r = ctx.request();
   f.chain = r.value("CategoryID");
   f.category_name = r.value("CategoryName");
@@ -76,7 +76,7 @@ void read_fields(front::Context& ctx, front::Context::NewsForm& f) {
 }
 
 // Step 5: the article's file name, date folder and date.
-void name_the_files(front::Context& ctx, front::Context::NewsForm& f) {
+void name_the_files(front::Context& ctx, NewsForm& f) {
   const host::Request& r = ctx.request();
   const LocalTime now = ctx.clock().now();
   if (r.value("result") == "Modify") {
@@ -98,7 +98,7 @@ void name_the_files(front::Context& ctx, front::Context::NewsForm& f) {
 
 // Steps 9 and 10: the category folders, created from the top down, and the settings of the
 // article's own category, the last of the chain.
-void read_categories(front::Context& ctx, front::Context::NewsForm& f) {
+void read_categories(front::Context& ctx, NewsForm& f) {
   const auto root = front::site_root_folder(ctx);
   f.folder_path.clear();
   for (size_t i = 0; i < f.chain_ids.size(); ++i) {
@@ -118,9 +118,8 @@ void read_categories(front::Context& ctx, front::Context::NewsForm& f) {
   }
 }
 
-void fill_article(front::Context& ctx) {
-  const front::Context::NewsForm& f = ctx.news;
-  front::Context::Article& a = ctx.article;
+void fill_article(NewsForm& f) {
+  pages::Article& a = f.article;
   a.title = f.title;
   a.short_title = f.short_title;
   a.keywords = f.keywords;
@@ -159,9 +158,14 @@ long new_page_number(store::Database& db, const std::string& chain, long page_si
   return on_last >= page_size ? *highest + 1 : *highest;
 }
 
-bool getnewsform(front::Context& ctx) {
-  return front::guarded(ctx, "getnewsform", [&] {
-    front::Context::NewsForm& f = ctx.news;
+pages::WorkingCategory working_category(const NewsForm& f) {
+  return {f.chain,         f.folder_path, f.category_path,  f.ext,
+          f.index_templet, f.sub_templet, f.highest_page, f.page_no};
+}
+
+std::optional<NewsForm> getnewsform(front::Context& ctx) {
+  NewsForm f;
+  const bool prepared = front::guarded(ctx, "getnewsform", [&] {
     read_fields(ctx, f);
     refuse_unsafe_chain(ctx, f);
     name_the_files(ctx, f);
@@ -173,25 +177,29 @@ bool getnewsform(front::Context& ctx) {
     clean_writer_html(ctx, f);
     read_categories(ctx, f);
     f.page_no = new_page_number(ctx.db(), f.chain, f.page_size, f.highest_page);
-    fill_article(ctx);
+    fill_article(f);
   });
+  if (!prepared) return std::nullopt;
+  // One look for the whole request: every page of the action is of the request's category.
+  f.ext = front::fileext(ctx);
+  return f;
 }
 
-bool localise_images(front::Context& ctx) {
+bool localise_images(front::Context& ctx, NewsForm& f) {
   return front::guarded(ctx, "getnewsform", [&] {
-    front::Context::NewsForm& f = ctx.news;
     const std::string folder(text::trim(
         store::settings::remote_image_folder(ctx.db()).field("RemoteImageSavePath").text()));
     if (folder.empty()) return;
     const std::string root_url = front::allpath(ctx);
     f.content = remote::convert2localaddr(
-        ctx, f.content, ctx.server().map_path("../../" + folder + "/"), root_url + folder + "/",
-        root_url, f.date_path + "_" + f.file_name + "_");
-    ctx.article.body = f.content;
+        ctx.desk(), f.content,
+        {ctx.server().map_path("../../" + folder + "/"), root_url + folder + "/", root_url,
+         f.date_path + "_" + f.file_name + "_", ctx.remote_image_extensions});
+    f.article.body = f.content;
   });
 }
 
-bool checknews(front::Context& ctx) {
+bool checknews(front::Context& ctx, const NewsForm& form) {
   bool invalid = true;
   front::guarded(ctx, "checknews", [&] {
     const host::Request& r = ctx.request();
@@ -201,7 +209,7 @@ bool checknews(front::Context& ctx) {
     const std::string date(text::trim(r.value("Date")));
     const bool bad_date = !date.empty() && !parse_date_text(date);
     if (r.value("TitleNews").empty())
-      invalid = no_title || ctx.news.content.empty() || bad_date;
+      invalid = no_title || form.content.empty() || bad_date;
     else
       invalid = no_title || bad_date;
     // Checked before the store: a topic that is not there would refuse its

@@ -41,7 +41,7 @@ Value optional_text(const std::optional<std::string>& v) {
 }
 
 // The fields that `add` and `modify` both write from the form.
-void set_common(store::WritableResult& row, const front::Context::NewsForm& f) {
+void set_common(store::WritableResult& row, const NewsForm& f) {
   row.set("Title", f.title);
   row.set("Content", f.content);
   row.set("Keyword", f.keywords);
@@ -74,7 +74,7 @@ std::optional<LocalTime> moment_of(const std::string& d, const std::string& n) {
 }
 
 // The second the form preparation named the article after.
-LocalTime prepared_moment(front::Context& ctx, const front::Context::NewsForm& f) {
+LocalTime prepared_moment(front::Context& ctx, const NewsForm& f) {
   return moment_of(f.date_path, f.file_name).value_or(ctx.clock().now());
 }
 
@@ -101,30 +101,28 @@ constexpr int kSecondsToTry = 3600;
 // A change rewrites and removes the files of the row's own place: a form
 // that names another (another article's files) is refused before anything
 // changes.
-void refuse_other_files(front::Context& ctx, const std::string& chain, const std::string& date_path,
-                        const std::string& file_name) {
-  const front::Context::NewsForm& f = ctx.news;
+void refuse_other_files(front::Context& ctx, const NewsForm& f, const std::string& chain,
+                        const std::string& date_path, const std::string& file_name) {
   if (f.chain != chain || f.date_path != date_path || f.file_name != file_name) refuse_form(ctx);
 }
 
 // Remote images are named after the article, so they are fetched once its
 // row holds the name, and no lock waits for the fetches. A failure is
 // reported and leaves the article, and its pages, with the body as stored.
-void localise_stored(front::Context& ctx) {
-  front::Context::NewsForm& f = ctx.news;
+void localise_stored(front::Context& ctx, NewsForm& f) {
   const std::string stored = f.content;
-  if (!localise_images(ctx) || f.content == stored) return;
+  if (!localise_images(ctx, f) || f.content == stored) return;
   if (!front::guarded(ctx, "add", [&] {
         store::Database& db = ctx.db();
         // The body's write counts as a new version of the row: the pages
         // then carry this one, or their own write would drop them.
         db.transaction([&] {
-          store::articles::set_content(db, ctx.article.news_id, f.content);
-          ctx.article.row_version =
-              store::articles::row_version(db, ctx.article.news_id).field(0).text();
+          store::articles::set_content(db, f.article.news_id, f.content);
+          f.article.row_version =
+              store::articles::row_version(db, f.article.news_id).field(0).text();
         });
       }))
-    f.content = ctx.article.body = stored;
+    f.content = f.article.body = stored;
 }
 
 }  // namespace
@@ -140,9 +138,8 @@ std::optional<ArticleName> free_name(store::Database& db, const std::string& cha
   return std::nullopt;
 }
 
-bool add(front::Context& ctx) {
+bool add(front::Context& ctx, NewsForm& f) {
   const bool stored = front::guarded(ctx, "add", [&] {
-    front::Context::NewsForm& f = ctx.news;
     store::Database& db = ctx.db();
     std::int64_t id = 0;
     // Concurrent adds to one category would choose the same free second and
@@ -169,7 +166,7 @@ bool add(front::Context& ctx) {
       const auto pages_left = [&](const LocalTime& at) {
         return ctx.files().file_exists(front::site_root_folder(ctx) /
                                        (f.folder_path + site::date_path(at)) /
-                                       (site::file_name(at) + "." + front::fileext(ctx)));
+                                       (site::file_name(at) + "." + f.ext));
       };
       for (int tries = 0; name_taken(db, f.chain, t) || pages_left(t) || !inserted(db, row, t);
            ++tries, t = seconds_later(t, 1))
@@ -179,30 +176,29 @@ bool add(front::Context& ctx) {
       f.file_name = site::file_name(t);
       f.date_path = site::date_path(t);
       id = row.field("NewsID").integer();
-      ctx.article.row_version = row.field("RowVersion").text();
+      f.article.row_version = row.field("RowVersion").text();
     });
     // The page writers name the article's files after what was stored.
-    ctx.article.file_name = f.file_name;
-    ctx.article.date_path = f.date_path;
-    ctx.article.news_id = std::to_string(id);
+    f.article.file_name = f.file_name;
+    f.article.date_path = f.date_path;
+    f.article.news_id = std::to_string(id);
   });
-  if (stored) localise_stored(ctx);
+  if (stored) localise_stored(ctx, f);
   return stored;
 }
 
-bool chkmodify(front::Context& ctx) {
+bool chkmodify(front::Context& ctx, const NewsForm& f) {
   return front::guarded(ctx, "modify", [&] {
     store::Cursor row = store::articles::owner_place(ctx.db(), ctx.request().value("NewsID"));
     const std::string owner = row.field("InputUser").text();
     front::chkpermission(ctx, owner == ctx.user_name ? "news|modify" : "news|he|modify");
-    refuse_other_files(ctx, row.field("CategoryID").text(), row.field("DatePath").text(),
+    refuse_other_files(ctx, f, row.field("CategoryID").text(), row.field("DatePath").text(),
                        row.field("FileName").text());
   });
 }
 
-bool modify(front::Context& ctx) {
+bool modify(front::Context& ctx, NewsForm& f) {
   return front::guarded(ctx, "modify", [&] {
-    front::Context::NewsForm& f = ctx.news;
     // The old pages go by a pattern made of these names: checked before the
     // row changes, whoever prepared them.
     site::checked(f.date_path, "DatePath");
@@ -217,17 +213,17 @@ bool modify(front::Context& ctx) {
       const bool own = row.field("InputUser").text() == ctx.user_name;
       // Asked again for callers that skip `chkmodify`; a second ask writes nothing.
       front::chkpermission(ctx, own ? "news|modify" : "news|he|modify");
-      refuse_other_files(ctx, row.field("CategoryID").text(), row.field("DatePath").text(),
+      refuse_other_files(ctx, f, row.field("CategoryID").text(), row.field("DatePath").text(),
                          row.field("FileName").text());
       if (ctx.permissions.find(own ? "news|unaumodifyed" : "news|he|unaumodifyed") !=
           std::string::npos)
         row.set("Auditing", Value::yes_no(false));
       set_common(row, f);
       row.update();
-      ctx.article.row_version =
+      f.article.row_version =
           store::articles::row_version(db, row.field("NewsID")).field(0).text();
       f.page_no = static_cast<long>(row.field("PageNo").integer());
-      ctx.article.news_id = row.field("NewsID").text();
+      f.article.news_id = row.field("NewsID").text();
     });
     {
       // A page writer that checked the row before this write renames its
@@ -239,11 +235,11 @@ bool modify(front::Context& ctx) {
   });
 }
 
-void remove_old_pages(front::Context& ctx, const std::vector<std::string>& pages) {
+void remove_old_pages(front::Context& ctx, const NewsForm& f,
+                      const std::vector<std::string>& pages) {
   front::guarded(ctx, "modify", [&] {
     // Pages that could not be made leave the old ones standing.
     if (pages.empty()) return;
-    const front::Context::NewsForm& f = ctx.news;
     const auto folder =
         front::site_root_folder(ctx) / (f.folder_path + site::checked(f.date_path, "DatePath"));
     const std::string& name = site::checked(f.file_name, "FileName");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "front/context.h"
+#include "news/news_form.h"
 
 namespace orvo::news {
 
@@ -15,11 +16,11 @@ namespace orvo::news {
 //
 // `add` chooses the page number and the article's file name (the prepared
 // second, or the next one no article of the category holds) and inserts the
-// row in one transaction, and leaves what it stored in `Context::news` and
-// `Context::article`. Then it localises the remote images under that name
+// row in one transaction, and leaves what it stored in the form and its
+// article. Then it localises the remote images under that name
 // and stores the body that loads the copies; a failure there is reported
 // and keeps the body as it was stored.
-bool add(front::Context& ctx);
+bool add(front::Context& ctx, NewsForm& form);
 
 struct ArticleName {
   std::string date_path, file_name;
@@ -37,15 +38,16 @@ std::optional<ArticleName> free_name(store::Database& db, const std::string& cha
 // article's `InputUser`. A refusal ends the request. Both it and `modify`
 // end it with the form's failure box when the request's `CategoryID`,
 // `DatePath` or `FileName` are not the article's own: they only name it.
-bool chkmodify(front::Context& ctx);
+bool chkmodify(front::Context& ctx, const NewsForm& form);
 // Stores the change; the old pages stay until `remove_old_pages`.
-bool modify(front::Context& ctx);
+bool modify(front::Context& ctx, NewsForm& form);
 
 // After the changed article's pages were written (`pages`, their file names
 // from `pagination`): removes its other page files, those past its new last
 // page and those under another extension. New pages first and old ones
 // after, so that a crash in between leaves the article its pages. Nothing
 // goes when `pages` is empty (the body could not be split).
-void remove_old_pages(front::Context& ctx, const std::vector<std::string>& pages);
+void remove_old_pages(front::Context& ctx, const NewsForm& form,
+                      const std::vector<std::string>& pages);
 
 }  // namespace orvo::news

@@ -6,6 +6,7 @@
 #include "front/permission.h"
 #include "news/html_allow.h"
 #include "news/html_clean.h"
+#include "news/news_form.h"
 #include "store/settings.h"
 
 namespace orvo::news {
@@ -61,7 +62,7 @@ void clean_address(std::string& address) {
 
 }  // namespace
 
-void clean_writer_html(front::Context& ctx, front::Context::NewsForm& f) {
+void clean_writer_html(front::Context& ctx, NewsForm& f) {
   if (holds_unfiltered(ctx.user_class, ctx.permissions)) return;
   const std::vector<std::string> hosts = iframe_hosts(ctx.db());
   f.content = clean_html(f.content, hosts);
@@ -78,7 +79,7 @@ void clean_writer_html(front::Context& ctx, front::Context::NewsForm& f) {
   }
 }
 
-void clean_article_html(front::Context::Article& a, const std::vector<std::string>& hosts) {
+void clean_article_html(pages::Article& a, const std::vector<std::string>& hosts) {
   a.body = clean_html(a.body, hosts);
   for (std::string* field :
        {&a.title, &a.short_title, &a.source, &a.author, &a.editor, &a.keywords})

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "front/context.h"
+#include "pages/article_pages.h"
 #include "store/database.h"
 
 namespace orvo::news {
+
+struct NewsForm;
 
 // The permission key of writers whose HTML is stored unchanged; "Admin" holds it.
 inline constexpr std::string_view kUnfilteredKey = "news|unfiltered";
@@ -25,10 +28,10 @@ std::vector<std::string> iframe_hosts(store::Database& db);
 
 // Cleans the HTML fields of the prepared form (html_clean.h) unless the
 // logged-in user holds the key.
-void clean_writer_html(front::Context& ctx, front::Context::NewsForm& form);
+void clean_writer_html(front::Context& ctx, NewsForm& form);
 
 // The same fields of an article about to be shown (the console's preview).
-void clean_article_html(front::Context::Article& article,
+void clean_article_html(pages::Article& article,
                         const std::vector<std::string>& frame_hosts);
 
 }  // namespace orvo::news

@@ -6,9 +6,7 @@
 #include "base/escape.h"
 #include "base/failure.h"
 #include "base/text.h"
-#include "front/error_handler.h"
-#include "front/lang.h"
-#include "front/request_paths.h"
+#include "publish/failures.h"
 #include "pages/date_tags.h"
 #include "site/addresses.h"
 #include "site/site_paths.h"
@@ -24,8 +22,8 @@ using store::Value;
 constexpr long kMostCandidates = 500;
 constexpr long kDefaultRelatedCount = 5;
 
-std::string your_domain(front::Context& ctx) {
-  return store::settings::your_domain(ctx.db()).field("YourDomain").text();
+std::string your_domain(publish::Desk& desk) {
+  return store::settings::your_domain(desk.db()).field("YourDomain").text();
 }
 
 // The count of the related list, found from the start of the page.
@@ -63,15 +61,15 @@ std::string related_item(std::string item, const store::Cursor& row,
 
 }  // namespace
 
-RelatedArticles related_articles(front::Context& ctx, const std::string& text,
+RelatedArticles related_articles(publish::Desk& desk, const std::string& text,
                                  const std::string& title, const std::string& keywords) {
-  PageValues values(ctx);
+  PageValues values(desk);
   return related_articles(values, text, title, keywords);
 }
 
 RelatedArticles related_articles(PageValues& values, const std::string& text,
                                  const std::string& title, const std::string& keywords) {
-  front::Context& ctx = values.ctx();
+  publish::Desk& desk = values.desk();
   RelatedArticles related;
   const size_t start = text.find("[qx:correlation");
   if (start == std::string::npos) return related;
@@ -87,7 +85,7 @@ RelatedArticles related_articles(PageValues& values, const std::string& text,
   // Each item of the list may skip one row before it: more would only be
   // sent to be dropped, which on a server costs each row's transfer.
   const long wanted = count < kMostCandidates / 2 ? 2 * count : kMostCandidates;
-  store::Cursor rows = store::articles::related(ctx.db(), text::split(keywords, '|'), wanted);
+  store::Cursor rows = store::articles::related(desk.db(), text::split(keywords, '|'), wanted);
   const std::string& root_url = values.root_url();
   site::CategoryLookup& categories = values.categories();
   for (long n = 0; n < count && !rows.eof(); ++n, rows.next()) {
@@ -102,8 +100,8 @@ RelatedArticles related_articles(PageValues& values, const std::string& text,
   return related;
 }
 
-std::string article_navigation(front::Context& ctx, const std::vector<std::string>& chain) {
-  PageValues values(ctx);
+std::string article_navigation(publish::Desk& desk, const std::vector<std::string>& chain) {
+  PageValues values(desk);
   return article_navigation(values, chain);
 }
 
@@ -125,20 +123,20 @@ std::string article_navigation(PageValues& values, const std::vector<std::string
   return bar;
 }
 
-std::string keyword_link(front::Context& ctx, const std::string& keywords) {
+std::string keyword_link(publish::Desk& desk, const std::string& keywords) {
   // In the address the keywords are a query value: a quote there would end the attribute.
-  return "<a href='" + ctx.keyword_search_url() + text::encode_link_component(keywords) + "'>" +
+  return "<a href='" + desk.keyword_search_url() + text::encode_link_component(keywords) + "'>" +
          keywords + "</a>";
 }
 
-std::string newssource(front::Context& ctx, const std::string& source) {
-  PageValues values(ctx);
+std::string newssource(publish::Desk& desk, const std::string& source) {
+  PageValues values(desk);
   return newssource(values, source);
 }
 
 std::string newssource(PageValues& values, const std::string& source) {
   std::string result;
-  front::guarded(values.ctx(), "newssource", [&] {
+  publish::guarded(values.desk(), "newssource", [&] {
     if (source.empty()) return;
     const auto& row = values.source(source);
     if (row && !row->second.empty()) {
@@ -152,14 +150,14 @@ std::string newssource(PageValues& values, const std::string& source) {
   return result;
 }
 
-std::string urlname(front::Context& ctx, const std::string& input) {
-  PageValues values(ctx);
+std::string urlname(publish::Desk& desk, const std::string& input) {
+  PageValues values(desk);
   return urlname(values, input);
 }
 
 std::string urlname(PageValues& values, const std::string& input) {
   std::string result;
-  front::guarded(values.ctx(), "urlname", [&] {
+  publish::guarded(values.desk(), "urlname", [&] {
     if (input.empty()) return;
     std::string text = input;
     for (const auto& [name, path] : values.link_names()) {
@@ -173,15 +171,15 @@ std::string urlname(PageValues& values, const std::string& input) {
   return result;
 }
 
-std::string crnavigation(front::Context& ctx, const std::string& chain) {
+std::string crnavigation(publish::Desk& desk, const std::string& chain) {
   std::string bar;
-  front::guarded(ctx, "crnavigation", [&] {
-    bar = "<a href='http://" + your_domain(ctx) + "'>首页</a> > ";
+  publish::guarded(desk, "crnavigation", [&] {
+    bar = "<a href='http://" + your_domain(desk) + "'>首页</a> > ";
     // Pages outside every category (the site index) get the home link alone.
     if (chain.empty()) return;
     const std::vector<std::string> ids = text::split(chain, ',');
-    const std::string root_url = front::allpath(ctx);
-    site::CategoryLookup categories(ctx.db());
+    const std::string root_url = desk.root_url();
+    site::CategoryLookup categories(desk.db());
     std::string folders;
     for (size_t i = 0; i < ids.size(); ++i) {
       const site::CategoryRow& row = categories.row(ids[i]);

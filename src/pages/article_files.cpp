@@ -19,18 +19,18 @@ bool still_there(store::Database& db, const ArticlePlace& place) {
 
 }  // namespace
 
-bool write_article_file(front::Context& ctx, const ArticlePlace& place,
+bool write_article_file(publish::Desk& desk, const ArticlePlace& place,
                         const std::filesystem::path& file, const std::string& trailer,
                         const std::string& html) {
   store::PendingFile pending =
-      ctx.files().prepare_text_file(file, trailer + "\r\n" + html + "\r\n");
+      desk.files().prepare_text_file(file, trailer + "\r\n" + html + "\r\n");
   if (place.news_id.empty()) {
     pending.commit();
     return true;
   }
   // A removal cannot come between the check and the rename (see the header).
-  const store::FolderLock lock = ctx.files().lock_folder(file.parent_path(), false);
-  if (!still_there(ctx.db(), place)) return false;
+  const store::FolderLock lock = desk.files().lock_folder(file.parent_path(), false);
+  if (!still_there(desk.db(), place)) return false;
   pending.commit();
   return true;
 }

@@ -23,7 +23,7 @@
 #include <filesystem>
 #include <string>
 
-#include "front/context.h"
+#include "publish/desk.h"
 
 namespace orvo::pages {
 
@@ -35,7 +35,7 @@ struct ArticlePlace {
 // Writes the page file `file`, its trailer line and then its HTML, each
 // ending a line, when the row of `place` still puts it there and is still of
 // its version. Returns whether the file went in.
-bool write_article_file(front::Context& ctx, const ArticlePlace& place,
+bool write_article_file(publish::Desk& desk, const ArticlePlace& place,
                         const std::filesystem::path& file, const std::string& trailer,
                         const std::string& html);
 

@@ -4,9 +4,7 @@
 #include "base/failure.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "front/error_handler.h"
-#include "front/lang.h"
-#include "front/request_paths.h"
+#include "publish/failures.h"
 #include "pages/article_extras.h"
 #include "pages/article_files.h"
 #include "pages/date_tags.h"
@@ -85,31 +83,27 @@ std::string page_bar(PageValues& v, long count, long n, const std::string& f,
          "&nbsp;&nbsp;" + previous + numbers + next + "</p>";
 }
 
-// The request's `NewsID`, else the current article's own, else the newest
-// article with this file name and title.
-std::string article_id(PageValues& v, const std::string& file_name, const std::string& title) {
-  if (const std::string& id = v.request_news_id(); !id.empty()) return id;
-  front::Context& ctx = v.ctx();
-  if (!ctx.article.news_id.empty()) return ctx.article.news_id;
-  store::Cursor row = store::articles::newest_id_by_name(ctx.db(), file_name, title);
+// The article's own `NewsID`, else that of the newest article with its file name and title.
+std::string article_id(PageValues& v, const Article& a) {
+  if (!a.news_id.empty()) return a.news_id;
+  store::Cursor row = store::articles::newest_id_by_name(v.desk().db(), a.file_name, a.title);
   return row.field("NewsID").text();
 }
 
-void write_page(front::Context& ctx, const ArticlePlace& place, const std::filesystem::path& file,
+void write_page(publish::Desk& desk, const ArticlePlace& place, const std::filesystem::path& file,
                 const std::string& html) {
-  write_article_file(
-      ctx, place, file,
-      site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")), html);
+  write_article_file(desk, place, file, site::trailer_line(desk.clock().now(), desk.server_name()),
+                     html);
 }
 
-void create_folder_if_missing(front::Context& ctx, const std::filesystem::path& folder) {
-  if (!ctx.files().folder_exists(folder)) ctx.files().create_folder(folder);
+void create_folder_if_missing(publish::Desk& desk, const std::filesystem::path& folder) {
+  if (!desk.files().folder_exists(folder)) desk.files().create_folder(folder);
 }
 
 }  // namespace
 
-front::Context::Article article_of_row(const store::Cursor& row) {
-  front::Context::Article a;
+Article article_of_row(const store::Cursor& row) {
+  Article a;
   a.title = row.field("Title").text();
   a.short_title = row.field("sTitle").text();
   a.keywords = row.field("Keyword").text();
@@ -163,14 +157,14 @@ ReviewForm review_form(const std::string& text, const std::string& root_url,
 namespace {
 
 // `crht` on a template already normalised.
-std::string build_page(PageValues& v, const std::string& templ, const std::string& page_text,
-                       long page_count, long page_number, const std::string& file_name,
-                       const std::vector<std::string>& chain, const std::string& ext) {
-  front::Context& ctx = v.ctx();
+std::string build_page(PageValues& v, const Article& a, const std::string& templ,
+                       const std::string& page_text, long page_count, long page_number,
+                       const std::string& ext) {
+  publish::Desk& desk = v.desk();
+  const std::string& file_name = a.file_name;
   std::string text;
-  front::guarded(ctx, "crht", [&] {
+  publish::guarded(desk, "crht", [&] {
     if (templ.empty()) return;
-    const front::Context::Article& a = ctx.article;
     text = templ;
     std::string content = "<!--Content Start-->" + page_text + "<!--Content End-->";
     if (page_count != 1)
@@ -179,8 +173,8 @@ std::string build_page(PageValues& v, const std::string& templ, const std::strin
     text = text::replace_all(text, "[qx:content]", content);
 
     const RelatedArticles related = related_articles(v, text, a.title, a.keywords);
-    const std::string navigation = article_navigation(v, chain);
-    const std::string id = article_id(v, file_name, a.title);
+    const std::string navigation = article_navigation(v, a.chain);
+    const std::string id = article_id(v, a);
     const std::string root_url = v.root_url();
     const ReviewForm review = review_form(text, root_url, id);
 
@@ -197,7 +191,7 @@ std::string build_page(PageValues& v, const std::string& templ, const std::strin
     text = fill_date_tags(text, date->time);
     text = text::replace_all(text, "[qx:reviewpath]", "qx-" + file_name + "-1." + ext);
     text = text::replace_all(text, "[qx:navigation]", navigation);
-    text = text::replace_all(text, "[qx:keyword]", keyword_link(ctx, a.keywords));
+    text = text::replace_all(text, "[qx:keyword]", keyword_link(desk, a.keywords));
     const auto script = [&](const std::string& page) {
       return "<script src='" + root_url + page + id + "'></script>";
     };
@@ -208,97 +202,98 @@ std::string build_page(PageValues& v, const std::string& templ, const std::strin
   return text;
 }
 
-void create_page(PageValues& v, const std::string& page_text, long page_count, long page_number) {
-  front::Context& ctx = v.ctx();
-  front::guarded(ctx, "createhtml", [&] {
-    const front::Context::Article& a = ctx.article;
-    const std::string ext = front::fileext(ctx);
-    const auto folder =
-        front::site_root_folder(ctx) / folder_of(a.folder_path, a.date_path, a.file_name, ext);
-    create_folder_if_missing(ctx, folder);
-    const std::string html = build_page(v, tmpl::crul(a.templet), urlname(v, page_text), page_count,
-                                        page_number, a.file_name, a.chain, ext);
-    write_page(ctx, {a.news_id, a.folder_path, a.date_path, a.file_name, a.row_version},
+void create_page(PageValues& v, const Article& a, const std::string& ext,
+                 const std::string& page_text, long page_count, long page_number) {
+  publish::Desk& desk = v.desk();
+  publish::guarded(desk, "createhtml", [&] {
+    const auto folder = desk.site_root() / folder_of(a.folder_path, a.date_path, a.file_name, ext);
+    create_folder_if_missing(desk, folder);
+    const std::string html = build_page(v, a, tmpl::crul(a.templet), urlname(v, page_text),
+                                        page_count, page_number, ext);
+    write_page(desk, {a.news_id, a.folder_path, a.date_path, a.file_name, a.row_version},
                folder / page_file_name(a.file_name, page_number, ext), html);
   });
 }
 
 void recreate_page(PageValues& v, const std::string& page_text, long page_count, long page_number,
-                   const StoredArticle& a) {
-  front::Context& ctx = v.ctx();
-  front::guarded(ctx, "recreatehtml", [&] {
-    const auto folder = v.site_root() / folder_of(a.folder_path, a.date_path, a.file_name, a.ext);
-    create_folder_if_missing(ctx, folder);
+                   const StoredArticle& stored) {
+  publish::Desk& desk = v.desk();
+  const Article& a = stored.article;
+  publish::guarded(desk, "recreatehtml", [&] {
+    const auto folder =
+        v.site_root() / folder_of(a.folder_path, a.date_path, a.file_name, stored.ext);
+    create_folder_if_missing(desk, folder);
     const std::string html =
-        build_page(v, a.templet_normalised ? a.templet : tmpl::crul(a.templet),
-                   urlname(v, page_text), page_count, page_number, a.file_name, a.chain, a.ext);
-    write_page(ctx, {a.news_id, a.folder_path, a.date_path, a.file_name, a.row_version},
-               folder / page_file_name(a.file_name, page_number, a.ext), html);
+        build_page(v, a, stored.templet_normalised ? a.templet : tmpl::crul(a.templet),
+                   urlname(v, page_text), page_count, page_number, stored.ext);
+    write_page(desk, {a.news_id, a.folder_path, a.date_path, a.file_name, a.row_version},
+               folder / page_file_name(a.file_name, page_number, stored.ext), html);
   });
 }
 
 }  // namespace
 
-std::string crht(front::Context& ctx, const std::string& templ, const std::string& page_text,
-                 long page_count, long page_number, const std::string& file_name,
-                 const std::vector<std::string>& chain, const std::string& ext) {
-  PageValues values(ctx);
-  return build_page(values, tmpl::crul(templ), page_text, page_count, page_number, file_name, chain,
-                    ext);
+std::string crht(publish::Desk& desk, const Article& article, const std::string& templ,
+                 const std::string& page_text, long page_count, long page_number,
+                 const std::string& ext) {
+  PageValues values(desk);
+  return build_page(values, article, tmpl::crul(templ), page_text, page_count, page_number, ext);
 }
 
-void createhtml(front::Context& ctx, const std::string& page_text, long page_count,
-                long page_number) {
-  PageValues values(ctx);
-  create_page(values, page_text, page_count, page_number);
+void createhtml(publish::Desk& desk, const Article& article, const std::string& ext,
+                const std::string& page_text, long page_count, long page_number) {
+  PageValues values(desk);
+  create_page(values, article, ext, page_text, page_count, page_number);
 }
 
-std::vector<std::string> pagination(front::Context& ctx) {
+std::vector<std::string> pagination(publish::Desk& desk, const Article& article,
+                                    const std::string& ext, bool no_paging) {
   std::vector<std::string> names;
-  front::guarded(ctx, "pagination", [&] {
-    PageValues values(ctx);
-    const std::string& body = ctx.article.body;
-    const bool no_paging = ctx.request().value("NotPage") == "Yes";
+  publish::guarded(desk, "pagination", [&] {
+    PageValues values(desk);
+    const std::string& body = article.body;
     long word_size = 0;
     if (!no_paging && body.find("[qx:page") == std::string::npos &&
         body.find("<TABLE") == std::string::npos)
       word_size = values.word_size();
     const std::vector<std::string> pages = split_pages(body, body, no_paging, word_size);
-    const std::string ext = front::fileext(ctx);
     for (size_t i = 0; i < pages.size(); ++i)
-      names.push_back(page_file_name(ctx.article.file_name, static_cast<long>(i + 1), ext));
+      names.push_back(page_file_name(article.file_name, static_cast<long>(i + 1), ext));
     for (size_t i = 0; i < pages.size(); ++i)
-      create_page(values, pages[i], static_cast<long>(pages.size()), static_cast<long>(i + 1));
+      create_page(values, article, ext, pages[i], static_cast<long>(pages.size()),
+                  static_cast<long>(i + 1));
   });
   return names;
 }
 
-void recreatehtml(front::Context& ctx, const std::string& page_text, long page_count,
+void recreatehtml(publish::Desk& desk, const std::string& page_text, long page_count,
                   long page_number, const StoredArticle& a) {
-  PageValues values(ctx);
+  PageValues values(desk);
   recreate_page(values, page_text, page_count, page_number, a);
 }
 
-void repagination(front::Context& ctx, const StoredArticle& a) {
-  PageValues values(ctx);
+void repagination(publish::Desk& desk, const StoredArticle& a) {
+  PageValues values(desk);
   repagination(values, a);
 }
 
-void repagination(PageValues& values, const StoredArticle& a) {
-  front::guarded(values.ctx(), "repagination", [&] {
+void repagination(PageValues& values, const StoredArticle& stored) {
+  const Article& a = stored.article;
+  publish::guarded(values.desk(), "repagination", [&] {
     const std::string marked = tmpl::crul(a.body);
     long word_size = 0;
     if (marked.find("[qx:page") == std::string::npos && a.body.find("<TABLE") == std::string::npos)
       word_size = values.word_size();
     const std::vector<std::string> pages = split_pages(a.body, marked, false, word_size);
     for (size_t i = 0; i < pages.size(); ++i)
-      recreate_page(values, pages[i], static_cast<long>(pages.size()), static_cast<long>(i + 1), a);
+      recreate_page(values, pages[i], static_cast<long>(pages.size()), static_cast<long>(i + 1),
+                    stored);
   });
 }
 
-void reupdatepageno(front::Context& ctx, const std::string& category, long page_size) {
-  front::guarded(ctx, "reupdatepageno", [&] {
-    store::Database& db = ctx.db();
+void reupdatepageno(publish::Desk& desk, const std::string& category, long page_size) {
+  publish::guarded(desk, "reupdatepageno", [&] {
+    store::Database& db = desk.db();
     db.transaction([&] {
       // The keys and numbers are read first: an update of PageNo moves the
       // row in the index that such a read may be walking.

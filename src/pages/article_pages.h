@@ -2,15 +2,15 @@
 // category's article template with its page bar, related articles,
 // navigation bar, review form and counter scripts.
 //
-// The publishing path (`pagination`, `createhtml`) writes the request's
-// current article (`Context::article`); the regeneration path
-// (`repagination`, `recreatehtml`) takes a stored article as arguments.
+// The publishing path (`pagination`, `createhtml`) writes an article just
+// submitted; the regeneration path (`repagination`, `recreatehtml`) a stored
+// one. Both take the article as a value.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "front/context.h"
+#include "publish/desk.h"
 #include "pages/page_values.h"
 
 namespace orvo::pages {
@@ -32,39 +32,53 @@ struct ReviewForm {
 ReviewForm review_form(const std::string& text, const std::string& root_url,
                        const std::string& news_id, bool ignore_case = false);
 
-// Returns the file names of the pages, in page order, each written or its
-// failure reported; none when the body could not be split.
-std::vector<std::string> pagination(front::Context& ctx);
-void createhtml(front::Context& ctx, const std::string& page_text, long page_count,
-                long page_number);
+// The article whose pages are written: what they show and where they go.
+struct Article {
+  std::string title, short_title, keywords, source, author, editor;
+  std::string date;  // the article's date as text
+  std::string file_name, date_path;
+  std::string news_id;             // its `NewsID` once stored; "" when not known
+  std::string row_version;         // the `RowVersion` its values are from; "" when not known
+  std::vector<std::string> chain;  // category IDs, root first
+  std::string folder_path;         // each category's folder and "/", root first
+  std::string templet;             // the leaf category's article template
+  std::string body;
+};
+
+// Writes the pages of an article just submitted, `ext` the page extension
+// of its category; `no_paging` keeps the body on one page. Returns the file
+// names of the pages, in page order, each written or its failure reported;
+// none when the body could not be split.
+std::vector<std::string> pagination(publish::Desk& desk, const Article& article,
+                                    const std::string& ext, bool no_paging);
+void createhtml(publish::Desk& desk, const Article& article, const std::string& ext,
+                const std::string& page_text, long page_count, long page_number);
 
 // One page of the article: `templ` filled in. `ext` is the page extension.
 // Returns what was built so far after a failure.
-std::string crht(front::Context& ctx, const std::string& templ, const std::string& page_text,
-                 long page_count, long page_number, const std::string& file_name,
-                 const std::vector<std::string>& chain, const std::string& ext);
+std::string crht(publish::Desk& desk, const Article& article, const std::string& templ,
+                 const std::string& page_text, long page_count, long page_number,
+                 const std::string& ext);
 
 // The values an article page shows, from a `News` row that has the columns
 // Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath,
 // Content, and NewsID and RowVersion when the row has them.
-front::Context::Article article_of_row(const store::Cursor& row);
+Article article_of_row(const store::Cursor& row);
 
 struct StoredArticle {
-  std::string body, ext, folder_path, file_name, date_path, templet;
-  std::vector<std::string> chain;
-  bool templet_normalised = false;  // `templet` is in canonical form already
-  std::string news_id;              // its row (see `write_article_file`); "" when not known
-  std::string row_version = "";     // the row's version the article is from; "" when not known
+  Article article;  // its `news_id` and `row_version` guard the files (`write_article_file`)
+  std::string ext;
+  bool templet_normalised = false;  // the article's `templet` is in canonical form already
 };
-void repagination(front::Context& ctx, const StoredArticle& article);
+void repagination(publish::Desk& desk, const StoredArticle& stored);
 // The same, reusing what earlier articles' pages looked up.
-void repagination(PageValues& values, const StoredArticle& article);
-void recreatehtml(front::Context& ctx, const std::string& page_text, long page_count,
-                  long page_number, const StoredArticle& article);
+void repagination(PageValues& values, const StoredArticle& stored);
+void recreatehtml(publish::Desk& desk, const std::string& page_text, long page_count,
+                  long page_number, const StoredArticle& stored);
 
 // Numbers the category sub-pages of the articles whose chain is `category`,
 // `page_size` per page, in the order they were added. A `page_size` of 0 is
 // reported as a failure after the first article got page 1.
-void reupdatepageno(front::Context& ctx, const std::string& category, long page_size);
+void reupdatepageno(publish::Desk& desk, const std::string& category, long page_size);
 
 }  // namespace orvo::pages

@@ -1,8 +1,7 @@
 #include "pages/category_pages.h"
 
 #include "base/text.h"
-#include "front/error_handler.h"
-#include "front/request_paths.h"
+#include "publish/failures.h"
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
 #include "pages/feeds.h"
@@ -15,27 +14,27 @@ namespace orvo::pages {
 
 namespace {
 
-void write_category_page(front::Context& ctx, const std::filesystem::path& file,
+void write_category_page(publish::Desk& desk, const std::filesystem::path& file,
                          const std::string& text) {
-  ctx.files().write_text_file(
-      file, site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")) +
+  desk.files().write_text_file(
+      file, site::trailer_line(desk.clock().now(), desk.server_name()) +
                 "\r\n" + text);
 }
 
-std::string expand(front::Context& ctx, std::string templ, long page, const std::string& next,
+std::string expand(publish::Desk& desk, std::string templ, long page, const std::string& next,
                    const std::string& ascend, const std::string& override_chain,
                    const std::string& current) {
-  return tmpl::crtemplet(ctx, templ, {page, next, ascend, override_chain, current});
+  return tmpl::crtemplet(desk, templ, {page, next, ascend, override_chain, current});
 }
 
 }  // namespace
 
-std::filesystem::path category_page_file(front::Context& ctx, const CategoryPage& p, long n) {
+std::filesystem::path category_page_file(publish::Desk& desk, const CategoryPage& p, long n) {
   if (n < 0) return p.folder;
   // Every category page is named here; its stem and extension are stored names.
   const std::string& stem = site::checked(p.stem, "CategoryPath");
   const std::string& ext = site::checked(p.ext, "FileExt");
-  const auto folder = front::site_root_folder(ctx) / text::replace_all(p.folder, "\\", "/");
+  const auto folder = desk.site_root() / text::replace_all(p.folder, "\\", "/");
   return folder / (n == 0 ? stem + "." + ext : stem + "_" + std::to_string(n) + "." + ext);
 }
 
@@ -44,9 +43,9 @@ std::string sub_page_address(const std::string& root_url, const CategoryPage& p,
          std::to_string(n) + "." + p.ext;
 }
 
-void crcategoryindex(front::Context& ctx, const CategoryPage& p) {
-  front::guarded(ctx, "crcategoryindex", [&] {
-    const std::string root_url = front::allpath(ctx);
+void crcategoryindex(publish::Desk& desk, const CategoryPage& p, const std::string& chain) {
+  publish::guarded(desk, "crcategoryindex", [&] {
+    const std::string root_url = desk.root_url();
     std::string next, ascend;
     if (p.page == 1) {
       next = ascend = sub_page_address(root_url, p, 1);
@@ -54,85 +53,81 @@ void crcategoryindex(front::Context& ctx, const CategoryPage& p) {
       next = sub_page_address(root_url, p, p.page - 1);
       ascend = sub_page_address(root_url, p, p.page);
     }
-    const std::string text =
-        expand(ctx, p.templ, p.page, next, ascend, "", ctx.request().value("CategoryID"));
-    write_category_page(ctx, category_page_file(ctx, p, p.page), text);
+    const std::string text = expand(desk, p.templ, p.page, next, ascend, "", chain);
+    write_category_page(desk, category_page_file(desk, p, p.page), text);
     // The index page of a category carries its feed, and the sitemap lists it.
     if (p.page == 0) {
-      write_category_feed(ctx, ctx.request().value("CategoryID"));
-      write_sitemap(ctx);
+      write_category_feed(desk, chain);
+      write_sitemap(desk);
     }
-    upascendpage(ctx, p);
+    upascendpage(desk, p, chain);
   });
 }
 
-void upascendpage(front::Context& ctx, const CategoryPage& p) {
-  front::guarded(ctx, "upascendpage", [&] {
+void upascendpage(publish::Desk& desk, const CategoryPage& p, const std::string& chain) {
+  publish::guarded(desk, "upascendpage", [&] {
     const long m = p.page - 1;
     if (m < 1) return;
-    const std::string root_url = front::allpath(ctx);
+    const std::string root_url = desk.root_url();
     const std::string next = sub_page_address(root_url, p, m > 1 ? m - 1 : 1);
     const std::string ascend = sub_page_address(root_url, p, m + 1);
-    const std::string text =
-        expand(ctx, p.templ, m, next, ascend, "", ctx.request().value("CategoryID"));
-    write_category_page(ctx, category_page_file(ctx, p, m), text);
+    const std::string text = expand(desk, p.templ, m, next, ascend, "", chain);
+    write_category_page(desk, category_page_file(desk, p, m), text);
   });
 }
 
-FilledTemplets filled_templets(front::Context& ctx, std::optional<long> last) {
-  const front::Context::NewsForm& f = ctx.news;
+FilledTemplets filled_templets(publish::Desk& desk, const WorkingCategory& c,
+                               std::optional<long> last) {
   const std::string number = last ? std::to_string(*last) : "";
-  const std::string more = f.category_path + "_" + number + "." + front::fileext(ctx);
-  const std::string bar = crnavigation(ctx, ctx.request().value("CategoryID"));
-  return {text::replace_all(text::replace_all(f.index_templet, "[qx:more]", more),
+  const std::string more = c.category_path + "_" + number + "." + c.ext;
+  const std::string bar = crnavigation(desk, c.chain);
+  return {text::replace_all(text::replace_all(c.index_templet, "[qx:more]", more),
                             "[qx:navigation]", bar),
-          text::replace_all(f.sub_templet, "[qx:navigation]", bar)};
+          text::replace_all(c.sub_templet, "[qx:navigation]", bar)};
 }
 
-void upcategoryindex(front::Context& ctx) {
-  front::guarded(ctx, "upcategoryindex", [&] {
-    const front::Context::NewsForm& f = ctx.news;
-    const FilledTemplets t = filled_templets(ctx, f.highest_page);
-    const std::string ext = front::fileext(ctx);
-    crcategoryindex(ctx, {t.index, f.folder_path, f.category_path, ext, "Index", 0});
-    crcategoryindex(ctx, {t.sub, f.folder_path, f.category_path, ext, f.category_path, f.page_no});
+void upcategoryindex(publish::Desk& desk, const WorkingCategory& c) {
+  publish::guarded(desk, "upcategoryindex", [&] {
+    const FilledTemplets t = filled_templets(desk, c, c.highest_page);
+    crcategoryindex(desk, {t.index, c.folder_path, c.category_path, c.ext, "Index", 0}, c.chain);
+    crcategoryindex(
+        desk, {t.sub, c.folder_path, c.category_path, c.ext, c.category_path, c.page_no}, c.chain);
   });
 }
 
-void recrcategoryindex(front::Context& ctx, const CategoryPage& p, const std::string& chain,
+void recrcategoryindex(publish::Desk& desk, const CategoryPage& p, const std::string& chain,
                        std::optional<long> last) {
-  front::guarded(ctx, "recrcategoryindex", [&] {
-    const std::string root_url = front::allpath(ctx);
+  publish::guarded(desk, "recrcategoryindex", [&] {
+    const std::string root_url = desk.root_url();
     std::string next, ascend;
     if (p.page >= 1) {
       next = sub_page_address(root_url, p, p.page > 1 ? p.page - 1 : 1);
       ascend = sub_page_address(root_url, p, p.page + 1);
     }
     if (last && p.page + 1 > *last) ascend = sub_page_address(root_url, p, *last);
-    std::string text = expand(ctx, p.templ, p.page, next, ascend, chain, "");
+    std::string text = expand(desk, p.templ, p.page, next, ascend, chain, "");
     const std::string last_text = last ? std::to_string(*last) : "";
     text = text::replace_all(text, "[qx:more]", p.category_path + "_" + last_text + "." + p.ext);
-    text = text::replace_all(text, "[qx:navigation]", crnavigation(ctx, chain));
-    write_category_page(ctx, category_page_file(ctx, p, p.page), text);
+    text = text::replace_all(text, "[qx:navigation]", crnavigation(desk, chain));
+    write_category_page(desk, category_page_file(desk, p, p.page), text);
     // A regeneration run writes the sitemap once, after its last category.
-    if (p.page == 0) write_category_feed(ctx, chain);
+    if (p.page == 0) write_category_feed(desk, chain);
   });
 }
 
-void reupcategoryindex(front::Context& ctx, const CategoryTurn& t) {
-  front::guarded(ctx, "reupcategoryindex", [&] {
+void reupcategoryindex(publish::Desk& desk, const CategoryTurn& t, const std::string& types) {
+  publish::guarded(desk, "reupcategoryindex", [&] {
     // max(PageNo), read from the end of the chain's stretch of the index.
-    store::Cursor top = store::articles::last_page(ctx.db(), t.chain);
+    store::Cursor top = store::articles::last_page(desk.db(), t.chain);
     const long last =
         top.eof() || top.field(0).is_null() ? 1 : static_cast<long>(top.field(0).integer());
-    const std::string types = ctx.request().value("reType");
     if (types.find('2') != std::string::npos)
-      recrcategoryindex(ctx, {t.index_templet, t.folder_path, t.category_path, t.ext, "Index", 0},
+      recrcategoryindex(desk, {t.index_templet, t.folder_path, t.category_path, t.ext, "Index", 0},
                         t.chain, last);
     if (types.find('3') != std::string::npos)
       for (long n = 1; n <= last; ++n)
         recrcategoryindex(
-            ctx, {t.sub_templet, t.folder_path, t.category_path, t.ext, t.category_path, n},
+            desk, {t.sub_templet, t.folder_path, t.category_path, t.ext, t.category_path, n},
             t.chain, last);
   });
 }

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "front/context.h"
+#include "publish/desk.h"
 
 namespace orvo::pages {
 
@@ -24,36 +24,49 @@ struct CategoryPage {
   long page = 0;
 };
 
-// Refreshes the index page and the newest sub-page of the request's category.
-void upcategoryindex(front::Context& ctx);
+// A category as the interactive writers refresh it: the chain as the form
+// names it, its row's folders, extension and templates, and its sub-pages.
+struct WorkingCategory {
+  std::string chain;                       // "3,17"
+  std::string folder_path, category_path;  // "news/sports/", "sports"
+  std::string ext;
+  std::string index_templet, sub_templet;  // normalised
+  std::optional<long> highest_page;        // the newest sub-page's number; null when none
+  long page_no = 1;                        // the sub-page the newest article is on
+};
 
-// The request category's index and sub-page templates of the news form as
-// the interactive writers expand them: "[qx:more]" of the index leads to
-// sub-page `last` (an empty number when there is none), "[qx:navigation]"
-// of both is the navigation bar of the request's chain.
+// Refreshes the index page and the newest sub-page of the category.
+void upcategoryindex(publish::Desk& desk, const WorkingCategory& category);
+
+// The category's index and sub-page templates as the interactive writers
+// expand them: "[qx:more]" of the index leads to sub-page `last` (an empty
+// number when there is none), "[qx:navigation]" of both is the navigation
+// bar of its chain.
 struct FilledTemplets {
   std::string index, sub;
 };
-FilledTemplets filled_templets(front::Context& ctx, std::optional<long> last);
+FilledTemplets filled_templets(publish::Desk& desk, const WorkingCategory& category,
+                               std::optional<long> last);
 
-// Writes one page as the newest sub-page, then the sub-page before it.
-void crcategoryindex(front::Context& ctx, const CategoryPage& page);
-void upascendpage(front::Context& ctx, const CategoryPage& page);
+// Writes one page as the newest sub-page, then the sub-page before it; its
+// lists and feed are those of `chain`.
+void crcategoryindex(publish::Desk& desk, const CategoryPage& page, const std::string& chain);
+void upascendpage(publish::Desk& desk, const CategoryPage& page, const std::string& chain);
 
 // Writes one page with links computed from the chain's last page, and its
 // "[qx:more]" and "[qx:navigation]" filled in.
-void recrcategoryindex(front::Context& ctx, const CategoryPage& page, const std::string& chain,
+void recrcategoryindex(publish::Desk& desk, const CategoryPage& page, const std::string& chain,
                        std::optional<long> last_page);
 
 // The category a regeneration run is working on.
 struct CategoryTurn {
   std::string chain, folder_path, category_path, ext, index_templet, sub_templet;
 };
-// Rewrites the index page ("2" in the request's `reType`) and every sub-page ("3").
-void reupcategoryindex(front::Context& ctx, const CategoryTurn& turn);
+// Rewrites the index page ("2" in `types`, the run's `reType`) and every sub-page ("3").
+void reupcategoryindex(publish::Desk& desk, const CategoryTurn& turn, const std::string& types);
 
 // Physical file of a page, and the address of sub-page n of a category.
-std::filesystem::path category_page_file(front::Context& ctx, const CategoryPage& page,
+std::filesystem::path category_page_file(publish::Desk& desk, const CategoryPage& page,
                                          long number);
 std::string sub_page_address(const std::string& root_url, const CategoryPage& page, long number);
 

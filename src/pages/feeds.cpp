@@ -12,8 +12,8 @@
 #include "base/html_text.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "front/error_handler.h"
-#include "front/request_paths.h"
+#include "publish/failures.h"
+#include "pages/index_pages.h"
 #include "pages/sitemap_dates.h"
 #include "site/addresses.h"
 #include "site/plain_name.h"
@@ -96,7 +96,7 @@ struct Channel {
 // Writes the feed of the articles `newest` reads (NewsID, Title, CategoryID,
 // InputDate, FileName, DatePath, Content, newest first, at most the count it
 // is given).
-void write_feed(front::Context& ctx, const std::filesystem::path& file, const Channel& channel,
+void write_feed(publish::Desk& desk, const std::filesystem::path& file, const Channel& channel,
                 const std::function<store::Cursor(long)>& newest) {
   pugi::xml_document doc;
   pugi::xml_node rss = start_document(doc, "rss");
@@ -105,10 +105,10 @@ void write_feed(front::Context& ctx, const std::filesystem::path& file, const Ch
   add_text(c, "title", channel.title);
   add_text(c, "link", channel.link);
   add_text(c, "description", channel.description);
-  add_text(c, "lastBuildDate", rfc822_date(ctx.clock().now()));
+  add_text(c, "lastBuildDate", rfc822_date(desk.clock().now()));
   add_text(c, "generator", "OrvoPro");
-  const std::string root_url = front::allpath(ctx);
-  site::CategoryLookup categories(ctx.db());
+  const std::string root_url = desk.root_url();
+  site::CategoryLookup categories(desk.db());
   for (store::Cursor row = newest(kFeedItems); !row.eof(); row.next()) {
     const std::string chain = row.field("CategoryID").text();
     const auto page =
@@ -127,45 +127,45 @@ void write_feed(front::Context& ctx, const std::filesystem::path& file, const Ch
     if (const auto date = parse_date_text(row.field("InputDate").text()))
       add_text(item, "pubDate", rfc822_date(date->time));
   }
-  ctx.files().write_text_file(file, xml_text(doc));
+  desk.files().write_text_file(file, xml_text(doc));
 }
 
 }  // namespace
 
-void write_site_feed(front::Context& ctx) {
-  front::guarded(ctx, "rssfeed", [&] {
-    const std::string domain = store::settings::your_domain(ctx.db()).field("YourDomain").text();
-    write_feed(ctx, front::site_root_folder(ctx) / "rss.xml",
-               {domain, front::allpath(ctx), "The newest articles of " + domain},
-               [&](long count) { return store::articles::newest_listed(ctx.db(), count); });
+void write_site_feed(publish::Desk& desk) {
+  publish::guarded(desk, "rssfeed", [&] {
+    const std::string domain = store::settings::your_domain(desk.db()).field("YourDomain").text();
+    write_feed(desk, desk.site_root() / "rss.xml",
+               {domain, desk.root_url(), "The newest articles of " + domain},
+               [&](long count) { return store::articles::newest_listed(desk.db(), count); });
   });
 }
 
-void write_category_feed(front::Context& ctx, const std::string& chain) {
-  front::guarded(ctx, "rssfeed", [&] {
-    const site::CategoryFolder folder = site::category_folder(ctx.db(), site::split_chain(chain));
-    const std::string root_url = front::allpath(ctx);
+void write_category_feed(publish::Desk& desk, const std::string& chain) {
+  publish::guarded(desk, "rssfeed", [&] {
+    const site::CategoryFolder folder = site::category_folder(desk.db(), site::split_chain(chain));
+    const std::string root_url = desk.root_url();
     // The category's own articles and those of its sub-categories, whose
     // chains begin with its chain and ",".
     write_feed(
-        ctx, front::site_root_folder(ctx) / folder.path / "rss.xml",
+        desk, desk.site_root() / folder.path / "rss.xml",
         {folder.name, root_url + folder.url + "Index." + folder.ext,
          "The newest articles of " + folder.name},
-        [&](long count) { return store::articles::newest_listed_in(ctx.db(), chain, count); });
+        [&](long count) { return store::articles::newest_listed_in(desk.db(), chain, count); });
   });
 }
 
-void write_sitemap(front::Context& ctx) {
-  const std::string root_url = front::allpath(ctx);
-  if (host::SitemapMarks* writer = ctx.sitemap_marks())
-    front::guarded(ctx, "sitemap", [&] { writer->mark_stale(root_url); });
+void write_sitemap(publish::Desk& desk) {
+  const std::string root_url = desk.root_url();
+  if (host::SitemapMarks* writer = desk.sitemap_marks())
+    publish::guarded(desk, "sitemap", [&] { writer->mark_stale(root_url); });
   else
-    write_sitemap_now(ctx, root_url);
+    write_sitemap_now(desk, root_url);
 }
 
-void write_sitemap_now(front::Context& ctx, const std::string& root_url) {
-  front::guarded(ctx, "sitemap", [&] {
-    const std::filesystem::path site_root = front::site_root_folder(ctx);
+void write_sitemap_now(publish::Desk& desk, const std::string& root_url) {
+  publish::guarded(desk, "sitemap", [&] {
+    const std::filesystem::path site_root = desk.site_root();
     const std::filesystem::path file = site_root / "sitemap.xml";
     SitemapDates dates(file);
     pugi::xml_document doc;
@@ -183,25 +183,25 @@ void write_sitemap_now(front::Context& ctx, const std::string& root_url) {
       ++count;
     };
     // The site index, when it lies below the site root.
-    store::Cursor index = store::settings::site_index_path(ctx.db());
+    store::Cursor index = store::settings::site_index_path(desk.db());
     if (!index.eof()) {
       const std::filesystem::path file =
-          std::filesystem::path(front::site_index_file(ctx, index.field(0).text()))
+          std::filesystem::path(site_index_file(desk, index.field(0).text()))
               .lexically_normal();
       const std::filesystem::path below = file.lexically_relative(site_root);
       if (!below.empty() && *below.begin() != "..") add(below.generic_string());
     }
-    site::CategoryLookup categories(ctx.db());
-    for (store::Cursor c = store::categories::all_parents(ctx.db()); !c.eof(); c.next())
+    site::CategoryLookup categories(desk.db());
+    for (store::Cursor c = store::categories::all_parents(desk.db()); !c.eof(); c.next())
       if (const auto page =
               category_page(categories, site::category_chain(c.field(1).text(), c.field(0).text())))
         add(*page);
-    for (store::Cursor row = store::articles::newest_listed_places(ctx.db(), kMostSitemapAddresses);
+    for (store::Cursor row = store::articles::newest_listed_places(desk.db(), kMostSitemapAddresses);
          !row.eof() && count < kMostSitemapAddresses; row.next())
       if (const auto page = article_page(categories, row.field(0).text(), row.field(1).text(),
                                          row.field(2).text()))
         add(*page);
-    ctx.files().write_text_file(file, xml_text(doc));
+    desk.files().write_text_file(file, xml_text(doc));
     // Failing that, the next sitemap takes the later time of the rename: only
     // a page renamed in while this one was made may keep an older date.
     std::error_code ignored;

@@ -19,20 +19,20 @@
 
 #include <string>
 
-#include "front/context.h"
+#include "publish/desk.h"
 
 namespace orvo::pages {
 
 inline constexpr long kFeedItems = 20;
 inline constexpr long kMostSitemapAddresses = 50000;
 
-void write_site_feed(front::Context& ctx);
+void write_site_feed(publish::Desk& desk);
 // `chain`: the category's chain ("2,3").
-void write_category_feed(front::Context& ctx, const std::string& chain);
+void write_category_feed(publish::Desk& desk, const std::string& chain);
 // Marks the sitemap stale for the context's sitemap writer, or writes it
 // now when there is none.
-void write_sitemap(front::Context& ctx);
+void write_sitemap(publish::Desk& desk);
 // Writes the sitemap now, its addresses below `root_url`.
-void write_sitemap_now(front::Context& ctx, const std::string& root_url);
+void write_sitemap_now(publish::Desk& desk, const std::string& root_url);
 
 }  // namespace orvo::pages

@@ -1,9 +1,7 @@
 #include "pages/index_pages.h"
 
 #include "base/text.h"
-#include "front/error_handler.h"
-#include "front/lang.h"
-#include "front/request_paths.h"
+#include "publish/failures.h"
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
@@ -25,65 +23,66 @@ struct SiteIndex {
 
 // The IndexManage row; ends the request with the failure box when the
 // page's folder does not exist.
-SiteIndex site_index(front::Context& ctx) {
-  store::Cursor row = store::settings::site_index(ctx.db());
-  SiteIndex index{front::site_index_file(ctx, row.field("IndexPath").text()),
+SiteIndex site_index(publish::Desk& desk) {
+  store::Cursor row = store::settings::site_index(desk.db());
+  SiteIndex index{site_index_file(desk, row.field("IndexPath").text()),
                   row.field("IndexTemplet").text(), row.field("AtUp").truth()};
   const size_t slash = index.path.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? "" : index.path.substr(0, slash + 1);
-  if (folder.empty() || !ctx.files().folder_exists(folder)) {
-    front::succeed(ctx, "true", front::lang(ctx, "NewsSave_Ref_REUpIndex"), 1, "", "");
-    front::end_request();
-  }
+  if (folder.empty() || !desk.files().folder_exists(folder))
+    desk.out().refuse(desk.text("NewsSave_Ref_REUpIndex"));
   return index;
 }
 
 }  // namespace
 
-void upparentcategory(front::Context& ctx) {
-  front::guarded(ctx, "upparentcategory", [&] {
-    std::string list = ctx.news.parent_category;
-    const std::vector<std::string> chain = site::split_chain(ctx.request().value("CategoryID"));
-    if (ctx.request().value("result") == "upparent" && chain.size() >= 2)
-      list = chain[chain.size() - 2];
+std::string site_index_file(const publish::Desk& desk, std::string_view stored) {
+  const std::filesystem::path path{std::string(text::trim(stored))};
+  // Relative is how a copied or moved instance keeps writing into its own folder.
+  if (path.empty() || path.is_absolute()) return path.string();
+  return (desk.site_root() / path).string();
+}
+
+void upparentcategory(publish::Desk& desk, const std::string& list) {
+  publish::guarded(desk, "upparentcategory", [&] {
     if (list.empty()) return;
     for (const std::string& id : text::split(list, ',')) {
-      store::Cursor row = store::categories::index_settings(ctx.db(), id);
+      store::Cursor row = store::categories::index_settings(desk.db(), id);
       const std::string own_chain = site::category_chain(row.field("CategoryParent").text(), id);
-      const std::string folder = site::category_folder(ctx.db(), site::split_chain(own_chain)).path;
-      const std::string bar = crnavigation(ctx, own_chain);
+      const std::string folder = site::category_folder(desk.db(), site::split_chain(own_chain)).path;
+      const std::string bar = crnavigation(desk, own_chain);
       std::string templ = row.field("CategoryIndexTemplet").text();
-      std::string page = tmpl::crtemplet(ctx, templ, {0, "", "", "", own_chain});
+      std::string page = tmpl::crtemplet(desk, templ, {0, "", "", "", own_chain});
       page = text::replace_all(page, "[qx:navigation]", bar);
       // One file per index page: "Index.", as the category's own writer names it;
       // links that say "index." reach it because the site matches names without regard to case.
-      ctx.files().write_text_file(
-          front::site_root_folder(ctx) / folder /
+      desk.files().write_text_file(
+          desk.site_root() / folder /
               ("Index." + site::checked(row.field("FileExt").text(), "FileExt")),
-          site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")) +
-              "\r\n" + page);
-      write_category_feed(ctx, own_chain);
+          site::trailer_line(desk.clock().now(), desk.server_name()) + "\r\n" + page);
+      write_category_feed(desk, own_chain);
     }
-    write_sitemap(ctx);
+    write_sitemap(desk);
   });
 }
 
-void upindex(front::Context& ctx) {
-  front::guarded(ctx, "upindex", [&] {
-    const SiteIndex index = site_index(ctx);
+void upindex(publish::Desk& desk) {
+  publish::guarded(desk, "upindex", [&] {
+    const SiteIndex index = site_index(desk);
     if (!index.at_up) return;
-    crcategoryindex(ctx, {index.templ, index.path, "", "", "", -1});
-    write_site_feed(ctx);
-    write_sitemap(ctx);
+    // The site index lists no category of its own.
+    crcategoryindex(desk, {index.templ, index.path, "", "", "", -1}, "");
+    write_site_feed(desk);
+    write_sitemap(desk);
   });
 }
 
-void reupindex(front::Context& ctx) {
-  front::guarded(ctx, "reupindex", [&] {
-    const SiteIndex index = site_index(ctx);
-    recrcategoryindex(ctx, {index.templ, index.path, "", "", "", -1}, "", std::nullopt);
+void reupindex(publish::Desk& desk) {
+  publish::guarded(desk, "reupindex", [&] {
+    const SiteIndex index = site_index(desk);
+    recrcategoryindex(desk, {index.templ, index.path, "", "", "", -1}, "", std::nullopt);
     // The run that writes this page writes the sitemap at its end.
-    write_site_feed(ctx);
+    write_site_feed(desk);
   });
 }
 

@@ -2,10 +2,10 @@
 // one page to the next: settings of `Config`, link names, sources, category
 // rows, the site's root URL and folder, language texts, navigation bars.
 //
-// Each value is read at its first use through the context it is bound to
+// Each value is read at its first use through the desk it is bound to
 // and kept; a read that fails is not kept, so it fails again, and is reported
 // again, at the next use, as it did when every page read its own values.
-// Bound to one context (and its database) for as long as it lives: one
+// Bound to one desk (and its database) for as long as it lives: one
 // article's pages, or a whole regeneration run on one thread.
 #pragma once
 
@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "front/context.h"
+#include "publish/desk.h"
 #include "site/addresses.h"
 #include "store/value.h"
 
@@ -25,11 +25,11 @@ namespace orvo::pages {
 
 class PageValues {
  public:
-  explicit PageValues(front::Context& ctx) : ctx_(ctx), categories_(ctx.db()) {}
+  explicit PageValues(publish::Desk& desk) : desk_(desk), categories_(desk.db()) {}
   PageValues(const PageValues&) = delete;
   PageValues& operator=(const PageValues&) = delete;
 
-  front::Context& ctx() const { return ctx_; }
+  publish::Desk& desk() const { return desk_; }
 
   long word_size();
   const std::string& your_domain();
@@ -46,20 +46,17 @@ class PageValues {
 
   site::CategoryLookup& categories() { return categories_; }
 
-  // `front::lang`; a text that came out empty is asked for again.
+  // `Desk::text`; a text that came out empty is asked for again.
   const std::string& text(std::string_view key);
-  // The request field `NewsID`.
-  const std::string& request_news_id();
-  // `front::allpath`; kept once it is not empty.
-  const std::string& root_url();
-  const std::filesystem::path& site_root();
+  const std::string& root_url() const { return desk_.root_url(); }
+  const std::filesystem::path& site_root() const { return desk_.site_root(); }
 
   // The article navigation bar of a chain, once built.
   const std::string* navigation(const std::vector<std::string>& chain) const;
   void keep_navigation(const std::vector<std::string>& chain, std::string bar);
 
  private:
-  front::Context& ctx_;
+  publish::Desk& desk_;
   site::CategoryLookup categories_;
   std::optional<long> word_size_;
   std::optional<std::string> your_domain_;
@@ -68,9 +65,6 @@ class PageValues {
   std::map<std::string, std::optional<std::pair<std::string, std::string>>, std::less<>> sources_;
   std::map<std::string, std::string, std::less<>> texts_;
   const std::string empty_;
-  std::optional<std::string> request_news_id_;
-  std::string root_url_;
-  std::optional<std::filesystem::path> site_root_;
   std::map<std::vector<std::string>, std::string> navigation_;
 };
 

@@ -3,8 +3,7 @@
 #include "base/date_text.h"
 #include "base/failure.h"
 #include "base/text.h"
-#include "front/error_handler.h"
-#include "front/request_paths.h"
+#include "publish/failures.h"
 #include "pages/article_files.h"
 #include "pages/article_pages.h"
 #include "pages/date_tags.h"
@@ -63,22 +62,22 @@ ShownReviews shown_reviews(store::Database& db, const std::string& news_id) {
   return shown;
 }
 
-std::string review_trailer(front::Context& ctx) {
-  return "<!--Published Date:" + general_date(ctx.clock().now()) + "   Power by " + kProductCredit +
+std::string review_trailer(publish::Desk& desk) {
+  return "<!--Published Date:" + general_date(desk.clock().now()) + "   Power by " + kProductCredit +
          "-->";
 }
 
 }  // namespace
 
-std::string crreview(front::Context& ctx, const std::string& templ, const std::string& title,
-                     const std::string& news_id, const std::string& file_name) {
+std::string crreview(publish::Desk& desk, const std::string& templ, const std::string& title,
+                     const std::string& news_id, const std::string& file_name,
+                     const std::string& ext) {
   std::string text;
-  front::guarded(ctx, "crreview", [&] {
+  publish::guarded(desk, "crreview", [&] {
     if (templ.empty()) return;
     text = tmpl::crul(templ);
     const Block loop = find_block(text, "[qx:loop", "[/qx:loop]", false);
-    const ReviewForm review = review_form(text, front::allpath(ctx), news_id);
-    const std::string ext = front::fileext(ctx);
+    const ReviewForm review = review_form(text, desk.root_url(), news_id);
     text = text::replace_all(text, "[qx:allreviewcount]", "0");
     if (!review.block.empty()) text = text::replace_all(text, review.block, review.form);
     if (!loop.text.empty()) text = text::replace_all(text, loop.text, "");
@@ -91,38 +90,36 @@ std::string crreview(front::Context& ctx, const std::string& templ, const std::s
   return text;
 }
 
-void createreview(front::Context& ctx, const std::string& file_name) {
-  front::guarded(ctx, "createreview", [&] {
-    const std::string ext = front::fileext(ctx);
-    const front::Context::Article& a = ctx.article;
+void createreview(publish::Desk& desk, const Article& a, const std::string& ext,
+                  const std::string& title) {
+  const std::string& file_name = a.file_name;
+  publish::guarded(desk, "createreview", [&] {
     const auto file =
-        front::site_root_folder(ctx) / (a.folder_path + site::checked(a.date_path, "DatePath")) /
+        desk.site_root() / (a.folder_path + site::checked(a.date_path, "DatePath")) /
         ("qx-" + site::checked(file_name, "FileName") + "-1." + site::checked(ext, "FileExt"));
     const std::string templ =
-        store::settings::review_template(ctx.db()).field("ReviewTemplet").text();
-    const std::string title(text::trim(ctx.request().value("Title")));
+        store::settings::review_template(desk.db()).field("ReviewTemplet").text();
     // The article just stored names its own row and version; otherwise the
     // row is looked up.
     const bool own = !a.news_id.empty();
     const std::string id = own ? a.news_id
-                               : store::articles::newest_id_by_title(ctx.db(), title, file_name)
+                               : store::articles::newest_id_by_title(desk.db(), title, file_name)
                                      .field("NewsID")
                                      .text();
-    write_article_file(
-        ctx, {id, a.folder_path, a.date_path, file_name, own ? a.row_version : ""}, file,
-        site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")),
-        crreview(ctx, templ, title, id, file_name));
+    write_article_file(desk, {id, a.folder_path, a.date_path, file_name, own ? a.row_version : ""},
+                       file, site::trailer_line(desk.clock().now(), desk.server_name()),
+                       crreview(desk, templ, title, id, file_name, ext));
   });
 }
 
-std::string recrreview(front::Context& ctx, const std::string& templ, const ReviewPage& p) {
+std::string recrreview(publish::Desk& desk, const std::string& templ, const ReviewPage& p) {
   std::string result;
-  front::guarded(ctx, "recrreview", [&] {
+  publish::guarded(desk, "recrreview", [&] {
     if (templ.empty()) return;
     const Block loop = find_block(templ, "[QX:Loop", "[/QX:Loop]", true);
-    const ShownReviews shown = shown_reviews(ctx.db(), p.news_id);
+    const ShownReviews shown = shown_reviews(desk.db(), p.news_id);
     store::Cursor reviews =
-        store::review_pages_queries::page_reviews(ctx.db(), Value(p.page), p.news_id);
+        store::review_pages_queries::page_reviews(desk.db(), Value(p.page), p.news_id);
     std::string list;
     for (long n = 0; n < p.per_page && !reviews.eof(); ++n, reviews.next()) {
       const auto field = [&](const char* name) {
@@ -158,11 +155,11 @@ std::string recrreview(front::Context& ctx, const std::string& templ, const Revi
   return result;
 }
 
-void recreatereview(front::Context& ctx, long page, const std::string& folder_path,
+void recreatereview(publish::Desk& desk, long page, const std::string& folder_path,
                     const std::string& ext, const std::string& date_path,
                     const std::string& file_name, const std::string& title,
                     const std::string& news_id, const std::string& row_version) {
-  PageValues values(ctx);
+  PageValues values(desk);
   recreatereview(values, page, folder_path, ext, date_path, file_name, title, news_id, row_version);
 }
 
@@ -170,8 +167,8 @@ void recreatereview(PageValues& values, long page, const std::string& folder_pat
                     const std::string& ext, const std::string& date_path,
                     const std::string& file_name, const std::string& title,
                     const std::string& news_id, const std::string& row_version) {
-  front::Context& ctx = values.ctx();
-  front::guarded(ctx, "recreatereview", [&] {
+  publish::Desk& desk = values.desk();
+  publish::guarded(desk, "recreatereview", [&] {
     const PageValues::ReviewSettings& config = values.review_settings();
     const std::string& root_url = values.root_url();
     const std::string folders = text::replace_all(folder_path, "\\", "/");
@@ -180,8 +177,8 @@ void recreatereview(PageValues& values, long page, const std::string& folder_pat
                       ("qx-" + site::checked(file_name, "FileName") + "-" + std::to_string(page) +
                        "." + site::checked(ext, "FileExt"));
     write_article_file(
-        ctx, {news_id, folders, date_path, file_name, row_version}, file, review_trailer(ctx),
-        recrreview(ctx, config.templet,
+        desk, {news_id, folders, date_path, file_name, row_version}, file, review_trailer(desk),
+        recrreview(desk, config.templet,
                    {address, title, config.per_page, news_id, page, root_url, ext, file_name}));
   });
 }

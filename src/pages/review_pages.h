@@ -5,19 +5,22 @@
 
 #include <string>
 
-#include "front/context.h"
+#include "publish/desk.h"
+#include "pages/article_pages.h"
 #include "pages/page_values.h"
 
 namespace orvo::pages {
 
-// The review page of an article without reviews.
-std::string crreview(front::Context& ctx, const std::string& templ, const std::string& title,
-                     const std::string& news_id, const std::string& file_name);
+// The review page of an article without reviews; `ext` is the page extension.
+std::string crreview(publish::Desk& desk, const std::string& templ, const std::string& title,
+                     const std::string& news_id, const std::string& file_name,
+                     const std::string& ext);
 
-// Writes "qx-<file name>-1.<ext>" in the current article's folder, for the
-// current article's `news_id`, or when that is not known, for the newest
-// article with the request's title and this file name.
-void createreview(front::Context& ctx, const std::string& file_name);
+// Writes "qx-<file name>-1.<ext>" in the article's folder, for the article's
+// `news_id`, or when that is not known, for the newest article with `title`
+// (the submitted one, trimmed) and the article's file name.
+void createreview(publish::Desk& desk, const Article& article, const std::string& ext,
+                  const std::string& title);
 
 struct ReviewPage {
   std::string article_address;
@@ -29,12 +32,12 @@ struct ReviewPage {
 };
 
 // Review page n from the stored reviews. Reader-written fields are escaped for HTML.
-std::string recrreview(front::Context& ctx, const std::string& templ, const ReviewPage& page);
+std::string recrreview(publish::Desk& desk, const std::string& templ, const ReviewPage& page);
 
 // Writes review page `page` of a stored article; its folder must exist.
 // With a `row_version`, only while the row is of that version (see
 // `write_article_file`).
-void recreatereview(front::Context& ctx, long page, const std::string& folder_path,
+void recreatereview(publish::Desk& desk, long page, const std::string& folder_path,
                     const std::string& ext, const std::string& date_path,
                     const std::string& file_name, const std::string& title,
                     const std::string& news_id, const std::string& row_version = "");

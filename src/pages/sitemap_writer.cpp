@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "front/context.h"
-#include "host/local_server.h"
+#include "publish/desk.h"
 #include "pages/feeds.h"
 
 namespace orvo::pages {
@@ -53,16 +52,17 @@ void SitemapWriter::serve(std::stop_token stop) {
 }
 
 void SitemapWriter::write(const std::string& root_url) {
-  // The context of a request's page run, without the request: the sitemap
-  // needs the site's folders, its database and somewhere to report to.
-  host::LocalServer server(setup_.site_root / "admin" / "news", setup_.site_root);
-  front::Context ctx(host::ObjectContext{
-      .server = &server, .event_log = setup_.event_log, .clock = &clock_, .pools = setup_.pools});
   try {
-    ctx.database.emplace(store::lend_or_open(setup_.pools, setup_.database));
-    write_sitemap_now(ctx, root_url);
+    store::Lease db = store::lend_or_open(setup_.pools, setup_.database);
+    publish::GatheredOutput unseen;  // its failures go to the event log
+    publish::DeskSetup desk_setup;
+    desk_setup.site = {"", root_url, setup_.site_root};
+    desk_setup.clock = &clock_;
+    desk_setup.services = {.event_log = setup_.event_log, .pools = setup_.pools};
+    publish::Desk desk(std::move(desk_setup), &db, unseen);
+    write_sitemap_now(desk, root_url);
     // Durable as a request's files are before it answers.
-    ctx.files().sync();
+    desk.files().sync();
   } catch (const std::exception& e) {
     if (setup_.event_log)
       setup_.event_log->write_entry(std::string("OrvoPro sitemap: ") + e.what());

@@ -89,9 +89,9 @@ host::SiteAnswer add_review(ScriptRun& run) {
   if (stored.held) return notice_page(t, 200, t("ReviewThanks"), t("ReviewHeld"), article_page);
   const long page = stored.page;
   // Every page shows the review total, so each is written again.
-  front::Context& ctx = run.page_context();
+  publish::Desk& desk = run.page_desk();
   for (long n = 1; n <= page; ++n)
-    pages::recreatereview(ctx, n, folder.path, folder.ext, article->date_path, article->file_name,
+    pages::recreatereview(desk, n, folder.path, folder.ext, article->date_path, article->file_name,
                           article->title, std::to_string(article->id));
   host::SiteAnswer answer;
   answer.status = 303;

@@ -16,11 +16,7 @@ constexpr const char* kEnginePage = "/admin/news/NewsSave.asp";
 ScriptRun::ScriptRun(const ReaderSetup& setup, const host::SiteRequest& request)
     : setup_(setup),
       request_(request),
-      db_(store::lend_or_open(setup.pools, setup.database)),
-      page_request_({}, {},
-                    {{"SERVER_NAME", request.fields->server_variable("SERVER_NAME")},
-                     {"PATH_INFO", kEnginePage}}),
-      server_(setup.site_root / "admin" / "news", setup.site_root) {}
+      db_(store::lend_or_open(setup.pools, setup.database)) {}
 
 std::string ScriptRun::site_url() const {
   return site::site_root_url(fields().server_variable("SERVER_NAME"), kEnginePage);
@@ -36,14 +32,18 @@ const Texts& ScriptRun::texts() {
   return *texts_;
 }
 
-front::Context& ScriptRun::page_context() {
-  if (!ctx_) {
-    ctx_.emplace(host::ObjectContext{&server_, &session_, &page_request_, &errors_, setup_.log,
-                                     &clock(), &setup_.settings, setup_.pools});
+publish::Desk& ScriptRun::page_desk() {
+  if (!desk_) {
     // A connection of its own: the script's may still be reading.
-    ctx_->database = db_.another();
+    page_db_.emplace(db_.another());
+    publish::DeskSetup setup;
+    setup.site = {fields().server_variable("SERVER_NAME"), site_url(), setup_.site_root};
+    // The review pages it writes show no text of the language file.
+    setup.clock = &clock();
+    setup.services = {.settings = &setup_.settings, .event_log = setup_.log, .pools = setup_.pools};
+    desk_.emplace(std::move(setup), &*page_db_, errors_);
   }
-  return *ctx_;
+  return *desk_;
 }
 
 }  // namespace orvo::reader

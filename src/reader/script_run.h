@@ -1,16 +1,13 @@
 // What every public script works with for one request: the setup, the
 // request, a database connection, the clock, the reader's address, and a
-// context in which the page writers of the engine can write pages for it.
+// desk at which the page writers of the engine can write pages for it.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "front/context.h"
-#include "host/local_server.h"
-#include "host/memory_host.h"
-#include "host/request_fields.h"
 #include "host/site_pages.h"
+#include "publish/desk.h"
 #include "reader/reader.h"
 #include "reader/texts.h"
 #include "store/connection_pool.h"
@@ -38,22 +35,20 @@ class ScriptRun {
   // The site's texts in its language (texts.h). Made at the first call.
   const Texts& texts();
 
-  // A context for the page writers, as a run of the administration page
-  // under this request's host name has it; their failures go to the event
-  // log and to `page_errors`. Made at the first call.
-  front::Context& page_context();
-  std::string page_errors() const { return errors_.body(); }
+  // A desk for the page writers, as a run of the administration page under
+  // this request's host name has it; their failures go to the event log and
+  // to `page_errors`. Made at the first call.
+  publish::Desk& page_desk();
+  const std::string& page_errors() const { return errors_.text(); }
 
  private:
   const ReaderSetup& setup_;
   const host::SiteRequest& request_;
   store::Lease db_;
   SystemClock system_clock_;
-  host::FieldRequest page_request_;
-  host::LocalServer server_;
-  host::MemorySession session_;
-  host::MemoryResponse errors_;
-  std::optional<front::Context> ctx_;
+  std::optional<store::Lease> page_db_;
+  publish::GatheredOutput errors_;
+  std::optional<publish::Desk> desk_;
   std::optional<Texts> texts_;
 };
 

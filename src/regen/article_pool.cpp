@@ -1,6 +1,6 @@
 #include "regen/article_pool.h"
 
-#include <optional>
+#include <utility>
 
 namespace orvo::regen {
 
@@ -12,31 +12,35 @@ constexpr size_t kWaitingPerWorker = 4;
 
 }  // namespace
 
+namespace {
+
+// The run's desk, for a worker: its own connection and output, the run's clock behind the lock.
+publish::DeskSetup worker_setup(const publish::Desk& run, const Clock& clock, Recording& output) {
+  publish::DeskSetup setup = run.setup();
+  setup.clock = &clock;
+  if (setup.services.event_log) setup.services.event_log = &output;
+  // Only the run's thread asks whether to stop.
+  setup.services.stopping = nullptr;
+  return setup;
+}
+
+}  // namespace
+
 struct ArticlePool::Worker {
   Recording output;
-  front::Context ctx;
-  std::optional<pages::PageValues> values;  // once the connection is in place
+  store::Lease connection;
+  publish::Desk desk;
+  pages::PageValues values;
 
-  Worker(ArticlePool& pool, const front::Context& run, store::Lease connection)
-      : ctx(host::ObjectContext{&pool.server_, nullptr, &pool.request_, &output,
-                                run.event_log() ? &output : nullptr, &pool.clock_, run.settings(),
-                                run.pools()},
-            run.files()) {
-    ctx.database.emplace(std::move(connection));
-    ctx.remote_image_extensions = run.remote_image_extensions;
-    ctx.language = run.language;
-    ctx.user_name = run.user_name;
-    ctx.password = run.password;
-    ctx.permissions = run.permissions;
-    ctx.user_class = run.user_class;
-    ctx.category_chain = run.category_chain;
-    values.emplace(ctx);
-  }
+  Worker(ArticlePool& pool, const publish::Desk& run, store::Lease lease)
+      : connection(std::move(lease)),
+        desk(worker_setup(run, pool.clock_, output), &connection, output),
+        values(desk) {}
 };
 
-ArticlePool::ArticlePool(front::Context& run, int workers)
+ArticlePool::ArticlePool(publish::Desk& run, int workers)
     : run_(run),
-      host_(run.request(), run.server(), run.clock()),
+      clock_(run.clock()),
       most_waiting_(kWaitingPerWorker * static_cast<size_t>(std::max(workers, 1))) {
   for (int i = 0; i < std::max(workers, 1); ++i)
     workers_.push_back(std::make_unique<Worker>(*this, run, run.another_db()));
@@ -64,7 +68,7 @@ void ArticlePool::serve(Worker& worker) {
       queue_.pop_front();
     }
     try {
-      piece->work(*worker.values);
+      piece->work(worker.values);
     } catch (...) {
       piece->failure = std::current_exception();
     }
@@ -136,7 +140,7 @@ void ArticlePool::replay_oldest() {
   if (piece->into)
     piece->output.replay(*piece->into, piece->into);
   else
-    piece->output.replay(run_.response(), run_.event_log());
+    piece->output.replay(run_.out(), run_.event_log());
   // The pieces after a failure are dropped with the pool, their output unseen.
   if (piece->failure) std::rethrow_exception(piece->failure);
 }

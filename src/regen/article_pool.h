@@ -1,12 +1,12 @@
 // Threads that write the pages of a regeneration run's articles while the
 // run's own thread keeps the result page in article order.
 //
-// Each worker has a request context of its own: its own database
-// connection (from the run's pool when its connection came from one), the
-// start-up values of the run's context, and the host through
-// `SharedHost`. A piece of work is run on one worker's context; what it writes
-// to the result page and the event log is recorded and replayed on the run's
-// context when every piece submitted before it has been replayed. So the
+// Each worker has a desk of its own: its own database connection (from the
+// run's pool when its connection came from one), the site and settings of
+// the run's desk, and the run's clock through `SharedClock`. A piece of work
+// is run on one worker's desk; what it writes to the output and the event
+// log is recorded and replayed on the run's desk when every piece submitted
+// before it has been replayed. So the
 // page, the log and the files are those of a one-thread run, as long as the
 // pieces do not depend on each other's files or database changes. Only when
 // a failure escapes a piece and ends the run can the pieces queued after it
@@ -24,7 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include "front/context.h"
 #include "pages/page_values.h"
 #include "regen/worker_host.h"
 
@@ -32,12 +31,12 @@ namespace orvo::regen {
 
 class ArticlePool {
  public:
-  // Runs on a worker's context, with the values its earlier pieces looked up.
+  // Runs on a worker's desk, with the values its earlier pieces looked up.
   using Work = std::function<void(pages::PageValues&)>;
 
   // Takes `workers` (at least 1) connections to `run`'s database and starts
   // the threads; `run` must outlive the pool.
-  ArticlePool(front::Context& run, int workers);
+  ArticlePool(publish::Desk& run, int workers);
   ~ArticlePool();
   ArticlePool(const ArticlePool&) = delete;
   ArticlePool& operator=(const ArticlePool&) = delete;
@@ -46,7 +45,7 @@ class ArticlePool {
   // that memory stays bounded; a failure that escaped a piece is thrown here,
   // as a one-thread run would throw it, after the output before it. The
   // piece's output is replayed into `into` when given, else to the run's
-  // page and log.
+  // output and log.
   void submit(Work work, Recording* into = nullptr);
   // Waits for every queued piece and replays them all, in order.
   void finish();
@@ -64,8 +63,8 @@ class ArticlePool {
   // Pieces submitted, and replayed, since the pool began.
   size_t submitted() const { return submitted_; }
   size_t replayed() const { return replayed_; }
-  // The host's stop flag, read under the workers' lock.
-  bool stopping() const { return host_.stopping(); }
+  // Whether the server stops; asked on the run's thread.
+  bool stopping() const { return run_.stopping(); }
 
  private:
   struct Piece {
@@ -80,11 +79,8 @@ class ArticlePool {
   void serve(Worker& worker);
   void replay_oldest();
 
-  front::Context& run_;
-  SharedHost host_;
-  SharedHost::Request request_{host_};
-  SharedHost::Server server_{host_};
-  SharedHost::Clock clock_{host_};
+  publish::Desk& run_;
+  SharedClock clock_;
   const size_t most_waiting_;
   size_t submitted_ = 0, replayed_ = 0;
 

@@ -4,9 +4,9 @@
 
 #include "base/escape.h"
 #include "base/text.h"
-#include "front/error_handler.h"
 #include "pages/article_pages.h"
 #include "pages/review_pages.h"
+#include "publish/failures.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
@@ -32,7 +32,7 @@ std::string without_quotes(std::string s) {
 // One article done: the bar, then the article's line with `key`.
 void article_line(pages::PageValues& v, const char* key, const std::string& title, long counter,
                   long total) {
-  host::Response& out = v.ctx().response();
+  publish::Output& out = v.desk().out();
   const auto line = [&](const std::string& s) { out.write(s + "\r\n"); };
   out.flush();
   line("<script>img2.width=" + fixed(400.0 * counter / total, 5) + ";");
@@ -50,8 +50,8 @@ std::string shown_in_script(const std::string& name) {
   return text::escape_js_string(text::escape_html(name));
 }
 
-Turn read_turn(front::Context& ctx, const std::string& id) {
-  store::Cursor row = store::categories::whole_row(ctx.db(), id);
+Turn read_turn(publish::Desk& desk, const std::string& id) {
+  store::Cursor row = store::categories::whole_row(desk.db(), id);
   Turn t;
   t.category.chain = site::category_chain(row.field("CategoryParent").text(), id);
   t.ids = site::split_chain(t.category.chain);
@@ -66,21 +66,18 @@ Turn read_turn(front::Context& ctx, const std::string& id) {
 }
 
 void write_article(pages::PageValues& v, const Turn& t, const std::string& types, const Job& job) {
-  front::Context& ctx = v.ctx();
-  const front::Context::Article& a = job.article;
+  publish::Desk& desk = v.desk();
+  const pages::Article& a = job.article;
   if (types.find('1') != std::string::npos) {
-    ctx.article = a;
-    pages::repagination(v, {a.body, t.category.ext, t.category.folder_path, a.file_name,
-                            a.date_path, t.templet, t.ids, true, a.news_id, a.row_version});
+    pages::repagination(v, {a, t.category.ext, true});
     article_line(v, "NewsSave_Ref_2", a.title, job.counter, job.total);
   }
   if (types.find('5') != std::string::npos) {
-    ctx.article.title = a.title;
     // A stored date folder that is not a plain name is reported, and no folder made for it.
-    if (!front::guarded(ctx, "recreatereview", [&] { site::checked(a.date_path, "DatePath"); }))
+    if (!publish::guarded(desk, "recreatereview", [&] { site::checked(a.date_path, "DatePath"); }))
       return;
     const auto folder = v.site_root() / (t.category.folder_path + a.date_path);
-    if (!ctx.files().folder_exists(folder)) ctx.files().create_folder(folder);
+    if (!desk.files().folder_exists(folder)) desk.files().create_folder(folder);
     pages::recreatereview(v, 1, t.category.folder_path, t.category.ext, a.date_path, a.file_name,
                           a.title, a.news_id, a.row_version);
     article_line(v, "NewsSave_Ref_7", a.title, job.counter, job.total);
@@ -95,9 +92,9 @@ Job job_of_row(const store::Cursor& row, const Turn& t, long counter, long total
   return job;
 }
 
-std::optional<Job> job_of_id(front::Context& ctx, const Turn& t, std::int64_t news_id, long counter,
-                             long total) {
-  const store::Cursor row = store::articles::job(ctx.db(), news_id);
+std::optional<Job> job_of_id(publish::Desk& desk, const Turn& t, std::int64_t news_id,
+                             long counter, long total) {
+  const store::Cursor row = store::articles::job(desk.db(), news_id);
   if (row.eof()) return std::nullopt;
   return job_of_row(row, t, counter, total);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "front/context.h"
+#include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "pages/page_values.h"
 
@@ -28,22 +28,22 @@ struct Turn {
 };
 
 // The turn of the category `id` (its folder path not yet set).
-Turn read_turn(front::Context& ctx, const std::string& id);
+Turn read_turn(publish::Desk& desk, const std::string& id);
 
 // One article of a turn, with its place in the run's progress.
 struct Job {
-  front::Context::Article article;
+  pages::Article article;
   long counter = 0, total = 0;
 };
 
 // The article of the row (of store::articles::kJobColumns) as a job of the turn.
 Job job_of_row(const store::Cursor& row, const Turn& t, long counter, long total);
 // The article `news_id` as a job of the turn; nullopt when it is gone.
-std::optional<Job> job_of_id(front::Context& ctx, const Turn& t, std::int64_t news_id, long counter,
-                             long total);
+std::optional<Job> job_of_id(publish::Desk& desk, const Turn& t, std::int64_t news_id,
+                             long counter, long total);
 
 // Writes one article's pages ("1" in `types`) and review page ("5") on the
-// context of `v`, with its progress lines. Each article counts once, also
+// desk of `v`, with its progress lines. Each article counts once, also
 // when both are written.
 void write_article(pages::PageValues& v, const Turn& t, const std::string& types, const Job& job);
 

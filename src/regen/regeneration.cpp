@@ -7,14 +7,13 @@
 #include "base/escape.h"
 #include "base/failure.h"
 #include "base/text.h"
-#include "front/error_handler.h"
-#include "front/lang.h"
-#include "front/request_paths.h"
 #include "pages/article_pages.h"
+#include "pages/category_folders.h"
 #include "pages/category_pages.h"
 #include "pages/feeds.h"
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
+#include "publish/failures.h"
 #include "regen/article_pool.h"
 #include "regen/article_work.h"
 #include "regen/shared_run.h"
@@ -63,8 +62,9 @@ constexpr const char* kProgressBox[] = {
 
 // The period of the run: whole dates, a bound without a time of day covering
 // its whole day; nullopt for no period.
-std::optional<store::articles::Period> period_of(const host::Request& r) {
-  const std::string from = r.value("sTime"), to = r.value("eTime");
+std::optional<store::articles::Period> period_of(const RunOrder& order) {
+  const std::string& from = order.from;
+  const std::string& to = order.to;
   if (from.empty() || to.empty()) return {};
   const auto start = parse_date_text(from), end = parse_date_text(to);
   if (!start || !end)
@@ -77,13 +77,13 @@ std::optional<store::articles::Period> period_of(const host::Request& r) {
 // The output of a run: the progress box and the script lines that move it.
 class Progress {
  public:
-  explicit Progress(front::Context& ctx) : ctx_(ctx), out_(ctx.response()) {}
+  explicit Progress(publish::Desk& desk) : desk_(desk), out_(desk.out()) {}
 
   void line(const std::string& s) { out_.write(s + "\r\n"); }
 
   void box() {
     for (const char* l : kProgressBox)
-      line(l ? l : "<LEGEND><B>" + front::lang(ctx_, "NewsSave_Ref_Title") + "</B></LEGEND>");
+      line(l ? l : "<LEGEND><B>" + desk_.text("NewsSave_Ref_Title") + "</B></LEGEND>");
   }
 
   void script(const std::string& body) {
@@ -95,58 +95,57 @@ class Progress {
   }
 
  private:
-  front::Context& ctx_;
-  host::Response& out_;
+  publish::Desk& desk_;
+  publish::Output& out_;
 };
 
 // One run over the selected categories.
 class Run {
  public:
-  explicit Run(front::Context& ctx)
-      : ctx_(ctx), request_(ctx.request()), progress_(ctx), types_(request_.value("reType")) {}
+  Run(publish::Desk& desk, const RunOrder& order)
+      : desk_(desk), order_(order), progress_(desk), types_(order.types) {}
 
   void go() {
     progress_.box();
-    period_ = period_of(request_);
-    const int selected = request_.count("CategoryID");
-    for (int i = 1; i <= selected; ++i) total_ += count_articles(request_.item("CategoryID", i));
+    period_ = period_of(order_);
+    for (const std::string& id : order_.categories) total_ += count_articles(id);
     // Held low enough that counting every article of the run cannot overflow.
-    const auto ix = text::parse_number(request_.value("ix"));
+    const auto ix = text::parse_number(order_.first_counter);
     counter_ =
         ix && *ix > 1 ? text::clamp_to_long(*ix, 0, std::numeric_limits<long>::max() - total_) : 0;
     share_when_helped();
-    for (int i = 1; i <= selected; ++i) category(read_turn(ctx_, request_.item("CategoryID", i)));
-    ctx_.response().write("<script>img2.width=400;txt2.innerHTML=\"" +
-                          front::lang(ctx_, "NewsSave_Ref_1") + std::to_string(total_) + "<br>" +
-                          front::lang(ctx_, "NewsSave_Ref_4") + "<br>" +
-                          front::lang(ctx_, "NewsSave_Ref_5") + "\";</script>");
+    for (const std::string& id : order_.categories) category(read_turn(desk_, id));
+    desk_.out().write("<script>img2.width=400;txt2.innerHTML=\"" + desk_.text("NewsSave_Ref_1") +
+                      std::to_string(total_) + "<br>" + desk_.text("NewsSave_Ref_4") + "<br>" +
+                      desk_.text("NewsSave_Ref_5") + "\";</script>");
     progress_.line("</FIELDSET>");
-    if (wants('4')) pages::reupindex(ctx_);
-    pages::write_sitemap(ctx_);
-    ctx_.response().write("<script>showpro.style.display = 'none';</script>");
+    if (wants('4')) pages::reupindex(desk_);
+    pages::write_sitemap(desk_);
+    desk_.out().write("<script>showpro.style.display = 'none';</script>");
   }
 
  private:
   bool wants(char type) const { return types_.find(type) != std::string::npos; }
 
   long count_articles(const std::string& id) {
-    store::Cursor c = store::categories::parent(ctx_.db(), id);
+    store::Cursor c = store::categories::parent(desk_.db(), id);
     const std::string chain = site::category_chain(c.field("CategoryParent").text(), id);
     return static_cast<long>(
-        store::articles::count_in(ctx_.db(), chain, period_).field(0).integer());
+        store::articles::count_in(desk_.db(), chain, period_).field(0).integer());
   }
 
   void category(Turn t) {
-    progress_.script("txt1.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_6") +
-                     shown_in_script(t.name) + "\"");
-    t.category.folder_path = front::make_category_folders(ctx_, t.ids);
-    pages::reupdatepageno(ctx_, t.category.chain, t.page_size);
+    progress_.script("txt1.innerHTML=\"" + desk_.text("NewsSave_Ref_6") + shown_in_script(t.name) +
+                     "\"");
+    t.category.folder_path = pages::make_category_folders(desk_, t.ids);
+    pages::reupdatepageno(desk_, t.category.chain, t.page_size);
     if (wants('1') || wants('5')) articles(t);
     // The triggers keep the search index in step; what writers outside the
     // server noted is indexed here, so that no search has to.
-    if (wants('1')) front::guarded(ctx_, "refpages", [&] { store::sync_search_index(ctx_.db()); });
-    progress_.script("txt2.innerHTML=\"" + front::lang(ctx_, "NewsSave_Ref_3") + ";\"");
-    pages::reupcategoryindex(ctx_, t.category);
+    if (wants('1'))
+      publish::guarded(desk_, "refpages", [&] { store::sync_search_index(desk_.db()); });
+    progress_.script("txt2.innerHTML=\"" + desk_.text("NewsSave_Ref_3") + ";\"");
+    pages::reupcategoryindex(desk_, t.category, types_);
   }
 
   void articles(const Turn& t) {
@@ -155,7 +154,7 @@ class Run {
     // row again before a page goes in (pages/article_files.h), which on this
     // thread's connection, with the walk's read open, would see the rows as
     // they were when the walk began.
-    if (!pool_) pool_.emplace(ctx_, std::max(ctx_.jobs(), 1));
+    if (!pool_) pool_.emplace(desk_, std::max(desk_.jobs(), 1));
     try {
       walk(t);
     } catch (...) {
@@ -168,7 +167,7 @@ class Run {
   // The other servers of the database help: see shared_run.h.
   void shared_articles(const Turn& t) {
     std::vector<std::int64_t> ids;
-    for (store::Cursor row = store::articles::ids_in(ctx_.db(), t.category.chain, period_);
+    for (store::Cursor row = store::articles::ids_in(desk_.db(), t.category.chain, period_);
          !row.eof(); row.next())
       ids.push_back(row.field(0).integer());
     shared_->articles(t, types_, ids, counter_, total_);
@@ -178,19 +177,19 @@ class Run {
   // Whether other servers of the database take part: only when some are
   // there to help, so a run on one server never waits on the work table.
   void share_when_helped() {
-    const host::DeploymentSettings* settings = ctx_.settings();
+    const host::DeploymentSettings* settings = desk_.settings();
     if (!settings || settings->server_id.empty() || !(wants('1') || wants('5'))) return;
-    if (store::work::other_servers_active(ctx_.db(), settings->server_id, store::work::now_ms()))
-      shared_.emplace(ctx_, settings->server_id);
+    if (store::work::other_servers_active(desk_.db(), settings->server_id, store::work::now_ms()))
+      shared_.emplace(desk_, settings->server_id, types_);
   }
 
   void walk(const Turn& t) {
-    for (store::Cursor row = store::articles::jobs_in(ctx_.db(), t.category.chain, period_);
+    for (store::Cursor row = store::articles::jobs_in(desk_.db(), t.category.chain, period_);
          !row.eof(); row.next(), ++counter_) {
       // A stopping server ends the run here rather than after every page.
       if (pool_->stopping()) {
         pool_->finish();
-        front::end_request();
+        throw EndOfRequest{};
       }
       Job job = job_of_row(row, t, counter_, total_);
       pool_->submit([&t, this, job = std::move(job)](pages::PageValues& worker) {
@@ -200,8 +199,8 @@ class Run {
     pool_->finish();
   }
 
-  front::Context& ctx_;
-  const host::Request& request_;
+  publish::Desk& desk_;
+  const RunOrder& order_;
   Progress progress_;
   const std::string types_;
   std::optional<store::articles::Period> period_;
@@ -211,33 +210,21 @@ class Run {
   std::optional<SharedRun> shared_;  // when other servers help
 };
 
-// Every selected category's folder names and extension become the paths of
-// the run: all are checked before the first page is written.
-bool selected_folders_plain(front::Context& ctx) {
-  const host::Request& r = ctx.request();
-  for (int i = 1; i <= r.count("CategoryID"); ++i) {
-    const std::string id = r.item("CategoryID", i);
-    store::Cursor c = store::categories::parent(ctx.db(), id);
+}  // namespace
+
+bool selected_folders_plain(publish::Desk& desk, const std::vector<std::string>& categories) {
+  for (const std::string& id : categories) {
+    store::Cursor c = store::categories::parent(desk.db(), id);
     // A category without a row is reported where the run reads it.
     if (!c.eof() && !site::plain_folder(
-                        ctx.db(), site::split_chain(site::category_chain(c.field(0).text(), id))))
+                        desk.db(), site::split_chain(site::category_chain(c.field(0).text(), id))))
       return false;
   }
   return true;
 }
 
-}  // namespace
-
-void refpages(front::Context& ctx) {
-  front::guarded(ctx, "refpages", [&] {
-    if (ctx.request().value("CategoryID").empty() || !selected_folders_plain(ctx)) {
-      front::succeed(ctx, "true", front::lang(ctx, "NewsSave_Ref_NotSelect"), 1, "", "");
-      front::end_request();
-    }
-    Run(ctx).go();
-    front::succeed(ctx, "false", front::lang(ctx, "NewsSave_Ref_Succeed"), 1, "", "");
-  });
-  front::end_request();
+void refpages(publish::Desk& desk, const RunOrder& order) {
+  Run(desk, order).go();
 }
 
 }  // namespace orvo::regen

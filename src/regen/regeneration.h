@@ -3,16 +3,31 @@
 // the browser shows while the run works.
 #pragma once
 
-#include "front/context.h"
+#include <string>
+#include <vector>
+
+#include "publish/desk.h"
 
 namespace orvo::regen {
 
-// Renumbers the sub-pages of each selected category (`CategoryID`, one field
-// per category), regenerates the article pages ("1" in `reType`), review pages
-// ("5"), index pages and sub-pages ("2", "3") and the site index ("4") of the
-// articles in the period `sTime`..`eTime`, then ends the request. Article and
-// review pages are written on `Context::jobs` threads; the result page, the
-// event log and the files are those of a run on one.
-void refpages(front::Context& ctx);
+// What a run is asked to write, as the regeneration form gives it.
+struct RunOrder {
+  std::vector<std::string> categories;  // the selected category IDs
+  // "1" article pages, "5" review pages, "2" index pages, "3" sub-pages, "4" the site index
+  std::string types;
+  std::string from, to;       // the period's bounds as dates ("" for every article)
+  std::string first_counter;  // where the progress count starts ("ix"); "" for 0
+};
+
+// Whether every selected category's folder names and extension are plain
+// names: all are checked before the first page is written.
+bool selected_folders_plain(publish::Desk& desk, const std::vector<std::string>& categories);
+
+// Renumbers the sub-pages of each selected category, then writes the pages
+// of the order's types for the articles of the period, then the sitemap, with
+// the progress box on the desk's output. Article and review pages are
+// written on `Desk::jobs` threads; the output, the event log and the files
+// are those of a run on one. Throws `Failure` on a period it cannot read.
+void refpages(publish::Desk& desk, const RunOrder& order);
 
 }  // namespace orvo::regen

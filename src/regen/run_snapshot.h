@@ -1,32 +1,31 @@
 // What a server that helps another's regeneration run needs to write pages
-// as the run's own server would: the request fields and server variables
-// that the page writers read, and the start-up values of the run's context.
-// The user's stored password is left out: no page needs it, and the work
-// table is no place for credentials.
+// as the run's own server would: the host name and root address the pages
+// name, the language file of their texts, the topic the work names, and the
+// types of pages the run writes. No user's name or password: no page needs
+// them, and the work table is no place for credentials.
 #pragma once
 
-#include <map>
+#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "front/context.h"
-#include "host/request_fields.h"
+#include "publish/desk.h"
 
 namespace orvo::regen {
 
 struct RunSnapshot {
-  host::FieldList fields;
-  std::map<std::string, std::string> server_variables;
-  std::string language, user_name, permissions, user_class, remote_image_extensions;
-  std::vector<std::string> category_chain;
+  std::string server_name, root_url;
+  std::string language_file;  // its name in the site's language folder
+  std::string named_topic, types;
 };
 
-// The snapshot of the run `ctx` serves, as one text.
-std::string snapshot_of(front::Context& ctx);
+// The snapshot of the run that writes on `desk`, as one text.
+std::string snapshot_of(const publish::Desk& desk, const std::string& types);
 // Throws `Failure` on a text that `snapshot_of` did not make.
 RunSnapshot parse_snapshot(const std::string& text);
 
-// Sets the start-up values of a helper's context from the snapshot.
-void apply_snapshot(const RunSnapshot& snapshot, front::Context& ctx);
+// The site, texts and topic of a helper's desk from the snapshot, on the
+// helper's own site folder (`site_root`).
+void apply_snapshot(const RunSnapshot& snapshot, const std::filesystem::path& site_root,
+                    publish::DeskSetup& setup);
 
 }  // namespace orvo::regen

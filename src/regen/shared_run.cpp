@@ -4,7 +4,6 @@
 
 #include "base/failure.h"
 #include "base/packed_text.h"
-#include "front/error_handler.h"
 #include "regen/run_snapshot.h"
 #include "store/password.h"
 #include "store/work.h"
@@ -26,18 +25,18 @@ struct SharedRun::Entry {
   Recording output;
 };
 
-SharedRun::SharedRun(front::Context& ctx, std::string server_id)
-    : ctx_(ctx),
+SharedRun::SharedRun(publish::Desk& desk, std::string server_id, const std::string& types)
+    : desk_(desk),
       server_id_(std::move(server_id)),
       run_id_(store::random_token(12)),
-      pool_(ctx, ctx.jobs()),
+      pool_(desk, desk.jobs()),
       last_beat_(store::work::now_ms()) {
-  store::work::open_run(ctx_.db(), run_id_, server_id_, snapshot_of(ctx_), last_beat_);
+  store::work::open_run(desk_.db(), run_id_, server_id_, snapshot_of(desk_, types), last_beat_);
 }
 
 SharedRun::~SharedRun() {
   try {
-    store::work::close_run(ctx_.db(), run_id_);
+    store::work::close_run(desk_.db(), run_id_);
   } catch (...) {
     // Left for the helpers, which drop the rows of runs that stopped beating.
   }
@@ -46,7 +45,7 @@ SharedRun::~SharedRun() {
 void SharedRun::beat() {
   const std::int64_t now = store::work::now_ms();
   if (now - last_beat_ < kBeatEveryMs) return;
-  store::work::beat_run(ctx_.db(), run_id_, now);
+  store::work::beat_run(desk_.db(), run_id_, now);
   last_beat_ = now;
 }
 
@@ -58,7 +57,7 @@ void SharedRun::articles(const Turn& t, const std::string& types,
   std::vector<Entry> entries;
   std::vector<store::work::Slice> slices;
   const size_t per_slice = static_cast<size_t>(
-      std::max(1, ctx_.settings() ? ctx_.settings()->shared_slice_articles : 1));
+      std::max(1, desk_.settings() ? desk_.settings()->shared_slice_articles : 1));
   for (size_t at = 0; at < news_ids.size(); at += per_slice) {
     Entry& e = entries.emplace_back();
     const auto end =
@@ -72,18 +71,18 @@ void SharedRun::articles(const Turn& t, const std::string& types,
                total};
     slices.push_back(e.slice);
   }
-  store::work::post_slices(ctx_.db(), slices);
+  store::work::post_slices(desk_.db(), slices);
   const int first = entries.front().slice.number;
   try {
     size_t next = 0;
     bool open_left = true;
     while (next < entries.size()) {
-      if (pool_.stopping()) front::end_request();
+      if (pool_.stopping()) throw EndOfRequest{};
       beat();
       // A slice is taken here only when the workers are about to run out,
       // so that the rest stay open for the other servers.
       if (open_left && pool_.waiting() < pool_.workers()) {
-        if (const auto n = store::work::take_next_own(ctx_.db(), run_id_, first, server_id_,
+        if (const auto n = store::work::take_next_own(desk_.db(), run_id_, first, server_id_,
                                                       store::work::now_ms()))
           run_here(entries[static_cast<size_t>(*n - first)], t, types);
         else
@@ -116,7 +115,7 @@ void SharedRun::run_here(Entry& e, const Turn& t, const std::string& types) {
     const long counter = e.slice.first_counter + static_cast<long>(i), total = e.slice.total;
     pool_.submit(
         [&t, &types, id, counter, total](pages::PageValues& v) {
-          if (const auto job = job_of_id(v.ctx(), t, id, counter, total))
+          if (const auto job = job_of_id(v.desk(), t, id, counter, total))
             write_article(v, t, types, *job);
         },
         &e.output);
@@ -129,17 +128,17 @@ bool SharedRun::emit(Entry& e, const Turn& t, const std::string& types) {
   if (e.here) {
     pool_.replay_done();
     if (pool_.replayed() < e.last_piece) return false;
-    e.output.replay(ctx_.response(), ctx_.event_log());
+    e.output.replay(desk_.out(), desk_.event_log());
     return true;
   }
-  const store::work::SliceState s = store::work::slice_state(ctx_.db(), run_id_, e.slice.number);
+  const store::work::SliceState s = store::work::slice_state(desk_.db(), run_id_, e.slice.number);
   switch (s.kind) {
     case store::work::SliceState::kDone:
     case store::work::SliceState::kFailed: {
       const std::vector<std::string> parts = text::unpack(s.output);
       if (parts.size() != 2)
         throw Failure(failure_number::kInvalidArgument, "a slice's stored output is damaged");
-      Recording::unpacked(parts[0]).replay(ctx_.response(), ctx_.event_log());
+      Recording::unpacked(parts[0]).replay(desk_.out(), desk_.event_log());
       if (s.kind == store::work::SliceState::kFailed)
         throw Failure(failure_number::kUnexpected, parts[1]);
       return true;
@@ -150,7 +149,7 @@ bool SharedRun::emit(Entry& e, const Turn& t, const std::string& types) {
       // written here. The check is repeated where it is taken, atomically.
       const std::int64_t now = store::work::now_ms();
       if ((s.kind == store::work::SliceState::kOpen || s.lease_until < now) &&
-          store::work::take_slice(ctx_.db(), run_id_, e.slice.number, server_id_, now))
+          store::work::take_slice(desk_.db(), run_id_, e.slice.number, server_id_, now))
         run_here(e, t, types);
       return false;
     }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "front/context.h"
+#include "publish/desk.h"
 #include "regen/article_pool.h"
 #include "regen/article_work.h"
 
@@ -23,14 +23,15 @@ namespace orvo::regen {
 
 class SharedRun {
  public:
-  // Opens the run in the work table; it closes, with its slices, when this goes.
-  SharedRun(front::Context& ctx, std::string server_id);
+  // Opens the run in the work table, for pages of `types`; it closes, with
+  // its slices, when this goes.
+  SharedRun(publish::Desk& desk, std::string server_id, const std::string& types);
   ~SharedRun();
   SharedRun(const SharedRun&) = delete;
   SharedRun& operator=(const SharedRun&) = delete;
 
   // Writes the articles `news_ids` of the turn, the first one with progress
-  // counter `first_counter`. Ends the request when the server stops.
+  // counter `first_counter`. Ends the work (`EndOfRequest`) when the server stops.
   void articles(const Turn& t, const std::string& types, const std::vector<std::int64_t>& news_ids,
                 long first_counter, long total);
 
@@ -40,7 +41,7 @@ class SharedRun {
   bool emit(Entry& entry, const Turn& t, const std::string& types);
   void beat();
 
-  front::Context& ctx_;
+  publish::Desk& desk_;
   const std::string server_id_;
   const std::string run_id_;
   ArticlePool pool_;

@@ -2,8 +2,6 @@
 
 #include "base/clock.h"
 #include "base/packed_text.h"
-#include "host/local_server.h"
-#include "host/request_fields.h"
 #include "regen/article_pool.h"
 #include "regen/article_work.h"
 #include "regen/run_snapshot.h"
@@ -27,25 +25,28 @@ constexpr std::int64_t kRunKeptMs = 10'000;
 
 }  // namespace
 
-// The context a run's slices are written on here, as its starter's.
+// The desk a run's slices are written on here, as its starter's.
 struct SliceHelper::RunHere {
   RunHere(const HelperSetup& setup, RunSnapshot snap, store::Lease db)
       : snapshot(std::move(snap)),
-        request(snapshot.fields, {}, snapshot.server_variables),
-        server(setup.site_root / "admin" / "news", setup.site_root),
-        ctx(host::ObjectContext{&server, nullptr, &request, &output, &output,
-                                setup.clock ? setup.clock : &clock, &setup.settings, setup.pools}) {
-    ctx.database.emplace(std::move(db));
-    apply_snapshot(snapshot, ctx);
-    pool.emplace(ctx, ctx.jobs());
+        connection(std::move(db)),
+        desk(desk_setup(setup), &connection, output) {
+    pool.emplace(desk, desk.jobs());
+  }
+
+  publish::DeskSetup desk_setup(const HelperSetup& setup) {
+    publish::DeskSetup s;
+    apply_snapshot(snapshot, setup.site_root, s);
+    s.clock = setup.clock ? setup.clock : &clock;
+    s.services = {.settings = &setup.settings, .event_log = &output, .pools = setup.pools};
+    return s;
   }
 
   RunSnapshot snapshot;
-  host::FieldRequest request;
-  host::LocalServer server;
   SystemClock clock;  // unless the setup gives one
   Recording output;   // of nothing: every piece records into its slice
-  front::Context ctx;
+  store::Lease connection;
+  publish::Desk desk;
   std::optional<ArticlePool> pool;
   std::int64_t last_use = 0;
 };
@@ -137,9 +138,9 @@ SliceHelper::RunHere& SliceHelper::run_of(store::Database& db, const std::string
 
 void SliceHelper::write_slice(store::Database& db, RunHere& run, const store::work::Slice& slice,
                               std::stop_token stop) {
-  Turn t = read_turn(run.ctx, slice.category_id);
+  Turn t = read_turn(run.desk, slice.category_id);
   t.category.folder_path = slice.folder_path;
-  const std::string types = run.request.value("reType");
+  const std::string& types = run.snapshot.types;
   ArticlePool& pool = *run.pool;
   Recording output;
   std::string failure;
@@ -150,7 +151,7 @@ void SliceHelper::write_slice(store::Database& db, RunHere& run, const store::wo
       const long counter = slice.first_counter + static_cast<long>(i), total = slice.total;
       pool.submit(
           [&t, &types, id, counter, total](pages::PageValues& v) {
-            if (const auto job = job_of_id(v.ctx(), t, id, counter, total))
+            if (const auto job = job_of_id(v.desk(), t, id, counter, total))
               write_article(v, t, types, *job);
           },
           &output);

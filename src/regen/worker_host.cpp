@@ -6,46 +6,9 @@
 
 namespace orvo::regen {
 
-bool SharedHost::stopping() const {
+LocalTime SharedClock::now() const {
   std::lock_guard lock(mutex_);
-  return server_.stopping();
-}
-
-std::string SharedHost::Request::value(std::string_view name) const {
-  std::lock_guard lock(host_.mutex_);
-  return host_.request_.value(name);
-}
-
-int SharedHost::Request::count(std::string_view name) const {
-  std::lock_guard lock(host_.mutex_);
-  return host_.request_.count(name);
-}
-
-std::string SharedHost::Request::item(std::string_view name, int index,
-                                      std::source_location where) const {
-  std::lock_guard lock(host_.mutex_);
-  return host_.request_.item(name, index, where);
-}
-
-std::string SharedHost::Request::server_variable(std::string_view name) const {
-  std::lock_guard lock(host_.mutex_);
-  return host_.request_.server_variable(name);
-}
-
-std::filesystem::path SharedHost::Server::map_path(std::string_view virtual_path) const {
-  std::lock_guard lock(host_.mutex_);
-  return host_.server_.map_path(virtual_path);
-}
-
-LocalTime SharedHost::Clock::now() const {
-  std::lock_guard lock(host_.mutex_);
-  return host_.clock_.now();
-}
-
-void Recording::redirect(std::string_view location, std::source_location where) {
-  (void)location;
-  throw Failure(failure_number::kInvalidArgument, "cannot redirect: the page has already been sent",
-                where);
+  return clock_.now();
 }
 
 void Recording::write_entry(std::string_view text) noexcept {
@@ -56,7 +19,7 @@ void Recording::write_entry(std::string_view text) noexcept {
   }
 }
 
-void Recording::replay(host::Response& out, store::EventLog* log) {
+void Recording::replay(publish::Output& out, store::EventLog* log) {
   if (log)
     for (const std::string& entry : entries_) log->write_entry(entry);
   size_t done = 0;

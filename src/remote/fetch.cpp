@@ -10,7 +10,7 @@
 
 #include "base/failure.h"
 #include "base/text.h"
-#include "front/error_handler.h"
+#include "publish/failures.h"
 #include "remote/address_check.h"
 
 namespace orvo::remote {
@@ -115,14 +115,14 @@ std::optional<std::string> gethttpimg(std::string_view url, const AllowList& all
   return fetch_remote(url, allow, limits).body;
 }
 
-bool save2local(front::Context& ctx, std::string_view url, const std::filesystem::path& file) {
-  return front::guarded(ctx, "save2local", [&] {
+bool save2local(publish::Desk& desk, std::string_view url, const std::filesystem::path& file) {
+  return publish::guarded(desk, "save2local", [&] {
     const std::string address(text::trim(url));
-    const FetchResult fetched = fetch_remote(address, parse_allow_list(ctx.fetch_allow()));
+    const FetchResult fetched = fetch_remote(address, parse_allow_list(desk.fetch_allow()));
     if (!fetched.body)
       throw Failure(failure_number::kFileStore,
                     "the remote file " + address + " could not be fetched: " + fetched.error);
-    ctx.files().save_bytes(file, *fetched.body);
+    desk.files().save_bytes(file, *fetched.body);
   });
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "front/context.h"
+#include "publish/desk.h"
 #include "remote/address_range.h"
 
 namespace orvo::remote {
@@ -41,6 +41,6 @@ std::optional<std::string> gethttpimg(std::string_view url, const AllowList& all
 // Fetches `url` (trimmed), with the installation's allow list, and writes the
 // bytes to `file`, replacing it. A fetch that does not complete, or a save that
 // fails, is reported, nothing is written, and the result is false.
-bool save2local(front::Context& ctx, std::string_view url, const std::filesystem::path& file);
+bool save2local(publish::Desk& desk, std::string_view url, const std::filesystem::path& file);
 
 }  // namespace orvo::remote

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "base/text.h"
-#include "front/error_handler.h"
+#include "publish/failures.h"
 #include "remote/fetch.h"
 
 namespace orvo::remote {
@@ -55,27 +55,25 @@ std::string without_quotes(std::string s) {
 // One kind of tag: every remote address its tags load whose file type is
 // allowed is fetched once, and the body loads the local copy instead.
 // Returns nullopt when an address has no file type at all.
-std::optional<std::string> localise(front::Context& ctx, const std::string& body,
+std::optional<std::string> localise(publish::Desk& desk, const std::string& body,
                                     const std::vector<std::string>& addresses,
-                                    const std::filesystem::path& save_folder,
-                                    const std::string& save_address, const std::string& root_url,
-                                    const std::string& prefix) {
-  const std::vector<std::string> allowed = text::split(ctx.remote_image_extensions, '|');
+                                    const ImageFolder& to) {
+  const std::vector<std::string> allowed = text::split(to.extensions, '|');
   std::vector<std::string> remote, local;
   std::string fetched;  // the remote addresses so far, "||"-joined
   for (const std::string& item : addresses) {
-    if (item.empty() || item.find(root_url) != std::string::npos ||
+    if (item.empty() || item.find(to.root_url) != std::string::npos ||
         fetched.find(item) != std::string::npos)
       continue;
     if (item.find('.') == std::string::npos) return std::nullopt;
     const std::string type = getfileext(item);
     if (std::find(allowed.begin(), allowed.end(), type) == allowed.end()) continue;
-    const std::string name = generaterandomfilename(item, prefix);
+    const std::string name = generaterandomfilename(item, to.prefix);
     fetched += "||" + item;
     // A failed fetch leaves no local copy, so the body keeps loading the original.
-    if (!save2local(ctx, item, save_folder / name)) continue;
+    if (!save2local(desk, item, to.folder / name)) continue;
     remote.push_back(item);
-    local.push_back(save_address + name);
+    local.push_back(to.address + name);
   }
   std::string out = body;
   for (size_t i = 0; i < remote.size(); ++i) out = text::replace_all(out, remote[i], local[i]);
@@ -139,29 +137,21 @@ std::string generaterandomfilename(const std::string& name, const std::string& p
   return prefix + std::to_string(number(random)) + "." + getfileext(name);
 }
 
-std::string convert2localaddr(front::Context& ctx, const std::string& body,
-                              const std::filesystem::path& save_folder,
-                              const std::string& save_address, const std::string& root_url,
-                              const std::string& prefix) {
+std::string convert2localaddr(publish::Desk& desk, const std::string& body, const ImageFolder& to) {
   std::string result = body;
-  front::guarded(ctx, "convert2localaddr", [&] {
-    const auto images =
-        localise(ctx, body, image_addresses(body), save_folder, save_address, root_url, prefix);
+  publish::guarded(desk, "convert2localaddr", [&] {
+    const auto images = localise(desk, body, image_addresses(body), to);
     if (!images) return;  // an address without a file type: the body stays as it was
-    result = convertswf2localaddr(ctx, *images, save_folder, save_address, root_url, prefix);
+    result = convertswf2localaddr(desk, *images, to);
   });
   return result;
 }
 
-std::string convertswf2localaddr(front::Context& ctx, const std::string& body,
-                                 const std::filesystem::path& save_folder,
-                                 const std::string& save_address, const std::string& root_url,
-                                 const std::string& prefix) {
+std::string convertswf2localaddr(publish::Desk& desk, const std::string& body,
+                                 const ImageFolder& to) {
   std::string result = body;
-  front::guarded(ctx, "convertswf2localaddr", [&] {
-    if (const auto movies =
-            localise(ctx, body, flash_addresses(body), save_folder, save_address, root_url, prefix))
-      result = *movies;
+  publish::guarded(desk, "convertswf2localaddr", [&] {
+    if (const auto movies = localise(desk, body, flash_addresses(body), to)) result = *movies;
   });
   return result;
 }

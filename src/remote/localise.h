@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "front/context.h"
+#include "publish/desk.h"
 
 namespace orvo::remote {
 
@@ -30,17 +30,19 @@ std::string getfileext(const std::string& address);
 // last "."-part of `name`.
 std::string generaterandomfilename(const std::string& name, const std::string& prefix);
 
-// Localises the images, then the Flash movies, of `body`. `save_folder` is the
-// physical remote-image folder, `save_address` its address (ending with "/"),
-// `root_url` the site root URL (addresses containing it are the site's own).
-// An address whose fetch failed is left as it was.
-std::string convert2localaddr(front::Context& ctx, const std::string& body,
-                              const std::filesystem::path& save_folder,
-                              const std::string& save_address, const std::string& root_url,
-                              const std::string& prefix);
-std::string convertswf2localaddr(front::Context& ctx, const std::string& body,
-                                 const std::filesystem::path& save_folder,
-                                 const std::string& save_address, const std::string& root_url,
-                                 const std::string& prefix);
+// Where the local copies go, and what is fetched.
+struct ImageFolder {
+  std::filesystem::path folder;  // the physical remote-image folder
+  std::string address;           // its address, ending with "/"
+  std::string root_url;          // the site root URL: addresses containing it are the site's own
+  std::string prefix;            // of the file names made
+  std::string extensions;        // the file types fetched, "|"-separated ("jpg|png")
+};
+
+// Localises the images, then the Flash movies, of `body`. An address whose
+// fetch failed is left as it was.
+std::string convert2localaddr(publish::Desk& desk, const std::string& body, const ImageFolder& to);
+std::string convertswf2localaddr(publish::Desk& desk, const std::string& body,
+                                 const ImageFolder& to);
 
 }  // namespace orvo::remote

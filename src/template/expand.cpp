@@ -4,7 +4,7 @@
 
 #include "base/failure.h"
 #include "base/text.h"
-#include "front/error_handler.h"
+#include "publish/failures.h"
 #include "template/list_render.h"
 #include "template/normalise.h"
 
@@ -57,10 +57,9 @@ void read_attributes(const std::string& text, size_t close, Attributes& a) {
 
 }  // namespace
 
-std::string convert(front::Context& ctx, const std::string& input, const PageInputs& page,
-                    const std::string& topic_position) {
+std::string convert(publish::Desk& desk, const std::string& input, const PageInputs& page) {
   std::string result;
-  front::guarded(ctx, "convert", [&] {
+  publish::guarded(desk, "convert", [&] {
     std::string text = input;
     std::string keyword, role;  // carried from block to block
     for (size_t search = 0;;) {
@@ -97,12 +96,12 @@ std::string convert(front::Context& ctx, const std::string& input, const PageInp
       spec.page = page.page;
       spec.topic = page.next_page;
       spec.own_topic = page.own_topic;
+      spec.listed_topic = page.listed_topic;
       spec.dates = a.dates;
       spec.override_chain = page.override_chain;
       spec.current_chain = page.current_chain;
       spec.keywords = a.keyword;
-      spec.topic_position = topic_position;
-      text = pronews(ctx, text, layout, spec);
+      text = pronews(desk, text, layout, spec);
       search = start + kStep;
     }
     result = std::move(text);
@@ -110,16 +109,15 @@ std::string convert(front::Context& ctx, const std::string& input, const PageInp
   return result;
 }
 
-std::string crtemplet(front::Context& ctx, std::string& templ, const PageInputs& page) {
+std::string crtemplet(publish::Desk& desk, std::string& templ, const PageInputs& page) {
   std::string result;
-  front::guarded(ctx, "crtemplet", [&] {
-    const std::string topic_position = page.ascend_page.empty() ? page.next_page : "1";
+  publish::guarded(desk, "crtemplet", [&] {
     if (templ.empty()) return;
     templ = crul(templ);
-    std::string text = text::replace_all(templ, "[qx:lastupdate]", general_date(ctx.clock().now()));
+    std::string text = text::replace_all(templ, "[qx:lastupdate]", general_date(desk.clock().now()));
     text = text::replace_all(text, "[qx:ascendpage]", page.ascend_page);
     text = text::replace_all(text, "[qx:nextpage]", page.next_page);
-    result = convert(ctx, text, page, topic_position);
+    result = convert(desk, text, page);
   });
   return result;
 }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "front/context.h"
+#include "publish/desk.h"
 #include "template/list_render.h"
 
 namespace orvo::tmpl {
@@ -18,19 +18,21 @@ struct PageInputs {
   std::string ascend_page;     // replaces "[qx:ascendpage]"
   std::string override_chain;  // when not empty, every list uses this category chain
   std::string current_chain;   // the page's own category chain
-  // A topic's own page: its lists show topic `next_page`, whatever the request names.
+  // A topic's own page: its lists show topic `next_page`, whatever the work names.
   bool own_topic = false;
+  // The topic that a rewrite of several topics is at: its lists show it,
+  // unless the work names another.
+  std::string listed_topic{};
   // The most text the page may grow to through its lists.
   size_t max_text = kMaxPageText;
 };
 
 // The expanded text; "" after reporting a failure. `templ` is replaced by its
 // normalised form.
-std::string crtemplet(front::Context& ctx, std::string& templ, const PageInputs& page);
+std::string crtemplet(publish::Desk& desk, std::string& templ, const PageInputs& page);
 
 // Replaces every loop block of `text` (already normalised, page tags filled in)
-// by its list. `topic_position` is the special-topic position of the page.
-std::string convert(front::Context& ctx, const std::string& text, const PageInputs& page,
-                    const std::string& topic_position);
+// by its list.
+std::string convert(publish::Desk& desk, const std::string& text, const PageInputs& page);
 
 }  // namespace orvo::tmpl

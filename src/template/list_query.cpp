@@ -24,38 +24,31 @@ std::string full_chain(store::Database& db, const std::string& id, std::source_l
   return parent == "0" ? id : parent + "," + id;
 }
 
-std::optional<ChainFilter> chain_filter(front::Context& ctx, const ListSpec& spec, bool with_sub,
+std::optional<ChainFilter> chain_filter(publish::Desk& desk, const ListSpec& spec, bool with_sub,
                                         std::source_location loc) {
   const bool block = !spec.block_category.empty();
   if (!spec.override_chain.empty())
     return ChainFilter{
-        block ? full_chain(ctx.db(loc), spec.block_category, loc) : spec.override_chain, with_sub};
+        block ? full_chain(desk.db(loc), spec.block_category, loc) : spec.override_chain, with_sub};
   if (block)
-    return ChainFilter{full_chain(ctx.db(loc), spec.block_category, loc),
+    return ChainFilter{full_chain(desk.db(loc), spec.block_category, loc),
                        spec.page == -1 ? with_sub : true};
   if (spec.page == 0) return ChainFilter{spec.current_chain, with_sub};
   if (spec.page != -1) return ChainFilter{spec.current_chain, false};
   return std::nullopt;
 }
 
-std::string topic_of(front::Context& ctx, const ListSpec& spec, std::source_location loc) {
+std::string topic_of(const publish::Desk& desk, const ListSpec& spec) {
   // A topic's own page lists that topic: a Modify names the article's new
-  // topic in the request while the old topic's page is rewritten.
+  // topic while the old topic's page is rewritten.
   if (spec.own_topic) return spec.topic;
-  const host::Request& request = ctx.request(loc);
-  if (std::string id = request.value("SpecialtyNewsID"); !id.empty()) return id;
-  if (request.value("result") == "Specialty" && request.value("action") == "rewrite") {
-    const auto position = text::parse_integer(spec.topic_position);
-    if (!position)
-      throw Failure(failure_number::kTypeMismatch,
-                    "Type mismatch: topic position '" + spec.topic_position + "'", loc);
-    return request.item("delid", static_cast<int>(*position), loc);
-  }
+  if (!desk.named_topic().empty()) return desk.named_topic();
+  if (!spec.listed_topic.empty()) return spec.listed_topic;
   return spec.topic;
 }
 
-std::vector<store::article_lists::Kind> kinds_of(front::Context& ctx, const ListSpec& spec,
-                                                 std::source_location loc) {
+std::vector<store::article_lists::Kind> kinds_of(const publish::Desk& desk,
+                                                 const ListSpec& spec) {
   using Kind = store::article_lists::Kind;
   std::vector<Kind> kinds;
   for (const std::string& kind : text::split(text::to_lower(spec.kinds), '|')) {
@@ -72,7 +65,7 @@ std::vector<store::article_lists::Kind> kinds_of(front::Context& ctx, const List
     else if (kind == "scindex")
       kinds.push_back({Kind::kSubCategoryRate, ""});
     else if (kind == "ztnews")
-      kinds.push_back({Kind::kTopic, topic_of(ctx, spec, loc)});
+      kinds.push_back({Kind::kTopic, topic_of(desk, spec)});
   }
   return kinds;
 }
@@ -114,7 +107,7 @@ void add_dates(store::article_lists::Selection& selection, const ListSpec& spec,
 
 }  // namespace
 
-ListQuery build_list_query(front::Context& ctx, const ListSpec& spec, std::source_location loc) {
+ListQuery build_list_query(publish::Desk& desk, const ListSpec& spec, std::source_location loc) {
   const std::string kinds = text::to_lower(spec.kinds);
   const bool with_sub = [&] {
     for (const std::string& kind : text::split(kinds, '|'))
@@ -122,14 +115,14 @@ ListQuery build_list_query(front::Context& ctx, const ListSpec& spec, std::sourc
     return false;
   }();
   store::article_lists::Selection selection;
-  selection.chain = chain_filter(ctx, spec, with_sub, loc);
+  selection.chain = chain_filter(desk, spec, with_sub, loc);
   selection.page = spec.page;
-  selection.kinds = kinds_of(ctx, spec, loc);
+  selection.kinds = kinds_of(desk, spec);
   if (!spec.keywords.empty()) selection.keywords = text::split(spec.keywords, '|');
   add_dates(selection, spec, loc);
   selection.by_clicks = kinds.find("hotnews") != std::string::npos;
   selection.limit = spec.limit;
-  return store::article_lists::list(ctx.db().dialect(), selection);
+  return store::article_lists::list(desk.db().dialect(), selection);
 }
 
 }  // namespace orvo::tmpl

@@ -5,7 +5,7 @@
 #include <source_location>
 #include <string>
 
-#include "front/context.h"
+#include "publish/desk.h"
 #include "store/article_lists.h"
 #include "store/database.h"
 
@@ -17,12 +17,12 @@ struct ListSpec {
   std::string block_category;  // "qx:categoryid=": one category ID, or ""
   long page = 0;               // -1 no page, 0 a category's index page, n its sub-page n
   std::string topic;           // the special-topic identifier of the page
-  bool own_topic = false;      // the page is topic `topic`'s own: the request does not choose
+  bool own_topic = false;      // the page is topic `topic`'s own: the work does not choose
+  std::string listed_topic{};  // the topic a rewrite of topics is at; "" for `topic`
   std::string dates;           // "qx:newsdate=": one date, or a range "from|to"
   std::string override_chain;  // when not empty, lists use it instead of their own category
   std::string current_chain;   // the page's own category chain
   std::string keywords;        // "qx:keyword=": words the body must all contain, "|"-separated
-  std::string topic_position;  // which of several selected topics a rewrite is at, from 1
   long limit = -1;             // most rows wanted; -1 for all
 };
 
@@ -31,8 +31,9 @@ struct ListSpec {
 using ListQuery = store::article_lists::Statement;
 
 // Builds the query. Reads the block category's parent chain from the
-// database and, for topic lists, the request. Throws on a date it cannot read.
-ListQuery build_list_query(front::Context& ctx, const ListSpec& spec,
+// database; a topic list shows the desk's named topic unless the page is a
+// topic's own. Throws on a date it cannot read.
+ListQuery build_list_query(publish::Desk& desk, const ListSpec& spec,
                            std::source_location where = std::source_location::current());
 
 }  // namespace orvo::tmpl

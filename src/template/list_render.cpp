@@ -6,8 +6,7 @@
 #include "base/failure.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "front/error_handler.h"
-#include "front/request_paths.h"
+#include "publish/failures.h"
 #include "site/site_paths.h"
 #include "store/settings.h"
 
@@ -102,10 +101,10 @@ size_t size_after(std::string_view page_text, std::string_view block, std::strin
 
 }  // namespace
 
-std::string crtag(front::Context& ctx, const std::string& item_template, const ItemValues& item,
+std::string crtag(publish::Desk& desk, const std::string& item_template, const ItemValues& item,
                   site::CategoryLookup& categories, const std::string& root_url) {
   std::string out;
-  front::guarded(ctx, "crtag", [&] {
+  publish::guarded(desk, "crtag", [&] {
     if (item_template.empty()) return;
     Value address;
     if (is_headline(item.title_news))
@@ -150,10 +149,10 @@ std::string crtag(front::Context& ctx, const std::string& item_template, const I
   return out;
 }
 
-std::string pronews(front::Context& ctx, const std::string& page_text, const ListLayout& layout,
+std::string pronews(publish::Desk& desk, const std::string& page_text, const ListLayout& layout,
                     const ListSpec& spec) {
   std::string result;
-  front::guarded(ctx, "pronews", [&] {
+  publish::guarded(desk, "pronews", [&] {
     long count = whole_number(layout.count, "article count");
     const long cells = layout.cells;
     const long per_cell = cells > 1 ? count / cells : 0;
@@ -166,15 +165,15 @@ std::string pronews(front::Context& ctx, const std::string& page_text, const Lis
 
     ListSpec limited = spec;
     limited.limit = std::max(0L, count);
-    const ListQuery query = build_list_query(ctx, limited);
-    store::Cursor rows = ctx.db().query(query.sql, query.params);
-    const std::string photo_news = store::settings::photo_news(ctx.db()).field("PhotoNews").text();
-    const std::string root_url = front::allpath(ctx);
-    site::CategoryLookup categories(ctx.db());
+    const ListQuery query = build_list_query(desk, limited);
+    store::Cursor rows = desk.db().query(query.sql, query.params);
+    const std::string photo_news = store::settings::photo_news(desk.db()).field("PhotoNews").text();
+    const std::string root_url = desk.root_url();
+    site::CategoryLookup categories(desk.db());
 
     std::string out = cells > 1 ? kTableOpen : "";
     for (long k = 1; k <= count && !rows.eof(); ++k, rows.next()) {
-      out += crtag(ctx, layout.item_template,
+      out += crtag(desk, layout.item_template,
                    item_of(rows, layout.title_limit, categories, root_url, photo_news), categories,
                    root_url);
       if (every != 0 && k % every == 0 && k != count) out += layout.separator;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "front/context.h"
+#include "publish/desk.h"
 #include "site/addresses.h"
 #include "store/value.h"
 #include "template/list_query.h"
@@ -30,7 +30,7 @@ struct ListLayout {
 
 // `page_text` with every occurrence of the block replaced by its list; "" after
 // reporting a failure, among them a page that would grow past `layout.max_text`.
-std::string pronews(front::Context& ctx, const std::string& page_text, const ListLayout& layout,
+std::string pronews(publish::Desk& desk, const std::string& page_text, const ListLayout& layout,
                     const ListSpec& spec);
 
 // One article as `crtag` sees it; null values leave their tags in place.
@@ -45,7 +45,7 @@ struct ItemValues {
 
 // The item template with the article's tags replaced, followed by CRLF.
 // Works out the article's address; `root_url` is the site root URL.
-std::string crtag(front::Context& ctx, const std::string& item_template, const ItemValues& item,
+std::string crtag(publish::Desk& desk, const std::string& item_template, const ItemValues& item,
                   site::CategoryLookup& categories, const std::string& root_url);
 
 }  // namespace orvo::tmpl

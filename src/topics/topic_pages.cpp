@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "front/error_handler.h"
-#include "front/lang.h"
-#include "front/request_paths.h"
+#include "publish/failures.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/topics.h"
@@ -16,12 +14,12 @@ namespace {
 
 // The page file of a topic, its folder made when missing. Every name is
 // checked before the folder is made or the page written.
-std::filesystem::path page_file(front::Context& ctx, const TopicFolder& folder,
+std::filesystem::path page_file(publish::Desk& desk, const TopicFolder& folder,
                                 const std::string& file_name) {
-  const auto path = front::site_root_folder(ctx) / site::checked(folder.path, "SpecialtyPath");
+  const auto path = desk.site_root() / site::checked(folder.path, "SpecialtyPath");
   const std::string file =
       site::checked(file_name, "FileName") + "." + site::checked(folder.ext, "FileExt");
-  if (!ctx.files().folder_exists(path)) ctx.files().create_folder(path);
+  if (!desk.files().folder_exists(path)) desk.files().create_folder(path);
   return path / file;
 }
 
@@ -30,14 +28,17 @@ bool plain_names(const TopicFolder& folder, const std::string& file_name) {
          site::plain_name(file_name);
 }
 
-[[noreturn]] void refuse(front::Context& ctx, const char* key) {
-  front::succeed(ctx, "true", front::lang(ctx, key), 1, "", "");
-  front::end_request();
+[[noreturn]] void refuse(publish::Desk& desk, const char* key) {
+  desk.out().refuse(desk.text(key));
 }
 
-std::string expand(front::Context& ctx, std::string templ, const std::string& topic,
-                   bool own_topic = false) {
-  return tmpl::crtemplet(ctx, templ, {-1, topic, "", "", "", own_topic});
+std::string expand(publish::Desk& desk, std::string templ, const std::string& topic,
+                   bool own_topic = false, const std::string& listed_topic = "") {
+  return tmpl::crtemplet(desk, templ, {-1, topic, "", "", "", own_topic, listed_topic});
+}
+
+std::string trailer(const publish::Desk& desk) {
+  return site::trailer_line(desk.clock().now(), desk.server_name());
 }
 
 // 100 * i / n in the shortest general form, at most 15 significant digits.
@@ -49,73 +50,69 @@ std::string percentage(int i, int n) {
 
 }  // namespace
 
-TopicFolder topic_folder(front::Context& ctx, const std::string& specialty_id) {
-  store::Cursor row = store::topics::folder(ctx.db(), specialty_id);
+TopicFolder topic_folder(publish::Desk& desk, const std::string& specialty_id) {
+  store::Cursor row = store::topics::folder(desk.db(), specialty_id);
   if (row.eof()) return {};
   return {row.field("SpecialtyPath").text(), row.field("FileExt").text()};
 }
 
-bool selected_names_plain(front::Context& ctx, const TopicFolder& folder) {
-  const host::Request& r = ctx.request();
-  for (int i = 1; i <= r.count("DelID"); ++i) {
-    store::Cursor topic = store::topics::file_name(ctx.db(), r.item("DelID", i));
+bool selected_names_plain(publish::Desk& desk, const TopicFolder& folder,
+                          const std::vector<std::string>& ids) {
+  for (const std::string& id : ids) {
+    store::Cursor topic = store::topics::file_name(desk.db(), id);
     if (!topic.eof() && !plain_names(folder, topic.field("FileName").text())) return false;
   }
   return true;
 }
 
-void createspecialty(front::Context& ctx, const std::string& topic_id) {
-  front::guarded(ctx, "createspecialty", [&] {
+void createspecialty(publish::Desk& desk, const std::string& topic_id) {
+  publish::guarded(desk, "createspecialty", [&] {
     if (topic_id.empty() || topic_id == "0") return;
-    store::Cursor topic = store::topics::page_source(ctx.db(), topic_id);
-    if (topic.eof()) refuse(ctx, "NewsSave_News_CreateSpecialtyWrong");
-    store::Cursor category = store::topics::folder(ctx.db(), topic.field("SpecialtyID"));
+    store::Cursor topic = store::topics::page_source(desk.db(), topic_id);
+    if (topic.eof()) refuse(desk, "NewsSave_News_CreateSpecialtyWrong");
+    store::Cursor category = store::topics::folder(desk.db(), topic.field("SpecialtyID"));
     const TopicFolder folder{category.field("SpecialtyPath").text(),
                              category.field("FileExt").text()};
     // A stored name that would lead out of the topic folder counts as no topic.
     const std::string file_name = topic.field("FileName").text();
-    if (!plain_names(folder, file_name)) refuse(ctx, "NewsSave_News_CreateSpecialtyWrong");
-    const auto file = page_file(ctx, folder, file_name);
-    const std::string page = expand(ctx, topic.field("Content").text(), topic_id, true);
-    ctx.files().write_text_file(file, page + "\r\n");
+    if (!plain_names(folder, file_name)) refuse(desk, "NewsSave_News_CreateSpecialtyWrong");
+    const auto file = page_file(desk, folder, file_name);
+    const std::string page = expand(desk, topic.field("Content").text(), topic_id, true);
+    desk.files().write_text_file(file, page + "\r\n");
   });
 }
 
-void soucreatespecialty(front::Context& ctx, const TopicFolder& folder, const std::string& topic) {
-  front::guarded(ctx, "soucreatespecialty", [&] {
-    const auto file = page_file(ctx, folder, ctx.request().value("FileName"));
-    const std::string page =
-        expand(ctx, ctx.request().value("ReviewTemplet"), topic.empty() ? "1" : topic);
-    ctx.files().write_text_file(
-        file, site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")) +
-                  "\r\n" + page + "\r\n");
+void soucreatespecialty(publish::Desk& desk, const TopicFolder& folder, const std::string& topic,
+                        const SubmittedTopic& submitted) {
+  publish::guarded(desk, "soucreatespecialty", [&] {
+    const auto file = page_file(desk, folder, submitted.file_name);
+    const std::string page = expand(desk, submitted.templet, topic.empty() ? "1" : topic);
+    desk.files().write_text_file(file, trailer(desk) + "\r\n" + page + "\r\n");
   });
 }
 
-void rsoucreatespecialty(front::Context& ctx) {
-  front::guarded(ctx, "rsoucreatespecialty", [&] {
-    const host::Request& r = ctx.request();
-    const TopicFolder folder = topic_folder(ctx, r.value("SpecialtyID"));
+void rsoucreatespecialty(publish::Desk& desk, const TopicFolder& folder,
+                         const std::vector<std::string>& ids) {
+  publish::guarded(desk, "rsoucreatespecialty", [&] {
     // One bad name refuses the whole rewrite before the first page changes.
-    if (!selected_names_plain(ctx, folder)) refuse(ctx, "NewsSave_Specialty_Wrong");
-    const int n = r.count("DelID");
+    if (!selected_names_plain(desk, folder, ids)) refuse(desk, "NewsSave_Specialty_Wrong");
+    const int n = static_cast<int>(ids.size());
     for (int i = 1; i <= n; ++i) {
-      store::Cursor topic = store::topics::rewrite_source(ctx.db(), r.item("DelID", i));
+      const std::string& id = ids[static_cast<size_t>(i - 1)];
+      store::Cursor topic = store::topics::rewrite_source(desk.db(), id);
       const std::string file_name = topic.field("FileName").text();
       const std::string title = topic.field("Title").text();
-      const auto file = page_file(ctx, folder, file_name);
-      const std::string page = expand(ctx, topic.field("Content").text(), std::to_string(i));
-      ctx.files().write_text_file(
-          file,
-          site::trailer_line(ctx.clock().now(), ctx.request().server_variable("SERVER_NAME")) +
-              "\r\n" + page + "\r\n");
-      ctx.response().write("<script>txt2.innerHTML=\"" +
-                           front::lang(ctx, "NewsSave_Specialty_CurrentPro") + title + "<br>" +
-                           front::lang(ctx, "NewsSave_Specialty_CurrentTotal") + percentage(i, n) +
-                           "%\" ;</script>");
-      ctx.response().flush();
+      const auto file = page_file(desk, folder, file_name);
+      // Its lists show the topic being rewritten, unless the work names another.
+      const std::string page =
+          expand(desk, topic.field("Content").text(), std::to_string(i), false, id);
+      desk.files().write_text_file(file, trailer(desk) + "\r\n" + page + "\r\n");
+      desk.out().write("<script>txt2.innerHTML=\"" + desk.text("NewsSave_Specialty_CurrentPro") +
+                       title + "<br>" + desk.text("NewsSave_Specialty_CurrentTotal") +
+                       percentage(i, n) + "%\" ;</script>");
+      desk.out().flush();
     }
-    ctx.response().write("<script>txt2.innerHTML=\"\"</script>");
+    desk.out().write("<script>txt2.innerHTML=\"\"</script>");
   });
 }
 

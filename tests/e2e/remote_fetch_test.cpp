@@ -63,7 +63,7 @@ class SaveToLocal {
     objects.settings = &settings_;
     ctx_ = std::make_unique<front::Context>(objects);
   }
-  bool save(const std::string& url) { return remote::save2local(*ctx_, url, file()); }
+  bool save(const std::string& url) { return remote::save2local(ctx_->desk(), url, file()); }
   fs::path file() const { return site_.root() / "saved.png"; }
   std::string page() const { return run_->response.body(); }
 

@@ -14,19 +14,20 @@ class FollowUpTest : public ::testing::Test {
  protected:
   // The follow-up texts for a request with `name` and `id`, the stored values ordinary
   // unless given.
-  Context::FollowUp built(const std::string& name, const std::string& id,
-                          const std::string& file_name = "093005") {
+  FollowUp built(const std::string& name, const std::string& id,
+                 const std::string& file_name = "093005") {
     run = site.request({{"CategoryName", name}, {"CategoryID", id}});
     ctx = std::make_unique<Context>(run->objects());
     ctx->database = store::Database::open(site.db_file());
     ctx->language = "en";
-    ctx->news.category_path = "sports";
-    ctx->news.parent_category = "3";
-    ctx->news.folder_path = "news/sports/";
-    ctx->news.date_path = "20050301";
-    ctx->news.file_name = file_name;
-    build_follow_up(*ctx);
-    return ctx->follow_up;
+    news::NewsForm form;
+    form.category_path = "sports";
+    form.parent_category = "3";
+    form.folder_path = "news/sports/";
+    form.date_path = "20050301";
+    form.file_name = file_name;
+    form.ext = "htm";
+    return build_follow_up(*ctx, form);
   }
   std::string keep_adding(const std::string& query) {
     return "<input type=\"button\" value=\"" + lang(*ctx, "NewsSave_News_KeepAdd") +
@@ -59,7 +60,7 @@ TEST_F(FollowUpTest, RequestValuesAreEscapedForTheButtonsTheyLandIn) {
        "3,17", "a\\u2028b", "3,17"},
   };
   for (const auto& c : cases) {
-    const Context::FollowUp b = built(c.name, c.id);
+    const FollowUp b = built(c.name, c.id);
     EXPECT_EQ(b.keep_adding, keep_adding("CategoryName=" + c.name_out + "&CategoryID=" + c.id_out))
         << c.name;
     const std::string query = "CategoryPath=sports&CategoryName=" + c.name_out +

@@ -46,7 +46,6 @@ TEST(Fileext, TakesTheTargetCategoryOfTheRequest) {
     Context ctx(run->objects());
     ctx.database = store::Database::open(site.db_file());
     EXPECT_EQ(fileext(ctx), c.ext);
-    EXPECT_EQ(ctx.category_chain, site::split_chain(c.chain));
     EXPECT_EQ(run->response.body().empty(), std::string(c.ext) != "") << run->response.body();
   }
 }

@@ -40,7 +40,7 @@ TEST(RelatedArticles, Cases) {
   };
   for (const auto& c : cases) {
     auto page = site.page();
-    const RelatedArticles r = related_articles(*page.ctx, c.text, "Derby day", c.keywords);
+    const RelatedArticles r = related_articles(page.desk(), c.text, "Derby day", c.keywords);
     EXPECT_EQ(r.list, c.expected) << c.text << " / " << c.keywords;
     EXPECT_EQ(page.errors(), "");
   }
@@ -68,7 +68,7 @@ TEST(RelatedArticles, EachTurnSkipsTheOwnTitleOnce) {
     auto page = site.page();
     const std::string text = std::string("[qx:correlation qx:newscount=") + c.count +
                              "]<li>[qx:title]</li>[/qx:correlation]";
-    EXPECT_EQ(related_articles(*page.ctx, text, "Derby day", "cup").list, c.expected) << c.count;
+    EXPECT_EQ(related_articles(page.desk(), text, "Derby day", "cup").list, c.expected) << c.count;
     EXPECT_EQ(page.errors(), "");
   }
 }
@@ -79,12 +79,12 @@ TEST(Urlname, LaterRowsLinkInsideEarlierLinks) {
       "INSERT INTO UrlManage (UrlID, UrlName, UrlPath) VALUES (1, 'foot', '/f'), (2, 'football', "
       "'/fb')");
   auto page = site.page();
-  EXPECT_EQ(urlname(*page.ctx, "football and foot"),
+  EXPECT_EQ(urlname(page.desk(), "football and foot"),
             "<a href=/fb target=_blank><a href=/f target=_blank>foot</a>ball</a> and <a href=/f "
             "target=_blank>foot</a>");
-  EXPECT_EQ(urlname(*page.ctx, ""), "");
+  EXPECT_EQ(urlname(page.desk(), ""), "");
   site.db().execute("INSERT INTO UrlManage (UrlID, UrlName, UrlPath) VALUES (3, NULL, '/x')");
-  EXPECT_EQ(urlname(*page.ctx, "football"), "");
+  EXPECT_EQ(urlname(page.desk(), "football"), "");
   EXPECT_NE(page.errors().find("Routine : OrvoPronewssave.urlname"), std::string::npos);
 }
 
@@ -94,25 +94,25 @@ TEST(Newssource, LinksKnownSourcesWithAnAddress) {
       "INSERT INTO SourceManage (SourceName, SourceUrl) VALUES ('Wire', 'http://wire.example'), "
       "('Paper', '')");
   auto page = site.page();
-  EXPECT_EQ(newssource(*page.ctx, "Wire"), "<a href=http://wire.example target=_blank>Wire</a>");
-  EXPECT_EQ(newssource(*page.ctx, "Paper"), "Paper");
-  EXPECT_EQ(newssource(*page.ctx, "Unknown"), "Unknown");
-  EXPECT_EQ(newssource(*page.ctx, ""), "");
+  EXPECT_EQ(newssource(page.desk(), "Wire"), "<a href=http://wire.example target=_blank>Wire</a>");
+  EXPECT_EQ(newssource(page.desk(), "Paper"), "Paper");
+  EXPECT_EQ(newssource(page.desk(), "Unknown"), "Unknown");
+  EXPECT_EQ(newssource(page.desk(), ""), "");
 }
 
 TEST(Navigation, CategoryAndArticleBars) {
   PageSite site;
   auto page = site.page();
-  EXPECT_EQ(crnavigation(*page.ctx, "3,17"),
+  EXPECT_EQ(crnavigation(page.desk(), "3,17"),
             "<a href='http://www.example'>首页</a> > <a "
             "href='http://news.example/news\\index.htm'> News</a> > Sports");
-  EXPECT_EQ(crnavigation(*page.ctx, "3"), "<a href='http://www.example'>首页</a> >  News");
-  EXPECT_EQ(article_navigation(*page.ctx, {"3", "17"}),
+  EXPECT_EQ(crnavigation(page.desk(), "3"), "<a href='http://www.example'>首页</a> >  News");
+  EXPECT_EQ(article_navigation(page.desk(), {"3", "17"}),
             "<a href='http://www.example'>Home</a> > <a "
             "href='http://news.example/news/index.htm'>News</a> > "
             "<a href='http://news.example/news/sports/index.htm'>Sports</a> >  > Text");
   EXPECT_EQ(page.errors(), "");
-  EXPECT_EQ(crnavigation(*page.ctx, "3,99"),
+  EXPECT_EQ(crnavigation(page.desk(), "3,99"),
             "<a href='http://www.example'>首页</a> > <a "
             "href='http://news.example/news\\index.htm'> News</a> >");
 }

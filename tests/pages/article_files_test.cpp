@@ -40,7 +40,7 @@ TEST(ArticleFiles, APageGoesInOnlyWhileItsRowPutsItThere) {
     auto page = site.page();
     // The writer's folder path as the regeneration has it, with either separator.
     const bool written =
-        write_article_file(*page.ctx, {std::to_string(id), "news\\sports\\", "20050301", "093005"},
+        write_article_file(page.desk(), {std::to_string(id), "news\\sports\\", "20050301", "093005"},
                            folder / "093005.htm", "<!--trailer-->", "<html></html>");
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(read_file(folder / "093005.htm"),
@@ -80,7 +80,7 @@ TEST(ArticleFiles, APageGoesInOnlyWhileItsRowIsOfTheVersionItWasBuiltFrom) {
     std::filesystem::create_directories(folder);
     auto page = site.page();
     const ArticlePlace built_from{std::to_string(id), "news/sports/", "20050301", "093005", "0"};
-    EXPECT_EQ(write_article_file(*page.ctx, built_from, folder / "093005.htm", "t", "p"),
+    EXPECT_EQ(write_article_file(page.desk(), built_from, folder / "093005.htm", "t", "p"),
               c.written);
     EXPECT_EQ(read_file(folder / "093005.htm"), c.written ? "t\r\np\r\n" : "");
     EXPECT_EQ(testing::temp_files_below(site.root()), std::vector<std::string>{});
@@ -98,22 +98,15 @@ TEST(ArticleFiles, ARegeneratedPageOfAnOlderRowLeavesTheNewerPage) {
   site.db().execute("UPDATE News SET Title = 'Derby night'");
   write_file(folder / "093005.htm", "the Modify's page");
   auto page = site.page();
-  PageSite::set_article(*page.ctx, "", "");
   // The article page and the review page, as a regeneration that read the
   // row at `version` writes them.
   const auto write_both = [&](const std::string& title, const std::string& version) {
-    page.ctx->article.title = title;
-    repagination(*page.ctx, {"body",
-                             "htm",
-                             "news/sports/",
-                             "093005",
-                             "20050301",
-                             "[qx:title]",
-                             {"3", "17"},
-                             false,
-                             std::to_string(id),
-                             version});
-    recreatereview(*page.ctx, 1, "news/sports/", "htm", "20050301", "093005", title,
+    Article article = PageSite::article("body", "[qx:title]");
+    article.title = title;
+    article.news_id = std::to_string(id);
+    article.row_version = version;
+    repagination(page.desk(), {article, "htm", false});
+    recreatereview(page.desk(), 1, "news/sports/", "htm", "20050301", "093005", title,
                    std::to_string(id), version);
   };
   write_both("Derby day", "0");
@@ -132,7 +125,7 @@ TEST(ArticleFiles, AWriterThatKnowsNoRowWritesAsAnyPage) {
   const auto folder = site.root() / "news";
   std::filesystem::create_directories(folder);
   auto page = site.page();
-  EXPECT_TRUE(write_article_file(*page.ctx, {"", "news/", "x", "y"}, folder / "y.htm", "t", "p"));
+  EXPECT_TRUE(write_article_file(page.desk(), {"", "news/", "x", "y"}, folder / "y.htm", "t", "p"));
   EXPECT_EQ(read_file(folder / "y.htm"), "t\r\np\r\n");
 }
 

@@ -50,15 +50,15 @@ TEST(ArticlePages, OnePageWithEveryTag) {
       "INSERT INTO UrlManage (UrlID, UrlName, UrlPath) VALUES (1, 'Derby', "
       "'http://derby.example')");
   auto page = site.page();
-  PageSite::set_article(
-      *page.ctx, "Derby match",
+  const Article article = PageSite::article(
+      "Derby match",
       "<h1>[qx:title]</h1><h2>[QX:STitle]</h2>[qx:content]|[qx:source]|[qx:editer]|[qx:author]|"
       "[qx:year]-[qx:month]-[qx:day] "
       "[qx:hour]:[qx:minute]:[qx:second]|[qx:reviewpath]|[qx:navigation]|"
       "[qx:keyword]|[qx:viewclick]|[qx:click]|[qx:recount]|[qx:review]Name: <input "
       "name=n>[/qx:review]|"
       "<ul>[qx:correlation qx:newscount=2]<li>[qx:title]</li>[/qx:correlation]</ul>");
-  pagination(*page.ctx);
+  pagination(page.desk(), article, "htm", false);
   EXPECT_EQ(page.errors(), "");
   const std::string script = "<script src='http://news.example/";
   EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" / "093005.htm"),
@@ -83,8 +83,8 @@ TEST(ArticlePages, OnePageWithEveryTag) {
 TEST(ArticlePages, PageBarLinks) {
   PageSite site;
   auto page = site.page();
-  PageSite::set_article(*page.ctx, "p1[qx:page]p2[qx:page]p3", "[qx:content]");
-  pagination(*page.ctx);
+  pagination(page.desk(), PageSite::article("p1[qx:page]p2[qx:page]p3", "[qx:content]"), "htm",
+             false);
   const auto folder = site.root() / "news" / "sports" / "20050301";
   const std::string head =
       "<!--Published Date:2005-03-01 09:30:05   Power by news.example-->\r\n<!--Content Start-->";
@@ -112,9 +112,9 @@ TEST(ArticlePages, PageBarLinks) {
 TEST(ArticlePages, ADateThatIsNoDateStopsThePageAtTheDateTags) {
   PageSite site;
   auto page = site.page();
-  PageSite::set_article(*page.ctx, "body", "[qx:author] [qx:year] [qx:navigation]");
-  page.ctx->article.date = "soon";
-  pagination(*page.ctx);
+  Article article = PageSite::article("body", "[qx:author] [qx:year] [qx:navigation]");
+  article.date = "soon";
+  pagination(page.desk(), article, "htm", false);
   EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" / "093005.htm"),
             "<!--Published Date:2005-03-01 09:30:05   Power by news.example-->\r\nAnn [qx:year] "
             "[qx:navigation]\r\n");
@@ -124,11 +124,11 @@ TEST(ArticlePages, ADateThatIsNoDateStopsThePageAtTheDateTags) {
 TEST(ArticlePages, RegenerationSplitsOnTheNormalisedBody) {
   PageSite site;
   auto page = site.page();
-  PageSite::set_article(*page.ctx, "", "");
-  StoredArticle stored{"one[QX:PAGE]two", "shtml",    "news\\sports\\",
-                       "111111",          "20050302", "<p>[qx:content]</p>",
-                       {"3", "17"},       false,      ""};
-  repagination(*page.ctx, stored);
+  Article article = PageSite::article("one[QX:PAGE]two", "<p>[qx:content]</p>");
+  article.folder_path = "news\\sports\\";
+  article.file_name = "111111";
+  article.date_path = "20050302";
+  repagination(page.desk(), {article, "shtml", false});
   const auto folder = site.root() / "news" / "sports" / "20050302";
   EXPECT_NE(read_file(folder / "111111.shtml").find("<p><!--Content Start-->one<!--Content End-->"),
             std::string::npos);
@@ -143,7 +143,7 @@ TEST(Reupdatepageno, NumbersPagesOfTheExactChainInTheOrderArticlesWereAdded) {
   site.add_news("other", "", "2005-03-01 00:00:00", "3");
   site.db().execute("UPDATE News SET PageNo = 9");
   auto page = site.page();
-  reupdatepageno(*page.ctx, "3,17", 20);
+  reupdatepageno(page.desk(), "3,17", 20);
   std::vector<long> pages;
   for (auto c = site.db().query("SELECT PageNo FROM News ORDER BY NewsID"); !c.eof(); c.next())
     pages.push_back(static_cast<long>(c.field(0).integer()));

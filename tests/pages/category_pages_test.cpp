@@ -48,7 +48,7 @@ TEST_F(CategoryPagesTest, TheNewestSubPageAndTheOneBeforeIt) {
   for (const auto& c : cases) {
     for (const auto& entry : fs::directory_iterator(folder())) fs::remove(entry.path());
     auto p = site.page();
-    crcategoryindex(*p.ctx, links(c.n));
+    crcategoryindex(p.desk(), links(c.n), "3,17");
     EXPECT_EQ(p.errors(), "");
     size_t written = 0;
     for (const auto& entry : fs::directory_iterator(folder())) {
@@ -76,7 +76,7 @@ TEST_F(CategoryPagesTest, RegeneratedPagesLinkUpToTheLastPage) {
     auto p = site.page();
     CategoryPage page = links(c.n);
     page.templ += "|[qx:more]|[qx:navigation]";
-    recrcategoryindex(*p.ctx, page, "3,17", c.last);
+    recrcategoryindex(p.desk(), page, "3,17", c.last);
     EXPECT_EQ(this->page("sports_" + std::to_string(c.n) + ".htm"),
               kTrailer + c.links + "|sports_" + std::to_string(c.last) +
                   ".htm|<a href='http://www.example'>首页</a> > <a "
@@ -90,8 +90,8 @@ TEST_F(CategoryPagesTest, ARegenerationWritesThePagesItsTypesName) {
   for (int i = 0; i < 4; ++i) site.add_news("t", "", "2005-03-01 00:00:00");
   site.db().execute("UPDATE News SET PageNo = NewsID");
   const CategoryTurn turn{"3,17", "news/sports/", "sports", "htm", "index", "sub [qx:nextpage]"};
-  auto both = site.page({{"reType", "2,3"}});
-  reupcategoryindex(*both.ctx, turn);
+  auto both = site.page();
+  reupcategoryindex(both.desk(), turn, "2,3");
   EXPECT_EQ(page("Index.htm"), std::string(kTrailer) + "index");
   for (int n = 1; n <= 4; ++n)
     EXPECT_EQ(page("sports_" + std::to_string(n) + ".htm"),
@@ -99,8 +99,8 @@ TEST_F(CategoryPagesTest, ARegenerationWritesThePagesItsTypesName) {
   EXPECT_FALSE(fs::exists(folder() / "sports_5.htm"));
 
   fs::remove(folder() / "Index.htm");
-  auto subs = site.page({{"reType", "3"}});
-  reupcategoryindex(*subs.ctx, turn);
+  auto subs = site.page();
+  reupcategoryindex(subs.desk(), turn, "3");
   EXPECT_FALSE(fs::exists(folder() / "Index.htm"));
 }
 
@@ -113,24 +113,22 @@ TEST_F(CategoryPagesTest, ParentCategoryPages) {
   site.db().execute("UPDATE Category SET CategoryIndexTemplet = 'news' WHERE CategoryID = 3");
   fs::create_directories(site.root() / "news" / "eight" / "tw");
 
-  auto direct = site.page({{"result", "upparent"}, {"CategoryID", "3,8,21"}});
-  direct.ctx->news.parent_category = "3";  // the direct parent wins for "upparent"
-  upparentcategory(*direct.ctx);
+  auto direct = site.page({{"CategoryID", "3,8,21"}});
+  upparentcategory(direct.desk(), "8");
   EXPECT_EQ(read_file(site.root() / "news" / "eight" / "Index.shtml"),
             std::string(kTrailer) +
                 "eight <a href='http://www.example'>首页</a> > <a "
                 "href='http://news.example/news\\index.htm'> News</a> > Eight");
   EXPECT_FALSE(fs::exists(site.root() / "news" / "Index.htm"));
 
-  auto listed = site.page({{"result", "exe"}, {"CategoryID", "3,8,21"}});
-  listed.ctx->news.parent_category = "3,8";
+  auto listed = site.page({{"CategoryID", "3,8,21"}});
   fs::remove(site.root() / "news" / "eight" / "Index.shtml");
-  upparentcategory(*listed.ctx);
+  upparentcategory(listed.desk(), "3,8");
   EXPECT_EQ(read_file(site.root() / "news" / "Index.htm"), std::string(kTrailer) + "news");
   EXPECT_TRUE(fs::exists(site.root() / "news" / "eight" / "Index.shtml"));
 
-  auto none = site.page({{"result", "exe"}, {"CategoryID", "3"}});
-  upparentcategory(*none.ctx);
+  auto none = site.page({{"CategoryID", "3"}});
+  upparentcategory(none.desk(), "");
   EXPECT_EQ(none.errors(), "");
 }
 
@@ -140,22 +138,22 @@ TEST_F(CategoryPagesTest, TheSiteIndexPage) {
       "INSERT INTO IndexManage (IndexPath, IndexTemplet, AtUp) VALUES (?, 'front [qx:more]', 0)",
       {"  " + index.string() + " "});
   auto off = site.page();
-  upindex(*off.ctx);
+  upindex(off.desk());
   EXPECT_FALSE(fs::exists(index));
   auto always = site.page();
-  reupindex(*always.ctx);
+  reupindex(always.desk());
   EXPECT_EQ(read_file(index), std::string(kTrailer) + "front _.");
   EXPECT_EQ(always.errors(), "");
 
   site.db().execute("UPDATE IndexManage SET AtUp = -1, IndexTemplet = 'front [qx:more]'");
   auto on = site.page();
-  upindex(*on.ctx);
+  upindex(on.desk());
   EXPECT_EQ(read_file(index), std::string(kTrailer) + "front [qx:more]");
 
   site.db().execute("UPDATE IndexManage SET IndexPath = ?",
                     {(site.root() / "missing" / "index.htm").string()});
   auto missing = site.page();
-  EXPECT_THROW(upindex(*missing.ctx), EndOfRequest);
+  EXPECT_THROW(upindex(missing.desk()), EndOfRequest);
   EXPECT_NE(missing.errors().find("history.back()"), std::string::npos);
 }
 

@@ -22,8 +22,8 @@ PageSite::Page PageSite::page(host::FieldList query) {
   return p;
 }
 
-void PageSite::set_article(front::Context& ctx, const std::string& body, const std::string& templ) {
-  front::Context::Article& a = ctx.article;
+pages::Article PageSite::article(const std::string& body, const std::string& templ) {
+  pages::Article a;
   a.title = "Derby day";
   a.short_title = "A draw";
   a.keywords = "derby|city";
@@ -37,6 +37,7 @@ void PageSite::set_article(front::Context& ctx, const std::string& body, const s
   a.folder_path = "news/sports/";
   a.templet = templ;
   a.body = body;
+  return a;
 }
 
 long PageSite::add_news(const std::string& title, const std::string& keyword,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "front/context.h"
+#include "pages/article_pages.h"
 #include "support/site_fixture.h"
 
 namespace orvo::testing {
@@ -19,11 +20,12 @@ class PageSite : public SiteFixture {
     std::unique_ptr<RequestRun> run;
     std::unique_ptr<front::Context> ctx;
     const std::string& errors() const { return run->response.body(); }
+    publish::Desk& desk() const { return ctx->desk(); }
   };
   Page page(host::FieldList query = {{"CategoryID", "3,17"}});
 
-  // Sets the current article of `ctx` to a sports article with this body.
-  static void set_article(front::Context& ctx, const std::string& body, const std::string& templ);
+  // A sports article with this body and template.
+  static pages::Article article(const std::string& body, const std::string& templ);
 
   // Adds an approved article; returns its NewsID.
   long add_news(const std::string& title, const std::string& keyword, const std::string& date,

@@ -20,7 +20,7 @@ size_t occurrences(const std::string& text, const std::string& part) {
 TEST(PageValues, AValueIsReadOnceAndKept) {
   PageSite site;
   PageSite::Page page = site.page();
-  PageValues values(*page.ctx);
+  PageValues values(page.desk());
   const long words = values.word_size();
   const std::string domain = values.your_domain();
   const std::string bar = article_navigation(values, {"3", "17"});
@@ -38,7 +38,7 @@ TEST(PageValues, AValueIsReadOnceAndKept) {
 TEST(PageValues, AFailedReadIsTriedAgain) {
   PageSite site;
   PageSite::Page page = site.page();
-  PageValues values(*page.ctx);
+  PageValues values(page.desk());
   site.db().execute("DELETE FROM Config");
   EXPECT_THROW(values.word_size(), Failure);
   EXPECT_THROW(values.word_size(), Failure);

@@ -25,9 +25,9 @@ TEST(ReviewPages, TheReviewPageOfANewArticle) {
       "[qx:newspath]|[qx:nextpage]|[qx:ascendpage]|[qx:review]R[/qx:review]'");
   site.add_news("Derby day", "", "2005-03-01 09:30:05", "3,17", true, "093005");
   auto page = site.page({{"CategoryID", "3,17"}, {"Title", "  Derby day "}});
-  PageSite::set_article(*page.ctx, "", "");
   std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
-  createreview(*page.ctx, "093005");
+  Article article = PageSite::article("", "");
+  createreview(page.desk(), article, "htm", "Derby day");
   EXPECT_EQ(page.errors(), "");
   EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" / "qx-093005-1.htm"),
             "<!--Published Date:2005-03-01 09:30:05   Power by news.example-->\r\n"
@@ -46,10 +46,10 @@ TEST(ReviewPages, TheReviewPageOfANewArticleNamesThatArticle) {
   const long own = site.add_news("Derby day", "", "2005-03-01 09:30:05", "3,17", true, "093005");
   site.add_news("Derby day", "", "2005-03-01 09:30:05", "3", true, "093005");
   auto page = site.page({{"CategoryID", "3,17"}, {"Title", "Derby day"}});
-  PageSite::set_article(*page.ctx, "", "");
-  page.ctx->article.news_id = std::to_string(own);
+  Article article = PageSite::article("", "");
+  article.news_id = std::to_string(own);
   std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
-  createreview(*page.ctx, "093005");
+  createreview(page.desk(), article, "htm", "Derby day");
   EXPECT_NE(read_file(site.root() / "news" / "sports" / "20050301" / "qx-093005-1.htm")
                 .find("Name=NewsID value=" + std::to_string(own) + ">"),
             std::string::npos);
@@ -73,7 +73,7 @@ TEST(ReviewPages, ARegeneratedPageListsOnePageOfEscapedReviews) {
   add_article_7(site);
   std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
   auto page = site.page();
-  recreatereview(*page.ctx, 1, "news\\sports\\", "htm", "20050301", "093005", "Derby day", "7");
+  recreatereview(page.desk(), 1, "news\\sports\\", "htm", "20050301", "093005", "Derby day", "7");
   EXPECT_EQ(page.errors(), "");
   EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" / "qx-093005-1.htm"),
             "<!--Published Date:2005-03-01 09:30:05   Power by OrvoPro-->\r\n"
@@ -109,7 +109,7 @@ TEST(ReviewPages, NextLeadsToAPageThatIsThere) {
     add_article_7(site);
     std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
     auto page = site.page();
-    recreatereview(*page.ctx, c.page, "news/sports/", "htm", "20050301", "093005", "T", "7");
+    recreatereview(page.desk(), c.page, "news/sports/", "htm", "20050301", "093005", "T", "7");
     EXPECT_EQ(page.errors(), "");
     EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" /
                         ("qx-093005-" + std::to_string(c.page) + ".htm")),
@@ -127,7 +127,7 @@ TEST(ReviewPages, ANullReviewFieldLeavesOnlyTheTrailer) {
   add_article_7(site);
   std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
   auto page = site.page();
-  recreatereview(*page.ctx, 1, "news/sports/", "htm", "20050301", "093005", "T", "7");
+  recreatereview(page.desk(), 1, "news/sports/", "htm", "20050301", "093005", "T", "7");
   EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" / "qx-093005-1.htm"),
             "<!--Published Date:2005-03-01 09:30:05   Power by OrvoPro-->\r\n\r\n");
   EXPECT_NE(page.errors().find("Routine : OrvoPronewssave.recrreview"), std::string::npos);

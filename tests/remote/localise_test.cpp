@@ -68,8 +68,9 @@ class LocaliseTest : public ::testing::Test {
   }
   fs::path folder() const { return site.root() / "remote"; }
   std::string localise(const std::string& body) {
-    return convert2localaddr(ctx, body, folder(), "http://news.example/remote/",
-                             "http://news.example/", "20040305_093005_");
+    return convert2localaddr(ctx.desk(), body,
+                             {folder(), "http://news.example/remote/", "http://news.example/",
+                              "20040305_093005_", ctx.remote_image_extensions});
   }
   std::vector<fs::path> saved() const {
     std::vector<fs::path> files;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "front/request_paths.h"
+#include "pages/category_folders.h"
 #include "site/site_paths.h"
 #include "support/site_fixture.h"
 
@@ -99,7 +100,7 @@ TEST_F(ChainTest, NoFolderIsMadeForAChainWithABadName) {
   auto run = site.request({});
   front::Context ctx(run->objects());
   ctx.database = store::Database::open(site.db_file());
-  EXPECT_THROW(front::make_category_folders(ctx, {"3", "17"}), UnsafeName);
+  EXPECT_THROW(pages::make_category_folders(ctx.desk(), {"3", "17"}), UnsafeName);
   EXPECT_FALSE(std::filesystem::exists(site.root() / "news"));
   EXPECT_FALSE(std::filesystem::exists(site.root().parent_path().parent_path() / "escaped"));
 }

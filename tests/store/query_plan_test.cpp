@@ -356,7 +356,7 @@ TEST_F(QueryPlanTest, EveryListQueryUsesAnIndexOrAKey) {
           spec.current_chain = p.current_chain;
           spec.keywords = keyword;
           spec.limit = 10;
-          const tmpl::ListQuery q = tmpl::build_list_query(ctx, spec);
+          const tmpl::ListQuery q = tmpl::build_list_query(ctx.desk(), spec);
           const std::string action =
               std::string(p.name) + " [" + kind + "] " + date + " " + keyword;
           if (seen.insert(q.sql).second) statements.push_back({q.sql, q.params, action});

@@ -56,11 +56,11 @@ TEST(Crtemplet, ATemplateWithoutBlocksIsNormalisedAndGetsItsPageTags) {
   auto run = site.request({});
   front::Context ctx(run->objects());
   ctx.database = store::Database::open(site.db_file());
-  EXPECT_EQ(crtemplet(ctx, templ, {0, "N", "A", "", ""}),
+  EXPECT_EQ(crtemplet(ctx.desk(), templ, {0, "N", "A", "", ""}),
             "<b>[qx:title]</b> 2005-03-01 09:30:05 N A");
   EXPECT_EQ(templ, "<b>[qx:title]</b> [qx:lastupdate] [qx:nextpage] [qx:ascendpage]");
   std::string empty;
-  EXPECT_EQ(crtemplet(ctx, empty, {}), "");
+  EXPECT_EQ(crtemplet(ctx.desk(), empty, {}), "");
 }
 
 TEST(Crtemplet, ArticleCounts) {

@@ -68,7 +68,7 @@ TEST_F(ListQueryChainsTest, ChainByChainListsWhatOneRangeLists) {
       spec.override_chain = c.override_chain;
       spec.current_chain = "3";
       spec.limit = limit;
-      const ListQuery q = build_list_query(ctx, spec);
+      const ListQuery q = build_list_query(ctx.desk(), spec);
       ASSERT_NE(q.sql.find("chains"), std::string::npos) << c.kinds << " " << c.block;
 
       const std::string chain = *c.block == 0     ? *c.override_chain ? c.override_chain : "3"

@@ -149,10 +149,13 @@ TEST_F(ListQueryTest, TheTopicOfATopicList) {
   EXPECT_EQ(titles(site, "qx:newstype=ztnews", {}, topic_page), "late,");
   EXPECT_EQ(titles(site, "qx:newstype=ztnews", {{"SpecialtyNewsID", "7"}}, topic_page),
             "captioned,");
-  EXPECT_EQ(titles(site, "qx:newstype=ztnews",
-                   {{"result", "Specialty"}, {"action", "rewrite"}, {"delid", "8"}, {"delid", "7"}},
-                   {-1, "2", "", "", ""}),
+  // The second topic of a rewrite of several: its lists show that topic.
+  EXPECT_EQ(titles(site, "qx:newstype=ztnews", {}, {-1, "2", "", "", "", false, "7"}),
             "captioned,");
+  // A topic the work names wins over the rewrite's own.
+  EXPECT_EQ(titles(site, "qx:newstype=ztnews", {{"SpecialtyNewsID", "8"}},
+                   {-1, "2", "", "", "", false, "7"}),
+            "late,");
 }
 
 TEST_F(ListQueryTest, AFailingListEmptiesThePage) {
@@ -189,7 +192,7 @@ TEST(ListQuery, ValuesAreBoundAndTheRowLimitFollowsTheCount) {
   spec.current_chain = "3' OR '1'='1";
   spec.keywords = "x'y";
   spec.limit = 4;
-  const ListQuery q = build_list_query(ctx, spec);
+  const ListQuery q = build_list_query(ctx.desk(), spec);
   EXPECT_EQ(q.sql.find("x'y"), std::string::npos);
   EXPECT_EQ(q.sql.find("OR '1'"), std::string::npos);
   EXPECT_NE(q.sql.find("LIMIT ?"), std::string::npos);

@@ -66,12 +66,12 @@ TemplateSite::Expansion TemplateSite::expand_on(store::Lease db, bool undo, std:
   ctx.database = std::move(db);
   Expansion e;
   if (!undo) {
-    e.text = tmpl::crtemplet(ctx, templ, page);
+    e.text = tmpl::crtemplet(ctx.desk(), templ, page);
   } else {
     struct Undo {};
     try {
       ctx.db().transaction([&] {
-        e.text = tmpl::crtemplet(ctx, templ, page);
+        e.text = tmpl::crtemplet(ctx.desk(), templ, page);
         throw Undo{};
       });
     } catch (const Undo&) {

@@ -127,7 +127,7 @@ TEST_F(TopicsTest, NoTopicWritesNothing) {
   auto run = site.request({});
   front::Context ctx(run->objects());
   ctx.database = store::Database::open(site.db_file());
-  for (const char* none : {"", "0"}) topics::createspecialty(ctx, none);
+  for (const char* none : {"", "0"}) topics::createspecialty(ctx.desk(), none);
   EXPECT_EQ(run->response.body(), "");
   EXPECT_FALSE(fs::exists(site.root() / "special"));
 }

@@ -5,10 +5,7 @@
 #include "base/text.h"
 #include "console/frame/pages.h"
 #include "console/frame/render.h"
-#include "front/context.h"
-#include "host/local_server.h"
-#include "host/memory_host.h"
-#include "host/request_fields.h"
+#include "console/frame/writer_desk.h"
 #include "news/writer_html.h"
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
@@ -21,8 +18,6 @@
 namespace orvo::console {
 
 namespace {
-
-constexpr const char* kEnginePage = "/admin/news/NewsSave.asp";
 
 struct Leaf {
   std::string templet;  // normalised
@@ -69,32 +64,11 @@ host::SiteAnswer preview_answer(std::string page) {
   return answer;
 }
 
-// The host objects of a page run that writes into memory, and its context.
-struct MemoryRun {
-  MemoryRun(Frame& frame, const ArticleForm& form)
-      : request({}, {{"NewsID", form.modify ? form.news_id : ""}},
-                {{"SERVER_NAME", frame.fields().server_variable("SERVER_NAME")},
-                 {"PATH_INFO", kEnginePage}}),
-        server(frame.setup().site_root / "admin" / "news", frame.setup().site_root),
-        ctx(host::ObjectContext{&server, &session, &request, &errors, &log, &frame.clock(),
-                                &frame.setup().settings, frame.setup().pools}) {
-    ctx.database = connect(frame.setup());
-    ctx.language = frame.language();
-  }
-
-  host::FieldRequest request;
-  host::LocalServer server;
-  host::MemoryResponse errors;  // the error lines of the page writers
-  host::MemorySession session;
-  store::MemoryEventLog log;
-  front::Context ctx;
-};
-
 // The article as the form would publish it now.
-front::Context::Article article_of(const ArticleForm& form, const std::vector<std::string>& chain,
-                                   const site::CategoryFolder& folder, const Leaf& leaf,
-                                   const LocalTime& now) {
-  front::Context::Article a;
+pages::Article article_of(const ArticleForm& form, const std::vector<std::string>& chain,
+                          const site::CategoryFolder& folder, const Leaf& leaf,
+                          const LocalTime& now) {
+  pages::Article a;
   a.title = std::string(text::trim(form.title));
   a.short_title = std::string(text::trim(form.subtitle));
   a.keywords = std::string(text::trim(form.keywords));
@@ -114,6 +88,8 @@ front::Context::Article article_of(const ArticleForm& form, const std::vector<st
   a.folder_path = folder.path;
   a.templet = leaf.templet;
   a.body = body_of(form);
+  // A change shows its own row's id; a new article names none.
+  if (form.modify) a.news_id = form.news_id;
   return a;
 }
 
@@ -139,21 +115,20 @@ host::SiteAnswer preview_page(Frame& frame) {
   }
   const site::CategoryFolder folder = site::category_folder(db, chain);
   const Leaf leaf = leaf_of(db, chain.back());
-  MemoryRun run(frame, form);
-  front::Context::Article& a = run.ctx.article;
-  a = article_of(form, chain, folder, leaf, frame.clock().now());
+  WriterDesk writer(frame, WriterDesk::Log::kNone);
+  pages::Article a = article_of(form, chain, folder, leaf, frame.clock().now());
   // Shown as it would be stored.
   if (!frame.user() || !news::holds_unfiltered(frame.user()->purview, frame.user()->system_set))
     news::clean_article_html(a, news::iframe_hosts(db));
   const std::vector<std::string> pages = pages_of(a.body, form.not_page, leaf.word_size);
   std::string page =
-      pages::crht(run.ctx, a.templet, pages::urlname(run.ctx, pages.front()),
-                  static_cast<long>(pages.size()), 1, a.file_name, a.chain, folder.ext);
+      pages::crht(writer.desk(), a, a.templet, pages::urlname(writer.desk(), pages.front()),
+                  static_cast<long>(pages.size()), 1, folder.ext);
   // Relative addresses of the page resolve as they will in its folder.
   const std::string base = frame.site_url() + folder.url + a.date_path + "/";
   page = insert_after_tag(page, "head", "<base href=\"" + text::escape_html(base) + "\">");
   View banner = frame.view("");
-  banner.set("errors", text_of_html(run.errors.body()));
+  banner.set("errors", writer.failures());
   return preview_answer(insert_after_tag(page, "body", render("preview_banner", banner)));
 }
 

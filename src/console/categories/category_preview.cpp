@@ -4,7 +4,7 @@
 #include "console/categories/category_form.h"
 #include "console/frame/pages.h"
 #include "console/frame/render.h"
-#include "console/frame/writer_context.h"
+#include "console/frame/writer_desk.h"
 #include "site/site_paths.h"
 #include "store/categories.h"
 #include "template/expand.h"
@@ -34,12 +34,11 @@ host::SiteAnswer category_preview_page(Frame& frame) {
                                                           : form.index_templet;
   const std::string chain = chain_of(frame.db(), form);
 
-  WriterContext writer(frame, {{"CategoryID", chain}}, WriterContext::Log::kNone);
-  front::Context& ctx = writer.ctx();
+  WriterDesk writer(frame, WriterDesk::Log::kNone);
   tmpl::PageInputs inputs;
   inputs.page = which == "CategorySubPageTemplet" ? 1 : 0;
   inputs.current_chain = chain;
-  const std::string page = tmpl::crtemplet(ctx, templ, inputs);
+  const std::string page = tmpl::crtemplet(writer.desk(), templ, inputs);
 
   View banner = frame.view("");
   banner.set("errors", writer.failures());

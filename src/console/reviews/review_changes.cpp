@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "console/frame/record_id.h"
-#include "console/frame/writer_context.h"
-#include "front/error_handler.h"
-#include "front/request_paths.h"
+#include "console/frame/writer_desk.h"
+#include "pages/category_folders.h"
 #include "pages/page_values.h"
+#include "publish/failures.h"
 #include "pages/review_pages.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -47,29 +47,29 @@ long renumber(store::Database& db, const std::string& news_id, long per_page) {
 }
 
 void write_pages(pages::PageValues& values, const Touched& touched) {
-  front::Context& ctx = values.ctx();
-  store::Cursor a = store::articles::review_place(ctx.db(), std::stoll(touched.news_id));
+  publish::Desk& desk = values.desk();
+  store::Cursor a = store::articles::review_place(desk.db(), std::stoll(touched.news_id));
   if (a.eof()) return;  // reviews of an article deleted since: no pages to write
   const std::string file_name = a.field("FileName").text(), date_path = a.field("DatePath").text();
   const std::string title = a.field("Title").text();
   site::CategoryFolder folder;
-  bool ready = front::guarded(ctx, "ReviewManage", [&] {
+  bool ready = publish::guarded(desk, "ReviewManage", [&] {
     const std::vector<std::string> chain = site::split_chain(a.field("CategoryID").text());
-    folder = site::category_folder(ctx.db(), chain);
-    front::make_category_folders(ctx, chain);
+    folder = site::category_folder(desk.db(), chain);
+    pages::make_category_folders(desk, chain);
     const auto dir = values.site_root() / (folder.path + site::checked(date_path, "DatePath"));
-    if (!ctx.files().folder_exists(dir)) ctx.files().create_folder(dir);
+    if (!desk.files().folder_exists(dir)) desk.files().create_folder(dir);
   });
   if (!ready) return;
   for (long n = 1; n <= touched.new_last; ++n)
     pages::recreatereview(values, n, folder.path, folder.ext, date_path, file_name, title,
                           touched.news_id);
-  front::guarded(ctx, "ReviewManage", [&] {
+  publish::guarded(desk, "ReviewManage", [&] {
     for (long n = touched.new_last + 1; n <= touched.old_last; ++n) {
       const auto file = values.site_root() / (folder.path + date_path) /
                         ("qx-" + site::checked(file_name, "FileName") + "-" + std::to_string(n) +
                          "." + site::checked(folder.ext, "FileExt"));
-      if (ctx.files().file_exists(file)) ctx.files().delete_file(file);
+      if (desk.files().file_exists(file)) desk.files().delete_file(file);
     }
   });
 }
@@ -100,8 +100,8 @@ ReviewChange change_reviews(Frame& frame, const std::vector<std::string>& review
     for (Touched& t : touched) t.new_last = renumber(db, t.news_id, per_page);
   });
   if (touched.empty()) return result;
-  WriterContext writer(frame, {}, WriterContext::Log::kEventLog);
-  pages::PageValues values(writer.ctx());
+  WriterDesk writer(frame, WriterDesk::Log::kEventLog);
+  pages::PageValues values(writer.desk());
   for (const Touched& t : touched)
     if (whole_id(t.news_id)) write_pages(values, t);
   result.failures = writer.failures();

@@ -17,7 +17,7 @@ namespace pugi {
 class xml_document;
 }
 
-namespace orvo::front {
+namespace orvo::publish {
 
 class LanguageFile {
  public:
@@ -41,4 +41,4 @@ class LanguageFile {
   std::unique_ptr<pugi::xml_document> doc_;
 };
 
-}  // namespace orvo::front
+}  // namespace orvo::publish

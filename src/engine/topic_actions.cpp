@@ -1,4 +1,4 @@
-#include "topics/topic_records.h"
+#include "engine/topic_actions.h"
 
 #include "base/escape.h"
 #include "base/text.h"
@@ -11,9 +11,18 @@
 #include "store/topics.h"
 #include "topics/topic_pages.h"
 
-namespace orvo::topics {
+namespace orvo::engine {
+
+using topics::TopicFolder;
 
 namespace {
+
+// The topics ticked in the list (`DelID`), in order.
+std::vector<std::string> selected_topics(const host::Request& r) {
+  std::vector<std::string> ids;
+  for (int i = 1; i <= r.count("DelID"); ++i) ids.push_back(r.item("DelID", i));
+  return ids;
+}
 
 void checkspecialty(front::Context& ctx, const TopicFolder& folder) {
   front::guarded(ctx, "checkspecialty", [&] {
@@ -56,7 +65,7 @@ void delspecialty(front::Context& ctx, const TopicFolder& folder) {
   front::guarded(ctx, "delspecialty", [&] {
     const host::Request& r = ctx.request();
     // One bad name refuses the whole delete before the first topic goes.
-    if (!selected_names_plain(ctx, folder)) {
+    if (!topics::selected_names_plain(ctx.desk(), folder, selected_topics(r))) {
       front::succeed(ctx, "true", front::lang(ctx, "NewsSave_Specialty_Wrong"), 1, "", "");
       front::end_request();
     }
@@ -77,7 +86,8 @@ void delspecialty(front::Context& ctx, const TopicFolder& folder) {
 void specialty_branch(front::Context& ctx) {
   const host::Request& r = ctx.request();
   const std::string specialty_id = r.value("SpecialtyID");
-  const TopicFolder folder = topic_folder(ctx, specialty_id);
+  const TopicFolder folder = topics::topic_folder(ctx.desk(), specialty_id);
+  const topics::SubmittedTopic submitted{r.value("ReviewTemplet"), r.value("FileName")};
   const std::string back =
       "<input type=\"button\" value=\"" + front::lang(ctx, "NewsSave_Pro_OK") +
       "\" class=button80 onclick=\"Movego(); window.location='../Specialty/SpecialtyManage.asp?"
@@ -89,13 +99,13 @@ void specialty_branch(front::Context& ctx) {
     front::chkpermission(ctx, "specialty|addspecialty");
     checkspecialty(ctx, folder);
     // The new topic's page lists the new topic, which has no articles yet.
-    soucreatespecialty(ctx, folder, addspecialty(ctx));
+    topics::soucreatespecialty(ctx.desk(), folder, addspecialty(ctx), submitted);
     key = "NewsSave_Specialty_AddSucceed";
   } else if (action == "modify") {
     front::chkpermission(ctx, "specialty|modifyspecialty");
     checkspecialty(ctx, folder);
     modifyspecialty(ctx);
-    soucreatespecialty(ctx, folder, "");
+    topics::soucreatespecialty(ctx.desk(), folder, "", submitted);
     key = "NewsSave_Specialty_ModifySucceed";
   } else if (action == "del") {
     front::chkpermission(ctx, "specialty|delspecialty");
@@ -106,7 +116,7 @@ void specialty_branch(front::Context& ctx) {
     ctx.response().write(
         "<span id=txt2 name=txt2 style=\"font-size:9pt\">0</span><span "
         "style=\"font-size:9pt\"></span>");
-    rsoucreatespecialty(ctx);
+    topics::rsoucreatespecialty(ctx.desk(), folder, selected_topics(r));
     key = "NewsSave_Specialty_ReWrite";
   } else {
     ctx.response().redirect("../Specialty/SpecialtyManage.asp?SpecialtyID=" +
@@ -116,4 +126,4 @@ void specialty_branch(front::Context& ctx) {
   front::succeed(ctx, "false", front::lang(ctx, key), 1, back, "");
 }
 
-}  // namespace orvo::topics
+}  // namespace orvo::engine

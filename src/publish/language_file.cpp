@@ -1,10 +1,10 @@
-#include "front/language_file.h"
+#include "publish/language_file.h"
 
 #include <pugixml.hpp>
 
 #include "base/failure.h"
 
-namespace orvo::front {
+namespace orvo::publish {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::optional<std::string> LanguageFile::text(const std::filesystem::path& file,
   return text_content(entry);
 }
 
-}  // namespace orvo::front
+}  // namespace orvo::publish

@@ -4,10 +4,10 @@
 
 #include "front/context.h"
 
-namespace orvo::topics {
+namespace orvo::engine {
 
 // Runs the topic action the request's `action` names and shows its box;
 // an unknown action goes back to the topic list.
 void specialty_branch(front::Context& ctx);
 
-}  // namespace orvo::topics
+}  // namespace orvo::engine
