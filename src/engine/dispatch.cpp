@@ -2,7 +2,6 @@
 
 #include "base/escape.h"
 #include "base/text.h"
-#include "site/site_paths.h"
 #include "engine/follow_up.h"
 #include "engine/run_form.h"
 #include "engine/topic_actions.h"
@@ -16,6 +15,7 @@
 #include "pages/category_pages.h"
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
+#include "site/site_paths.h"
 #include "topics/topic_pages.h"
 
 namespace orvo::engine {

@@ -7,7 +7,8 @@ namespace orvo::engine {
 
 regen::RunOrder run_order_of(const host::Request& r) {
   regen::RunOrder order;
-  for (int i = 1; i <= r.count("CategoryID"); ++i) order.categories.push_back(r.item("CategoryID", i));
+  for (int i = 1; i <= r.count("CategoryID"); ++i)
+    order.categories.push_back(r.item("CategoryID", i));
   order.types = r.value("reType");
   order.from = r.value("sTime");
   order.to = r.value("eTime");

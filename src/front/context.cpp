@@ -1,6 +1,5 @@
 #include "front/context.h"
 
-
 #include "base/failure.h"
 #include "front/error_handler.h"
 #include "front/lang.h"

@@ -39,10 +39,7 @@ class RequestOutput final : public publish::Output {
 
 class Context {
  public:
-  // `files`: a store whose changes another context syncs (a worker of a run
-  // hands over the run's store).
-  explicit Context(const ObjectContext& objects, store::FileStore files = {})
-      : objects_(objects), files_(std::move(files)) {}
+  explicit Context(const ObjectContext& objects) : objects_(objects) {}
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 

@@ -1,6 +1,5 @@
 #include "front/error_handler.h"
 
-
 namespace orvo::front {
 
 void report_failure(Context& ctx, std::string_view routine, std::exception_ptr failure) noexcept {

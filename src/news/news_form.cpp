@@ -159,8 +159,8 @@ long new_page_number(store::Database& db, const std::string& chain, long page_si
 }
 
 pages::WorkingCategory working_category(const NewsForm& f) {
-  return {f.chain,         f.folder_path, f.category_path,  f.ext,
-          f.index_templet, f.sub_templet, f.highest_page, f.page_no};
+  return {f.chain,         f.folder_path, f.category_path, f.ext,
+          f.index_templet, f.sub_templet, f.highest_page,  f.page_no};
 }
 
 std::optional<NewsForm> getnewsform(front::Context& ctx) {

@@ -220,8 +220,7 @@ bool modify(front::Context& ctx, NewsForm& f) {
         row.set("Auditing", Value::yes_no(false));
       set_common(row, f);
       row.update();
-      f.article.row_version =
-          store::articles::row_version(db, row.field("NewsID")).field(0).text();
+      f.article.row_version = store::articles::row_version(db, row.field("NewsID")).field(0).text();
       f.page_no = static_cast<long>(row.field("PageNo").integer());
       f.article.news_id = row.field("NewsID").text();
     });

@@ -31,7 +31,6 @@ std::vector<std::string> iframe_hosts(store::Database& db);
 void clean_writer_html(front::Context& ctx, NewsForm& form);
 
 // The same fields of an article about to be shown (the console's preview).
-void clean_article_html(pages::Article& article,
-                        const std::vector<std::string>& frame_hosts);
+void clean_article_html(pages::Article& article, const std::vector<std::string>& frame_hosts);
 
 }  // namespace orvo::news

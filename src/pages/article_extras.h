@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "publish/desk.h"
 #include "pages/page_values.h"
+#include "publish/desk.h"
 
 namespace orvo::pages {
 

@@ -1,10 +1,10 @@
 #include "pages/category_pages.h"
 
 #include "base/text.h"
-#include "publish/failures.h"
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
 #include "pages/feeds.h"
+#include "publish/failures.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
@@ -17,8 +17,7 @@ namespace {
 void write_category_page(publish::Desk& desk, const std::filesystem::path& file,
                          const std::string& text) {
   desk.files().write_text_file(
-      file, site::trailer_line(desk.clock().now(), desk.server_name()) +
-                "\r\n" + text);
+      file, site::trailer_line(desk.clock().now(), desk.server_name()) + "\r\n" + text);
 }
 
 std::string expand(publish::Desk& desk, std::string templ, long page, const std::string& next,

@@ -12,9 +12,9 @@
 #include "base/html_text.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "publish/failures.h"
 #include "pages/index_pages.h"
 #include "pages/sitemap_dates.h"
+#include "publish/failures.h"
 #include "site/addresses.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -186,8 +186,7 @@ void write_sitemap_now(publish::Desk& desk, const std::string& root_url) {
     store::Cursor index = store::settings::site_index_path(desk.db());
     if (!index.eof()) {
       const std::filesystem::path file =
-          std::filesystem::path(site_index_file(desk, index.field(0).text()))
-              .lexically_normal();
+          std::filesystem::path(site_index_file(desk, index.field(0).text())).lexically_normal();
       const std::filesystem::path below = file.lexically_relative(site_root);
       if (!below.empty() && *below.begin() != "..") add(below.generic_string());
     }
@@ -196,7 +195,8 @@ void write_sitemap_now(publish::Desk& desk, const std::string& root_url) {
       if (const auto page =
               category_page(categories, site::category_chain(c.field(1).text(), c.field(0).text())))
         add(*page);
-    for (store::Cursor row = store::articles::newest_listed_places(desk.db(), kMostSitemapAddresses);
+    for (store::Cursor row =
+             store::articles::newest_listed_places(desk.db(), kMostSitemapAddresses);
          !row.eof() && count < kMostSitemapAddresses; row.next())
       if (const auto page = article_page(categories, row.field(0).text(), row.field(1).text(),
                                          row.field(2).text()))

@@ -1,11 +1,11 @@
 #include "pages/index_pages.h"
 
 #include "base/text.h"
-#include "publish/failures.h"
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "pages/feeds.h"
+#include "publish/failures.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/categories.h"
@@ -49,7 +49,8 @@ void upparentcategory(publish::Desk& desk, const std::string& list) {
     for (const std::string& id : text::split(list, ',')) {
       store::Cursor row = store::categories::index_settings(desk.db(), id);
       const std::string own_chain = site::category_chain(row.field("CategoryParent").text(), id);
-      const std::string folder = site::category_folder(desk.db(), site::split_chain(own_chain)).path;
+      const std::string folder =
+          site::category_folder(desk.db(), site::split_chain(own_chain)).path;
       const std::string bar = crnavigation(desk, own_chain);
       std::string templ = row.field("CategoryIndexTemplet").text();
       std::string page = tmpl::crtemplet(desk, templ, {0, "", "", "", own_chain});

@@ -3,10 +3,10 @@
 #include "base/date_text.h"
 #include "base/failure.h"
 #include "base/text.h"
-#include "publish/failures.h"
 #include "pages/article_files.h"
 #include "pages/article_pages.h"
 #include "pages/date_tags.h"
+#include "publish/failures.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
@@ -63,8 +63,8 @@ ShownReviews shown_reviews(store::Database& db, const std::string& news_id) {
 }
 
 std::string review_trailer(publish::Desk& desk) {
-  return "<!--Published Date:" + general_date(desk.clock().now()) + "   Power by " + kProductCredit +
-         "-->";
+  return "<!--Published Date:" + general_date(desk.clock().now()) + "   Power by " +
+         kProductCredit + "-->";
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "publish/desk.h"
 #include "pages/article_pages.h"
 #include "pages/page_values.h"
+#include "publish/desk.h"
 
 namespace orvo::pages {
 

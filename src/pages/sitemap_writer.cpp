@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "publish/desk.h"
 #include "pages/feeds.h"
+#include "publish/desk.h"
 
 namespace orvo::pages {
 

@@ -22,7 +22,8 @@ store::Lease Desk::another_db(Where where) const {
 }
 
 const Clock& Desk::clock(Where where) const {
-  if (!setup_.clock) throw Failure(failure_number::kObjectRequired, "Object required: Clock", where);
+  if (!setup_.clock)
+    throw Failure(failure_number::kObjectRequired, "Object required: Clock", where);
   return *setup_.clock;
 }
 

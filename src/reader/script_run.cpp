@@ -14,9 +14,7 @@ constexpr const char* kEnginePage = "/admin/news/NewsSave.asp";
 }  // namespace
 
 ScriptRun::ScriptRun(const ReaderSetup& setup, const host::SiteRequest& request)
-    : setup_(setup),
-      request_(request),
-      db_(store::lend_or_open(setup.pools, setup.database)) {}
+    : setup_(setup), request_(request), db_(store::lend_or_open(setup.pools, setup.database)) {}
 
 std::string ScriptRun::site_url() const {
   return site::site_root_url(fields().server_variable("SERVER_NAME"), kEnginePage);

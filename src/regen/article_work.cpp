@@ -92,8 +92,8 @@ Job job_of_row(const store::Cursor& row, const Turn& t, long counter, long total
   return job;
 }
 
-std::optional<Job> job_of_id(publish::Desk& desk, const Turn& t, std::int64_t news_id,
-                             long counter, long total) {
+std::optional<Job> job_of_id(publish::Desk& desk, const Turn& t, std::int64_t news_id, long counter,
+                             long total) {
   const store::Cursor row = store::articles::job(desk.db(), news_id);
   if (row.eof()) return std::nullopt;
   return job_of_row(row, t, counter, total);

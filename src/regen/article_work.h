@@ -39,8 +39,8 @@ struct Job {
 // The article of the row (of store::articles::kJobColumns) as a job of the turn.
 Job job_of_row(const store::Cursor& row, const Turn& t, long counter, long total);
 // The article `news_id` as a job of the turn; nullopt when it is gone.
-std::optional<Job> job_of_id(publish::Desk& desk, const Turn& t, std::int64_t news_id,
-                             long counter, long total);
+std::optional<Job> job_of_id(publish::Desk& desk, const Turn& t, std::int64_t news_id, long counter,
+                             long total);
 
 // Writes one article's pages ("1" in `types`) and review page ("5") on the
 // desk of `v`, with its progress lines. Each article counts once, also

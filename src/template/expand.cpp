@@ -114,7 +114,8 @@ std::string crtemplet(publish::Desk& desk, std::string& templ, const PageInputs&
   publish::guarded(desk, "crtemplet", [&] {
     if (templ.empty()) return;
     templ = crul(templ);
-    std::string text = text::replace_all(templ, "[qx:lastupdate]", general_date(desk.clock().now()));
+    std::string text =
+        text::replace_all(templ, "[qx:lastupdate]", general_date(desk.clock().now()));
     text = text::replace_all(text, "[qx:ascendpage]", page.ascend_page);
     text = text::replace_all(text, "[qx:nextpage]", page.next_page);
     result = convert(desk, text, page);

@@ -47,8 +47,7 @@ std::string topic_of(const publish::Desk& desk, const ListSpec& spec) {
   return spec.topic;
 }
 
-std::vector<store::article_lists::Kind> kinds_of(const publish::Desk& desk,
-                                                 const ListSpec& spec) {
+std::vector<store::article_lists::Kind> kinds_of(const publish::Desk& desk, const ListSpec& spec) {
   using Kind = store::article_lists::Kind;
   std::vector<Kind> kinds;
   for (const std::string& kind : text::split(text::to_lower(spec.kinds), '|')) {

@@ -39,9 +39,9 @@ TEST(ArticleFiles, APageGoesInOnlyWhileItsRowPutsItThere) {
     std::filesystem::create_directories(folder);
     auto page = site.page();
     // The writer's folder path as the regeneration has it, with either separator.
-    const bool written =
-        write_article_file(page.desk(), {std::to_string(id), "news\\sports\\", "20050301", "093005"},
-                           folder / "093005.htm", "<!--trailer-->", "<html></html>");
+    const bool written = write_article_file(
+        page.desk(), {std::to_string(id), "news\\sports\\", "20050301", "093005"},
+        folder / "093005.htm", "<!--trailer-->", "<html></html>");
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(read_file(folder / "093005.htm"),
               c.written ? "<!--trailer-->\r\n<html></html>\r\n" : "");

@@ -12,8 +12,8 @@ publish::DeskSetup setup_of(Frame& frame, store::EventLog* log) {
                 frame.setup().site_root};
   setup.language_file = frame.setup().site_root / "admin" / "language" / frame.language();
   setup.clock = &frame.clock();
-  setup.services = {.settings = &frame.setup().settings, .event_log = log,
-                    .pools = frame.setup().pools};
+  setup.services = {
+      .settings = &frame.setup().settings, .event_log = log, .pools = frame.setup().pools};
   return setup;
 }
 
