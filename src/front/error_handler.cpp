@@ -3,11 +3,7 @@
 namespace orvo::front {
 
 void report_failure(Context& ctx, std::string_view routine, std::exception_ptr failure) noexcept {
-  try {
-    publish::report_failure(ctx.output(), ctx.event_log(), routine, failure);
-  } catch (...) {
-    // Without a response there is nowhere to show the failure.
-  }
+  publish::report_failure(ctx.output(), ctx.event_log(), routine, failure);
 }
 
 }  // namespace orvo::front

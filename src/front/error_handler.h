@@ -15,6 +15,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/failure.h"
 #include "front/context.h"
@@ -30,15 +31,8 @@ void report_failure(Context& ctx, std::string_view routine, std::exception_ptr f
 
 template <class Body>
 bool guarded(Context& ctx, std::string_view routine, Body&& body) {
-  try {
-    body();
-    return true;
-  } catch (const EndOfRequest&) {
-    throw;
-  } catch (...) {
-    report_failure(ctx, routine, std::current_exception());
-    return false;
-  }
+  return publish::reported([&](std::exception_ptr e) { report_failure(ctx, routine, e); },
+                           std::forward<Body>(body));
 }
 
 // Ends the request: nothing after this call runs, in the caller or above it.

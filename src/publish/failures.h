@@ -11,6 +11,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/failure.h"
 
@@ -36,17 +37,24 @@ void report_failure(Output& out, store::EventLog* log, std::string_view routine,
                     std::exception_ptr failure) noexcept;
 void report_failure(Desk& desk, std::string_view routine, std::exception_ptr failure) noexcept;
 
-template <class Body>
-bool guarded(Desk& desk, std::string_view routine, Body&& body) {
+// Runs `body`; a failure of it goes to `report` (the exception) and gives false.
+template <class Report, class Body>
+bool reported(Report&& report, Body&& body) {
   try {
     body();
     return true;
   } catch (const EndOfRequest&) {
     throw;
   } catch (...) {
-    report_failure(desk, routine, std::current_exception());
+    report(std::current_exception());
     return false;
   }
+}
+
+template <class Body>
+bool guarded(Desk& desk, std::string_view routine, Body&& body) {
+  return reported([&](std::exception_ptr e) { report_failure(desk, routine, e); },
+                  std::forward<Body>(body));
 }
 
 }  // namespace orvo::publish
