@@ -179,7 +179,7 @@ class Run {
   void share_when_helped() {
     const host::DeploymentSettings* settings = desk_.settings();
     if (!settings || settings->server_id.empty() || !(wants('1') || wants('5'))) return;
-    if (store::work::other_servers_active(desk_.db(), settings->server_id, store::work::now_ms()))
+    if (store::work::other_servers_active(desk_.db(), settings->server_id))
       shared_.emplace(desk_, settings->server_id, types_);
   }
 

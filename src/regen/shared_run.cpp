@@ -12,7 +12,7 @@ namespace orvo::regen {
 
 namespace {
 
-constexpr std::int64_t kBeatEveryMs = 1'000;
+constexpr std::chrono::milliseconds kBeatEvery{1'000};
 // How often the run asks after a slice that another server is writing.
 constexpr std::chrono::milliseconds kAskEvery{5};
 
@@ -30,8 +30,8 @@ SharedRun::SharedRun(publish::Desk& desk, std::string server_id, const std::stri
       server_id_(std::move(server_id)),
       run_id_(store::random_token(12)),
       pool_(desk, desk.jobs()),
-      last_beat_(store::work::now_ms()) {
-  store::work::open_run(desk_.db(), run_id_, server_id_, snapshot_of(desk_, types), last_beat_);
+      last_beat_(std::chrono::steady_clock::now()) {
+  store::work::open_run(desk_.db(), run_id_, server_id_, snapshot_of(desk_, types));
 }
 
 SharedRun::~SharedRun() {
@@ -43,9 +43,9 @@ SharedRun::~SharedRun() {
 }
 
 void SharedRun::beat() {
-  const std::int64_t now = store::work::now_ms();
-  if (now - last_beat_ < kBeatEveryMs) return;
-  store::work::beat_run(desk_.db(), run_id_, now);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_beat_ < kBeatEvery) return;
+  store::work::beat_run(desk_.db(), run_id_);
   last_beat_ = now;
 }
 
@@ -82,8 +82,7 @@ void SharedRun::articles(const Turn& t, const std::string& types,
       // A slice is taken here only when the workers are about to run out,
       // so that the rest stay open for the other servers.
       if (open_left && pool_.waiting() < pool_.workers()) {
-        if (const auto n = store::work::take_next_own(desk_.db(), run_id_, first, server_id_,
-                                                      store::work::now_ms()))
+        if (const auto n = store::work::take_next_own(desk_.db(), run_id_, first, server_id_))
           run_here(entries[static_cast<size_t>(*n - first)], t, types);
         else
           open_left = false;
@@ -147,9 +146,8 @@ bool SharedRun::emit(Entry& e, const Turn& t, const std::string& types) {
     case store::work::SliceState::kTaken: {
       // Open, or its helper stopped renewing the lease (its server died):
       // written here. The check is repeated where it is taken, atomically.
-      const std::int64_t now = store::work::now_ms();
-      if ((s.kind == store::work::SliceState::kOpen || s.lease_until < now) &&
-          store::work::take_slice(desk_.db(), run_id_, e.slice.number, server_id_, now))
+      if ((s.kind == store::work::SliceState::kOpen || s.lease_over) &&
+          store::work::take_slice(desk_.db(), run_id_, e.slice.number, server_id_))
         run_here(e, t, types);
       return false;
     }

@@ -11,6 +11,7 @@
 // Only the run's thread calls this.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ class SharedRun {
   const std::string run_id_;
   ArticlePool pool_;
   int next_number_ = 0;
-  std::int64_t last_beat_ = 0;
+  // On this server's steady clock: only the gap between two beats is kept.
+  std::chrono::steady_clock::time_point last_beat_;
 };
 
 }  // namespace orvo::regen

@@ -1,5 +1,8 @@
 #include "regen/slice_helper.h"
 
+#include <chrono>
+#include <optional>
+
 #include "base/clock.h"
 #include "base/packed_text.h"
 #include "regen/article_pool.h"
@@ -10,18 +13,23 @@ namespace orvo::regen {
 
 namespace {
 
+// The gaps this helper keeps between its own steps are on its steady clock;
+// the times the servers compare are the database's (store/work.h).
+using Steady = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 // How often an idle helper asks for work, and beats.
-constexpr std::chrono::milliseconds kIdleFor{50};
-constexpr std::int64_t kBeatEveryMs = 1'000;
+constexpr milliseconds kIdleFor{50};
+constexpr milliseconds kBeatEvery{1'000};
 // A lease is renewed when a third of it is gone, well before it runs out.
-constexpr std::int64_t kRenewAfterMs = store::work::kLeaseMs / 3;
+constexpr milliseconds kRenewAfter{store::work::kLeaseMs / 3};
 // A failing table is asked again only after this.
 constexpr std::chrono::seconds kAfterFailure{2};
-constexpr std::int64_t kTidyEveryMs = 60'000;
+constexpr milliseconds kTidyEvery{60'000};
 // Runs this helper keeps the threads and connections of, beyond which the
 // oldest are let go; and how long an unused one is kept.
 constexpr size_t kRunsKept = 2;
-constexpr std::int64_t kRunKeptMs = 10'000;
+constexpr milliseconds kRunKept{10'000};
 
 }  // namespace
 
@@ -48,7 +56,7 @@ struct SliceHelper::RunHere {
   store::Lease connection;
   publish::Desk desk;
   std::optional<ArticlePool> pool;
-  std::int64_t last_use = 0;
+  Steady::time_point last_use;
 };
 
 store::Lease SliceHelper::connect() const {
@@ -76,18 +84,19 @@ SliceHelper::~SliceHelper() {
 
 void SliceHelper::serve(std::stop_token stop) {
   std::optional<store::Lease> db;
-  std::int64_t last_tidy = 0, last_beat = 0;
+  // None yet: the first turn beats and tidies.
+  std::optional<Steady::time_point> last_tidy, last_beat;
   while (!stop.stop_requested()) {
     std::chrono::milliseconds pause = kIdleFor;
     try {
       if (!db) db.emplace(connect());
-      const std::int64_t now = store::work::now_ms();
-      if (now - last_beat >= kBeatEveryMs) {
-        store::work::beat_server(**db, setup_.server_id, now);
+      const Steady::time_point now = Steady::now();
+      if (!last_beat || now - *last_beat >= kBeatEvery) {
+        store::work::beat_server(**db, setup_.server_id);
         last_beat = now;
       }
-      if (now - last_tidy > kTidyEveryMs) {
-        store::work::drop_dead_runs(**db, now);
+      if (!last_tidy || now - *last_tidy > kTidyEvery) {
+        store::work::drop_dead_runs(**db);
         last_tidy = now;
       }
       // Straight on to the next slice while there is work.
@@ -105,11 +114,10 @@ void SliceHelper::serve(std::stop_token stop) {
 
 bool SliceHelper::help_once(store::Database& db, std::stop_token stop) {
   const std::optional<store::work::Slice> slice =
-      store::work::take_foreign_slice(db, setup_.server_id, store::work::now_ms());
+      store::work::take_foreign_slice(db, setup_.server_id);
   if (!slice) {
-    std::erase_if(runs_, [](const auto& run) {
-      return store::work::now_ms() - run.second->last_use > kRunKeptMs;
-    });
+    const Steady::time_point now = Steady::now();
+    std::erase_if(runs_, [now](const auto& run) { return now - run.second->last_use > kRunKept; });
     return false;
   }
   RunHere& run = run_of(db, slice->run_id);
@@ -132,7 +140,7 @@ SliceHelper::RunHere& SliceHelper::run_of(store::Database& db, const std::string
                                      connect()))
                 .first;
   }
-  found->second->last_use = store::work::now_ms();
+  found->second->last_use = Steady::now();
   return *found->second;
 }
 
@@ -157,7 +165,7 @@ void SliceHelper::write_slice(store::Database& db, RunHere& run, const store::wo
           &output);
     }
     const size_t last = pool.submitted();
-    std::int64_t renewed = store::work::now_ms();
+    Steady::time_point renewed = Steady::now();
     while (pool.replayed() < last) {
       if (stop.stop_requested()) {
         // The slice goes back, open, when the helper goes.
@@ -165,9 +173,9 @@ void SliceHelper::write_slice(store::Database& db, RunHere& run, const store::wo
         return;
       }
       pool.replay_next();
-      if (store::work::now_ms() - renewed > kRenewAfterMs) {
-        renewed = store::work::now_ms();
-        store::work::renew_leases(db, slice.run_id, setup_.server_id, renewed);
+      if (Steady::now() - renewed > kRenewAfter) {
+        renewed = Steady::now();
+        store::work::renew_leases(db, slice.run_id, setup_.server_id);
       }
     }
   } catch (const std::exception& e) {

@@ -76,6 +76,14 @@ std::string Dialect::as_key(std::string_view text_column) const {
   return "(CASE WHEN " + c + " ~ '^[0-9]{1,18}$' THEN CAST(" + c + " AS BIGINT) END)";
 }
 
+std::string Dialect::now_ms() const {
+  // SQLite runs on this machine: its clock is the local one. The version
+  // here (3.40) has no 'subsec' for unixepoch, so the Julian day it is.
+  if (kind_ == EngineKind::kSqlite)
+    return "CAST((julianday('now') - 2440587.5) * 86400000.0 AS INTEGER)";
+  return "CAST(extract(epoch FROM clock_timestamp()) * 1000 AS BIGINT)";
+}
+
 std::string Dialect::news_per_row(std::string_view outer, std::string_view tail) const {
   const std::string o(outer), t(tail);
   if (kind_ == EngineKind::kSqlite)

@@ -41,6 +41,11 @@ class Dialect {
   // are; PostgreSQL needs the number, and a text that is none matches none.
   std::string as_key(std::string_view text_column) const;
 
+  // SQL for the database's own clock, milliseconds since 1970, read as the
+  // statement runs (not at its transaction's start). Times that several
+  // servers compare come from here, never from one server's clock.
+  std::string now_ms() const;
+
   // A FROM clause that joins each row of `outer` to the News rows that
   // `tail` ("FROM News WHERE ... ORDER BY ... LIMIT ?", which may name the
   // columns of `outer`) gives for that row, the joined rows named News. Each

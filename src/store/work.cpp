@@ -1,6 +1,5 @@
 #include "store/work.h"
 
-#include <chrono>
 #include <limits>
 
 #include "base/text.h"
@@ -11,8 +10,6 @@ namespace {
 
 // The starter's own slices never run out: its run ends with it.
 constexpr std::int64_t kForGood = std::numeric_limits<std::int64_t>::max();
-// A run silent for this long is gone for good; its rows are dropped.
-constexpr std::int64_t kDeadRunMs = 10 * 60'000;
 
 // What a claim's SELECT adds so that servers claiming at once pass over each
 // other's rows instead of queueing on them. The one place where the engines
@@ -61,51 +58,53 @@ Slice slice_of(const Cursor& row) {
   return s;
 }
 
-// Takes the slice when it is still free at `now`: open, or taken with its
-// lease run out. Checked and changed in one statement, so of two servers
-// taking one slice at once only one succeeds.
+// The database's clock, as SQL: every time compared here is read there.
+std::string now(const Database& db) {
+  return db.dialect().now_ms();
+}
+
+// Takes the slice when it is still free: open, or taken with its lease run
+// out. Checked and changed in one statement, so of two servers taking one
+// slice at once only one succeeds. A lease of none holds for good.
 bool take(Database& db, const std::string& run_id, int number, const std::string& owner,
-          std::int64_t now, std::int64_t until) {
-  return db.execute(
-             "UPDATE RegenSlice SET State = 'taken', Owner = ?, LeaseUntil = ? WHERE RunID = ? "
-             "AND SliceNo = ? AND (State = 'open' OR (State = 'taken' AND LeaseUntil < ?))",
-             {owner, until, run_id, number, now}) == 1;
+          std::optional<std::int64_t> lease_ms) {
+  const std::string until = lease_ms ? now(db) + " + ?" : "?";
+  return db.execute("UPDATE RegenSlice SET State = 'taken', Owner = ?, LeaseUntil = " + until +
+                        " WHERE RunID = ? AND SliceNo = ? AND (State = 'open' OR (State = "
+                        "'taken' AND LeaseUntil < " +
+                        now(db) + "))",
+                    {owner, lease_ms ? *lease_ms : kForGood, run_id, number}) == 1;
 }
 
 }  // namespace
 
-std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-void beat_server(Database& db, const std::string& server_id, std::int64_t now) {
-  db.execute(
-      "INSERT INTO RegenServer (ServerID, Beat) VALUES (?, ?) "
-      "ON CONFLICT (ServerID) DO UPDATE SET Beat = excluded.Beat",
-      {server_id, now});
+void beat_server(Database& db, const std::string& server_id) {
+  db.execute("INSERT INTO RegenServer (ServerID, Beat) VALUES (?, " + now(db) +
+                 ") ON CONFLICT (ServerID) DO UPDATE SET Beat = excluded.Beat",
+             {server_id});
 }
 
 void forget_server(Database& db, const std::string& server_id) {
   db.execute("DELETE FROM RegenServer WHERE ServerID = ?", {server_id});
 }
 
-bool other_servers_active(Database& db, const std::string& server_id, std::int64_t now) {
-  return db.query("SELECT count(*) FROM RegenServer WHERE ServerID <> ? AND Beat > ?",
-                  {server_id, now - kBeatFreshMs})
+bool other_servers_active(Database& db, const std::string& server_id) {
+  return db.query("SELECT count(*) FROM RegenServer WHERE ServerID <> ? AND Beat > " + now(db) +
+                      " - ?",
+                  {server_id, kBeatFreshMs})
              .field(0)
              .integer() > 0;
 }
 
 void open_run(Database& db, const std::string& run_id, const std::string& starter,
-              const std::string& snapshot, std::int64_t now) {
-  db.execute("INSERT INTO RegenRun (RunID, Starter, Beat, Snapshot) VALUES (?, ?, ?, ?)",
-             {run_id, starter, now, snapshot});
+              const std::string& snapshot) {
+  db.execute(
+      "INSERT INTO RegenRun (RunID, Starter, Beat, Snapshot) VALUES (?, ?, " + now(db) + ", ?)",
+      {run_id, starter, snapshot});
 }
 
-void beat_run(Database& db, const std::string& run_id, std::int64_t now) {
-  db.execute("UPDATE RegenRun SET Beat = ? WHERE RunID = ?", {now, run_id});
+void beat_run(Database& db, const std::string& run_id) {
+  db.execute("UPDATE RegenRun SET Beat = " + now(db) + " WHERE RunID = ?", {run_id});
 }
 
 void close_run(Database& db, const std::string& run_id) {
@@ -127,13 +126,12 @@ void post_slices(Database& db, const std::vector<Slice>& slices) {
   });
 }
 
-bool take_slice(Database& db, const std::string& run_id, int number, const std::string& owner,
-                std::int64_t now) {
-  return take(db, run_id, number, owner, now, kForGood);
+bool take_slice(Database& db, const std::string& run_id, int number, const std::string& owner) {
+  return take(db, run_id, number, owner, std::nullopt);
 }
 
 std::optional<int> take_next_own(Database& db, const std::string& run_id, int first,
-                                 const std::string& owner, std::int64_t now) {
+                                 const std::string& owner) {
   std::optional<int> taken;
   db.transaction([&] {
     for (;;) {
@@ -144,7 +142,7 @@ std::optional<int> take_next_own(Database& db, const std::string& run_id, int fi
           {run_id, first});
       if (row.eof()) return;
       const int number = static_cast<int>(row.field(0).integer());
-      if (take(db, run_id, number, owner, now, kForGood)) {
+      if (take(db, run_id, number, owner, std::nullopt)) {
         taken = number;
         return;
       }
@@ -154,28 +152,29 @@ std::optional<int> take_next_own(Database& db, const std::string& run_id, int fi
 }
 
 SliceState slice_state(Database& db, const std::string& run_id, int number) {
-  Cursor row = db.query(
-      "SELECT State, Owner, LeaseUntil, Output FROM RegenSlice WHERE RunID = ? AND SliceNo = ?",
-      {run_id, number});
+  Cursor row = db.query("SELECT State, Owner, Output, CASE WHEN LeaseUntil < " + now(db) +
+                            " THEN 1 ELSE 0 END AS LeaseOver FROM RegenSlice WHERE RunID = ? AND "
+                            "SliceNo = ?",
+                        {run_id, number});
   if (row.eof()) return {};
   return {kind_of(row.field("State").text()), row.field("Owner").text(),
-          row.field("LeaseUntil").integer(), row.field("Output").text()};
+          row.field("LeaseOver").integer() != 0, row.field("Output").text()};
 }
 
-std::optional<Slice> take_foreign_slice(Database& db, const std::string& owner, std::int64_t now) {
+std::optional<Slice> take_foreign_slice(Database& db, const std::string& owner) {
   std::optional<Slice> taken;
   db.transaction([&] {
     for (;;) {
       Cursor row = db.query(
           std::string("SELECT ") + kSliceColumns +
-              " FROM RegenSlice WHERE (State = 'open' OR (State = 'taken' AND LeaseUntil < ?)) "
-              "AND RunID IN (SELECT RunID FROM RegenRun WHERE Starter <> ? AND Beat > ?) "
-              "ORDER BY RunID, SliceNo LIMIT 1" +
-              skip_locked(db),
-          {now, owner, now - kBeatFreshMs});
+              " FROM RegenSlice WHERE (State = 'open' OR (State = 'taken' AND LeaseUntil < " +
+              now(db) +
+              ")) AND RunID IN (SELECT RunID FROM RegenRun WHERE Starter <> ? AND Beat > " +
+              now(db) + " - ?) ORDER BY RunID, SliceNo LIMIT 1" + skip_locked(db),
+          {owner, kBeatFreshMs});
       if (row.eof()) return;
       Slice s = slice_of(row);
-      if (take(db, s.run_id, s.number, owner, now, now + kLeaseMs)) {
+      if (take(db, s.run_id, s.number, owner, kLeaseMs)) {
         taken = std::move(s);
         return;
       }
@@ -189,11 +188,10 @@ std::string run_snapshot(Database& db, const std::string& run_id) {
   return row.eof() ? "" : row.field(0).text();
 }
 
-void renew_leases(Database& db, const std::string& run_id, const std::string& owner,
-                  std::int64_t now) {
-  db.execute(
-      "UPDATE RegenSlice SET LeaseUntil = ? WHERE RunID = ? AND Owner = ? AND State = 'taken'",
-      {now + kLeaseMs, run_id, owner});
+void renew_leases(Database& db, const std::string& run_id, const std::string& owner) {
+  db.execute("UPDATE RegenSlice SET LeaseUntil = " + now(db) +
+                 " + ? WHERE RunID = ? AND Owner = ? AND State = 'taken'",
+             {kLeaseMs, run_id, owner});
 }
 
 bool settle_slice(Database& db, const Slice& slice, const std::string& owner, bool failed,
@@ -211,11 +209,13 @@ void give_back_slices(Database& db, const std::string& owner) {
       {owner});
 }
 
-void drop_dead_runs(Database& db, std::int64_t now) {
+void drop_dead_runs(Database& db) {
   db.transaction([&] {
-    db.execute("DELETE FROM RegenSlice WHERE RunID IN (SELECT RunID FROM RegenRun WHERE Beat < ?)",
-               {now - kDeadRunMs});
-    db.execute("DELETE FROM RegenRun WHERE Beat < ?", {now - kDeadRunMs});
+    db.execute("DELETE FROM RegenSlice WHERE RunID IN (SELECT RunID FROM RegenRun WHERE Beat < " +
+                   now(db) + " - ?)",
+               {kDeadRunMs});
+    db.execute("DELETE FROM RegenRun WHERE Beat < " + now(db) + " - ?", {kDeadRunMs});
+    db.execute("DELETE FROM RegenServer WHERE Beat < " + now(db) + " - ?", {kDeadServerMs});
   });
 }
 

@@ -9,8 +9,10 @@
 // that lost it can no longer finish it. Each server beats its `RegenServer`
 // row while it is willing to help, so a starter knows whether anyone is.
 //
-// Times are milliseconds since 1970. Each call is one statement or one
-// transaction on the connection given; the class keeps no state of its own.
+// Beats and leases are milliseconds since 1970 on the database's clock: the
+// servers' own clocks may disagree by seconds or minutes, so none of them
+// writes or compares a time here. Each call is one statement or one
+// transaction on the connection given; the module keeps no state of its own.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +24,14 @@
 
 namespace orvo::store::work {
 
-std::int64_t now_ms();
-
 // How long a helper's claim on a slice holds without being renewed.
 inline constexpr std::int64_t kLeaseMs = 5'000;
 // A server or run whose beat is older than this is taken to be gone.
 inline constexpr std::int64_t kBeatFreshMs = 3'000;
+// A server silent for this long was killed: its row goes at the next tidy.
+inline constexpr std::int64_t kDeadServerMs = 4 * kLeaseMs;
+// A run silent for this long is gone for good: its rows go at the next tidy.
+inline constexpr std::int64_t kDeadRunMs = 10 * 60'000;
 
 struct Slice {
   std::string run_id;
@@ -40,48 +44,48 @@ struct Slice {
 struct SliceState {
   enum Kind { kOpen, kTaken, kDone, kFailed, kGone } kind = kGone;
   std::string owner;
-  std::int64_t lease_until = 0;
-  std::string output;  // of a done or failed slice
+  bool lease_over = false;  // of a taken slice, on the database's clock
+  std::string output;       // of a done or failed slice
 };
 
 // --- servers
-void beat_server(Database& db, const std::string& server_id, std::int64_t now);
+void beat_server(Database& db, const std::string& server_id);
 void forget_server(Database& db, const std::string& server_id);
 // Whether a server other than `server_id` beat lately.
-bool other_servers_active(Database& db, const std::string& server_id, std::int64_t now);
+bool other_servers_active(Database& db, const std::string& server_id);
 
 // --- runs, by their starter
 void open_run(Database& db, const std::string& run_id, const std::string& starter,
-              const std::string& snapshot, std::int64_t now);
-void beat_run(Database& db, const std::string& run_id, std::int64_t now);
+              const std::string& snapshot);
+void beat_run(Database& db, const std::string& run_id);
 // The run and all its slices.
 void close_run(Database& db, const std::string& run_id);
 // Slices, all open.
 void post_slices(Database& db, const std::vector<Slice>& slices);
 // Takes slice `number` of the run for `owner` (the starter: for good) when it
 // is open or its lease ran out; false when another holds it or it is settled.
-bool take_slice(Database& db, const std::string& run_id, int number, const std::string& owner,
-                std::int64_t now);
+bool take_slice(Database& db, const std::string& run_id, int number, const std::string& owner);
 // The lowest open slice of the run from `first` on, taken for the starter.
 std::optional<int> take_next_own(Database& db, const std::string& run_id, int first,
-                                 const std::string& owner, std::int64_t now);
+                                 const std::string& owner);
 SliceState slice_state(Database& db, const std::string& run_id, int number);
 
 // --- slices, by a helper
 // An open slice (or one whose lease ran out) of a live run started by
 // another server, taken for `owner` with a lease.
-std::optional<Slice> take_foreign_slice(Database& db, const std::string& owner, std::int64_t now);
+std::optional<Slice> take_foreign_slice(Database& db, const std::string& owner);
 std::string run_snapshot(Database& db, const std::string& run_id);
 // Renews the leases of the owner's taken slices of the run.
-void renew_leases(Database& db, const std::string& run_id, const std::string& owner,
-                  std::int64_t now);
+void renew_leases(Database& db, const std::string& run_id, const std::string& owner);
 // Settles a slice the owner still holds: done (or failed) with its output.
 // False when the owner lost it.
 bool settle_slice(Database& db, const Slice& slice, const std::string& owner, bool failed,
                   const std::string& output);
 // Gives the owner's unsettled slices back, open, for others to take.
 void give_back_slices(Database& db, const std::string& owner);
-// Runs whose starter stopped beating long ago, with their slices.
-void drop_dead_runs(Database& db, std::int64_t now);
+// The tidy step: drops the runs whose starter stopped beating
+// `kDeadRunMs` ago, with their slices, and the rows of servers silent for
+// `kDeadServerMs` (killed ones, which never said goodbye).
+void drop_dead_runs(Database& db);
 
 }  // namespace orvo::store::work

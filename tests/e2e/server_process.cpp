@@ -27,10 +27,17 @@ int listening_port(const std::filesystem::path& log) {
 }  // namespace
 
 ServerProcess::ServerProcess(const std::filesystem::path& dir,
-                             const std::vector<std::string>& options, const std::string& name)
+                             const std::vector<std::string>& options, const std::string& name,
+                             const std::vector<std::string>& environment)
     : log_(dir / (name + ".log")) {
-  std::vector<std::string> args{ORVOPRO_PROGRAM, "serve",  dir.string(), "--host",
-                                "127.0.0.1",     "--port", "0"};
+  // env(1) sets the variables and becomes the server: the pid stays the server's.
+  std::vector<std::string> args;
+  if (!environment.empty()) {
+    args.push_back("env");
+    args.insert(args.end(), environment.begin(), environment.end());
+  }
+  args.insert(args.end(),
+              {ORVOPRO_PROGRAM, "serve", dir.string(), "--host", "127.0.0.1", "--port", "0"});
   args.insert(args.end(), options.begin(), options.end());
   child_.emplace(args, log_);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

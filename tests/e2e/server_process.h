@@ -17,10 +17,11 @@ namespace orvo::testing {
 
 class ServerProcess {
  public:
-  // Starts `orvopro serve DIR` with `options` and waits until it listens.
+  // Starts `orvopro serve DIR` with `options` and waits until it listens;
+  // `environment` ("NAME=value") is added to the test's own.
   // Throws when it does not within a few seconds.
   ServerProcess(const std::filesystem::path& dir, const std::vector<std::string>& options,
-                const std::string& name);
+                const std::string& name, const std::vector<std::string>& environment = {});
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 

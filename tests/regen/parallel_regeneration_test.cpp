@@ -125,7 +125,7 @@ TEST_F(ParallelRegenerationTest, AHelperServerWritesWhatOneServerWrites) {
     regen::SliceHelper helper(
         {site.db_file(), site.root(), "helper", helper_settings, &helper_log, &site.clock()});
     // The starter shares its run only with a server that is there.
-    while (!store::work::other_servers_active(site.db(), "starter", store::work::now_ms()))
+    while (!store::work::other_servers_active(site.db(), "starter"))
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // Until the helper has taken part (it asks for work every few moments).
     for (int run = 0; run < 40 && (run < 2 || helper.slices_written() == 0); ++run) {
