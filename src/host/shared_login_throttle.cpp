@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "store/db_clock.h"
 #include "store/login_brake.h"
 
 namespace orvo::host {
@@ -30,18 +31,22 @@ void write_record(store::Database& db, const std::string& address, const std::st
   brake::write(db, address, user, {r.failures, r.in_flight, ms(r.last_attempt), ms(r.next_try)});
 }
 
+using Step = std::function<void(BrakeRecords&, milliseconds)>;
+
 // Runs `step` on both records of the attempt in one transaction that holds
 // their rows, so that attempts at once on several servers are taken one by
 // one. The account's row is always locked first: two steps never wait for
-// each other's rows.
+// each other's rows. `clock` says the time on the transaction's connection.
 void with_records(store::ConnectionPool& pool, const std::string& address, const std::string& user,
-                  milliseconds t, const std::function<void(BrakeRecords&)>& step) {
+                  const std::function<milliseconds(store::Database&)>& clock, const Step& step) {
   pool.with([&](store::Database& db) {
     db.transaction([&] {
       BrakeRecords r;
       r.account = locked_record(db, kEveryAddress, user);
       r.address = locked_record(db, address, user);
-      step(r);
+      // Read once the rows are held: a wait for them does not age the time.
+      const milliseconds t = clock(db);
+      step(r, t);
       write_record(db, kEveryAddress, user, r.account, t);
       write_record(db, address, user, r.address, t);
     });
@@ -50,18 +55,18 @@ void with_records(store::ConnectionPool& pool, const std::string& address, const
 
 }  // namespace
 
-milliseconds SharedLoginThrottle::now() const {
-  return now_ ? *now_
-              : std::chrono::duration_cast<milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch());
+milliseconds SharedLoginThrottle::now(store::Database& db) const {
+  return now_ ? *now_ : milliseconds(store::database_now_ms(db));
 }
 
 Admission SharedLoginThrottle::begin_attempt(const std::string& address, const std::string& user) {
-  const milliseconds t = now();
+  const auto clock = [this](store::Database& db) { return now(db); };
   Admission admission;
-  with_records(pool_, address, user, t, [&](BrakeRecords& r) { admission = brake_begin(r, t); });
+  with_records(pool_, address, user, clock,
+               [&](BrakeRecords& r, milliseconds t) { admission = brake_begin(r, t); });
   // The records that would start afresh anyway need no row.
   pool_.with([&](store::Database& db) {
+    const milliseconds t = now(db);
     const auto forget_before = std::chrono::duration_cast<milliseconds>(t - kBrakeForgetAfter);
     brake::drop_settled(db, ms(forget_before), ms(t));
   });
@@ -70,8 +75,9 @@ Admission SharedLoginThrottle::begin_attempt(const std::string& address, const s
 
 void SharedLoginThrottle::end_attempt(const std::string& address, const std::string& user,
                                       LoginOutcome outcome) {
-  const milliseconds t = now();
-  with_records(pool_, address, user, t, [&](BrakeRecords& r) { brake_end(r, outcome, t); });
+  with_records(
+      pool_, address, user, [this](store::Database& db) { return now(db); },
+      [&](BrakeRecords& r, milliseconds t) { brake_end(r, outcome, t); });
 }
 
 }  // namespace orvo::host

@@ -20,11 +20,12 @@ class SharedLoginThrottle final : public LoginThrottle {
   void end_attempt(const std::string& address, const std::string& user,
                    LoginOutcome outcome) override;
 
-  // For tests: "now" since 1970; the system clock when unset.
+  // For tests: "now" since 1970; the database's clock when unset, since the
+  // servers' own clocks may disagree.
   void set_now_for_testing(std::optional<std::chrono::milliseconds> now) { now_ = now; }
 
  private:
-  std::chrono::milliseconds now() const;
+  std::chrono::milliseconds now(store::Database& db) const;
 
   store::ConnectionPool& pool_;
   std::optional<std::chrono::milliseconds> now_;

@@ -1,8 +1,7 @@
 #include "host/shared_session_store.h"
 
-#include <chrono>
-
 #include "base/packed_text.h"
+#include "store/db_clock.h"
 #include "store/password.h"
 #include "store/sessions.h"
 
@@ -38,17 +37,14 @@ std::string user_of(const SessionValues& values) {
 
 }  // namespace
 
-std::int64_t SharedSessionStore::now() const {
-  if (now_) return *now_;
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
+std::int64_t SharedSessionStore::now(store::Database& db) const {
+  return now_ ? *now_ : store::database_now_ms(db);
 }
 
 std::string SharedSessionStore::create(SessionValues values, long timeout_minutes) {
   std::string id = store::random_token(32);
-  const std::int64_t t = now();
   pool_.with([&](store::Database& db) {
+    const std::int64_t t = now(db);
     sessions::drop_expired(db, t);
     sessions::insert(db, store::secret_digest(id), user_of(values), packed(values),
                      static_cast<std::int64_t>(timeout_minutes), t);
@@ -58,10 +54,11 @@ std::string SharedSessionStore::create(SessionValues values, long timeout_minute
 
 std::optional<SessionValues> SharedSessionStore::find(const std::string& id) {
   const std::string digest = store::secret_digest(id);
-  const std::int64_t t = now();
   return pool_.with([&](store::Database& db) -> std::optional<SessionValues> {
     const std::optional<sessions::Row> row = sessions::find(db, digest);
     if (!row) return std::nullopt;
+    // Read with the row: no second statement on every request.
+    const std::int64_t t = now_ ? *now_ : row->now;
     if (t - row->last_use > row->timeout_minutes * kMinute) {
       // Only this timed-out row: another server may have used it just now.
       sessions::drop_unused_since(db, digest, row->last_use);

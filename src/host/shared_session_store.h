@@ -28,11 +28,12 @@ class SharedSessionStore final : public SessionStore {
   void erase_user(const std::string& name, const std::string& except_id) override;
   void set_value(const std::string& id, const std::string& name, const std::string& value) override;
 
-  // For tests: "now" in milliseconds since 1970; the system clock when unset.
+  // For tests: "now" in milliseconds since 1970; the database's clock when
+  // unset, since the servers' own clocks may disagree.
   void set_now_for_testing(std::optional<std::int64_t> now_ms) { now_ = now_ms; }
 
  private:
-  std::int64_t now() const;
+  std::int64_t now(store::Database& db) const;
 
   store::ConnectionPool& pool_;
   std::optional<std::int64_t> now_;

@@ -1,7 +1,8 @@
 // The shared form tokens (`FormToken`), one row per issued token, that let
 // several servers agree which submit of a form runs.
 //
-// `session` is the session's digest, times are milliseconds since the epoch.
+// `session` is the session's digest, times are milliseconds since the epoch
+// on the database's clock (store/db_clock.h), never one server's.
 // A change returns how many rows it changed. `where` is the caller's place,
 // so that a failure names it.
 #pragma once

@@ -1,6 +1,6 @@
 // The statements of the LoginBrakeRecord table: the login brake's record of
 // one (address, user) pair, shared by the servers of one database. Times are
-// milliseconds since the epoch.
+// milliseconds since the epoch on the database's clock (store/db_clock.h).
 #pragma once
 
 #include <cstdint>

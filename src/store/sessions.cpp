@@ -23,12 +23,12 @@ void insert(Database& db, const std::string& digest, const std::string& user,
 std::optional<Row> find(Database& db, const std::string& digest) {
   // The cursor is closed on return, before the caller writes: a write from a
   // connection that still reads would fail at once when another wrote since.
-  Cursor row = db.query(
-      "SELECT SessionValues, TimeoutMinutes, LastUse FROM SharedSession WHERE IdDigest = ?",
-      {digest});
+  Cursor row = db.query("SELECT SessionValues, TimeoutMinutes, LastUse, " + db.dialect().now_ms() +
+                            " AS DbNow FROM SharedSession WHERE IdDigest = ?",
+                        {digest});
   if (row.eof()) return std::nullopt;
   return Row{row.field("SessionValues").text(), row.field("TimeoutMinutes").integer(),
-             row.field("LastUse").integer()};
+             row.field("LastUse").integer(), row.field("DbNow").integer()};
 }
 
 void drop_unused_since(Database& db, const std::string& digest, std::int64_t last_use) {

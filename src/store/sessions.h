@@ -1,6 +1,7 @@
 // The statements of the SharedSession table: the sessions that the servers
 // sharing one database keep there. A session is found by the digest of its
-// id (never the id itself); times are milliseconds since the epoch.
+// id (never the id itself); times are milliseconds since the epoch on the
+// database's clock (store/db_clock.h), which every server reads alike.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ struct Row {
   std::string values;  // packed name/value pairs
   std::int64_t timeout_minutes = 0;
   std::int64_t last_use = 0;
+  std::int64_t now = 0;  // the database's clock as the row was read
 };
 
 // Drops every session unused for longer than its time-out at `now`.

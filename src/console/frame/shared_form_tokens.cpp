@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "store/db_clock.h"
 #include "store/form_tokens.h"
 #include "store/password.h"
 
@@ -13,12 +14,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kAskAgainAfter{100};
 
-std::int64_t now_ms() {
-  return std::chrono::duration_cast<milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 std::int64_t ms(auto duration) {
   return std::chrono::duration_cast<milliseconds>(duration).count();
 }
@@ -28,9 +23,10 @@ std::int64_t ms(auto duration) {
 std::string SharedFormTokens::issue(const std::string& session_id) {
   std::string token = store::random_token(16);
   const std::string session = store::secret_digest(session_id);
-  const std::int64_t t = now_ms();
   pool_.with([&](store::Database& db) {
     db.transaction([&] {
+      // The database's clock: the token's age is judged on other servers too.
+      const std::int64_t t = store::database_now_ms(db);
       store::form_tokens::drop_expired(db, t - ms(kLifetime));
       // Issue order within the session, for its oldest.
       const std::int64_t serial = store::form_tokens::next_serial(db, session);
@@ -46,8 +42,8 @@ FormTokens::Claimed SharedFormTokens::claim(const std::string& session_id,
                                             const std::string& token) {
   const std::string session = store::secret_digest(session_id);
   for (;;) {
-    const std::int64_t t = now_ms();
     std::optional<Claimed> claimed = pool_.with([&](store::Database& db) -> std::optional<Claimed> {
+      const std::int64_t t = store::database_now_ms(db);
       // The one statement that takes a fresh token: of two claims at once,
       // on any servers, only one changes the row.
       if (store::form_tokens::take(db, session, token, t, t - ms(kLifetime)) == 1)
