@@ -12,6 +12,7 @@
 #include "site/site_address.h"
 #include "store/database.h"
 #include "store/file_store.h"
+#include "store/init_claim.h"
 #include "store/password.h"
 #include "store/schema.h"
 #include "store/seed.h"
@@ -92,6 +93,33 @@ void check_address(const std::string& address) {
                              "\" is not HOST or HOST:PORT (for example localhost:8080)");
 }
 
+// What an init made of the instance's folder, removed again when the init
+// fails before its database holds the site, so that the folder is as it was
+// and a later init may go ahead.
+class MadeFolders {
+ public:
+  explicit MadeFolders(const InstancePaths& paths)
+      : paths_(paths), root_was_there_(fs::exists(paths.root)) {}
+  MadeFolders(const MadeFolders&) = delete;
+  MadeFolders& operator=(const MadeFolders&) = delete;
+  ~MadeFolders() {
+    if (kept_) return;
+    std::error_code ignored;  // a failure is already on its way out
+    if (!root_was_there_) {
+      fs::remove_all(paths_.root, ignored);
+      return;
+    }
+    fs::remove_all(paths_.data, ignored);
+    fs::remove_all(paths_.site_root, ignored);
+  }
+  void keep() { kept_ = true; }
+
+ private:
+  const InstancePaths& paths_;
+  bool root_was_there_;
+  bool kept_ = false;
+};
+
 void insert_settings(store::Database& db, const std::string& address) {
   store::seed::settings(db, kRemoteImageFolder, address, kReviewTemplate);
   store::seed::site_index(db);
@@ -123,16 +151,25 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
   check_address(options.address);
   const bool pg = !options.database.empty();
   if (pg) check_database(options.database);
-  // Opened before anything is made, so that a database out of reach or in
-  // use by another site changes nothing.
+  // Claimed and opened before anything is made, so that a database out of
+  // reach, in use by another site or being made one by another init changes
+  // nothing. The claim holds until the site's rows are in: no other init
+  // can seed the database between the check below and ours.
+  std::optional<store::InitClaim> claim;
   std::optional<store::Database> pg_db;
   if (pg) {
+    claim = store::InitClaim::take(options.database);
+    if (!claim)
+      throw std::runtime_error("another init is making a site in " +
+                               store::shown_address(options.database) +
+                               " at this moment; nothing was changed");
     pg_db.emplace(store::Database::open(options.database));
     if (holds_a_site(*pg_db))
       throw std::runtime_error(store::shown_address(options.database) +
                                " already holds a site; nothing was changed");
   }
 
+  MadeFolders made(paths);
   fs::create_directories(paths.root);
   const store::FileStore files;
   for (const fs::path& folder : {paths.data, paths.site_root, paths.admin})
@@ -155,6 +192,8 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
     store::seed::administrator(db, store::hash_password(result.admin_password), kAllPermissions);
     if (options.demo) insert_demo_site(db);
   });
+  made.keep();
+  claim.reset();
   if (options.demo) result.demo_errors = write_demo_pages(InstancePaths(dir));
   return result;
 }

@@ -43,7 +43,11 @@ struct InitResult {
 // Makes a new instance in `dir` (which may exist, but must hold no instance).
 // Throws, changing nothing, when `dir` already holds one, when the address
 // is not a host name or address with an optional port, or when the database
-// is not a PostgreSQL address, cannot be reached or already holds a site.
+// is not a PostgreSQL address, cannot be reached, already holds a site or is
+// being made one by another init at the same moment (of two inits of one
+// database at once, one makes the site and the other is turned away). A
+// failure later on, before the database holds the site, removes the folders
+// it made.
 InitResult create_instance(const std::filesystem::path& dir, const InitOptions& options);
 
 struct UserOptions {

@@ -175,8 +175,13 @@ void Database::execute_script(std::string_view sql, std::source_location where) 
 }
 
 Cursor Database::query(std::string_view sql, const Params& params, std::source_location where) {
+  return query(sql, params, Planning::kKept, where);
+}
+
+Cursor Database::query(std::string_view sql, const Params& params, Planning planning,
+                       std::source_location where) {
   if (observer_) observer_(sql, params);
-  return Cursor(engine_->query(sql, params, where), where);
+  return Cursor(engine_->query(sql, params, planning, where), where);
 }
 
 CountedResult Database::query_counted(std::string_view sql, const Params& params,

@@ -16,7 +16,8 @@
 //
 // Each connection keeps its prepared statements by SQL text and reuses them
 // when the same text comes again, so a statement run once per article is
-// compiled once per run.
+// compiled once per run; a query whose best plan turns on its values may ask
+// to be planned at every run instead (store/planning.h).
 //
 // Every failure throws `DbError`, carrying the engine's code and message, and
 // the source line of the caller. A `Database` is used by one thread at a
@@ -35,6 +36,7 @@
 #include "store/db_error.h"
 #include "store/dialect.h"
 #include "store/like_pattern.h"
+#include "store/planning.h"
 #include "store/value.h"
 
 namespace orvo::store {
@@ -177,6 +179,9 @@ class Database {
                       std::source_location where = std::source_location::current());
 
   Cursor query(std::string_view sql, const Params& params = {},
+               std::source_location where = std::source_location::current());
+  // The same, planned as `planning` says (store/planning.h).
+  Cursor query(std::string_view sql, const Params& params, Planning planning,
                std::source_location where = std::source_location::current());
   CountedResult query_counted(std::string_view sql, const Params& params = {},
                               std::source_location where = std::source_location::current());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "store/dialect.h"
+#include "store/planning.h"
 #include "store/value.h"
 
 namespace orvo::store {
@@ -36,7 +37,7 @@ class Engine {
  public:
   virtual ~Engine() = default;
 
-  virtual std::unique_ptr<Rows> query(std::string_view sql, const Params& params,
+  virtual std::unique_ptr<Rows> query(std::string_view sql, const Params& params, Planning planning,
                                       std::source_location where) = 0;
   // Returns how many rows the statement changed.
   virtual int execute(std::string_view sql, const Params& params, std::source_location where) = 0;

@@ -140,7 +140,10 @@ bool reads_as(Oid type, std::string_view text) {
 }
 
 struct Prepared {
+  // "" for a statement planned at each run: the server keeps nothing of it,
+  // and it goes with its text and the types below at every run.
   std::string name;
+  std::string text;        // with numbered placeholders
   std::vector<Oid> types;  // of the parameters, as the server chose them
 };
 
@@ -166,13 +169,13 @@ class PgEngine : public Engine {
  public:
   PgEngine(PGconn* conn, std::string address) : conn_(conn), address_(std::move(address)) {}
 
-  std::unique_ptr<Rows> query(std::string_view sql, const Params& params,
+  std::unique_ptr<Rows> query(std::string_view sql, const Params& params, Planning planning,
                               std::source_location where) override {
-    return std::make_unique<PgRows>(run(sql, params, where));
+    return std::make_unique<PgRows>(run(sql, params, planning, where));
   }
 
   int execute(std::string_view sql, const Params& params, std::source_location where) override {
-    const ResultPtr r = run(sql, params, where);
+    const ResultPtr r = run(sql, params, Planning::kKept, where);
     const char* changed = PQcmdTuples(r.get());
     return changed && *changed ? std::atoi(changed) : 0;
   }
@@ -224,7 +227,7 @@ class PgEngine : public Engine {
     const ResultPtr r =
         run("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND "
             "a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass(?) AND i.indisprimary",
-            {name}, where);
+            {name}, Planning::kKept, where);
     if (PQntuples(r.get()) != 1)
       throw DbError(failure_number::kInvalidArgument,
                     "the table " + name + " has no single-column primary key", where);
@@ -246,53 +249,72 @@ class PgEngine : public Engine {
   const Dialect& dialect() const override { return kDialect; }
 
  private:
-  // Runs one statement with its values through the statement prepared for
-  // its text.
-  ResultPtr run(std::string_view sql, const Params& params, std::source_location where) {
-    const Prepared* statement = &prepared(sql, where);
+  // Runs one statement with its values, through the statement prepared for
+  // its text or planned for these values.
+  ResultPtr run(std::string_view sql, const Params& params, Planning planning,
+                std::source_location where) {
+    const std::string key = key_of(sql, planning);
+    const Prepared* statement = &prepared(key, sql, planning, where);
     TextParams values(params, statement->types);
-    ResultPtr r(exec_prepared(statement->name, values));
+    ResultPtr r(exec(*statement, values));
     // A table changed under a statement that reads "*": outside a
     // transaction nothing is lost by preparing it again.
     if (!succeeded(r.get()) && state_of(r.get()) == kCachedPlanChanged && !in_transaction_) {
-      forget(std::string(sql));
-      statement = &prepared(sql, where);
+      forget(key);
+      statement = &prepared(key, sql, planning, where);
       values = TextParams(params, statement->types);
-      r.reset(exec_prepared(statement->name, values));
+      r.reset(exec(*statement, values));
     }
     if (!succeeded(r.get())) throw error_of(conn_.get(), r.get(), where);
     return r;
   }
 
-  PGresult* exec_prepared(const std::string& name, const TextParams& values) {
-    return PQexecPrepared(conn_.get(), name.c_str(), static_cast<int>(values.pointers.size()),
-                          values.pointers.data(), nullptr, nullptr, 0);
+  // A text run both ways is two entries of the cache.
+  static std::string key_of(std::string_view sql, Planning planning) {
+    return (planning == Planning::kEachRun ? "each run: " : "kept: ") + std::string(sql);
   }
 
-  const Prepared& prepared(std::string_view sql, std::source_location where) {
-    const std::string text(sql);
-    if (const auto found = statements_.find(text); found != statements_.end()) return found->second;
+  PGresult* exec(const Prepared& statement, const TextParams& values) {
+    const int count = static_cast<int>(values.pointers.size());
+    // The unnamed statement of PQexecParams is parsed and planned anew each
+    // time, so the server never settles on a plan for any values.
+    if (statement.name.empty())
+      return PQexecParams(conn_.get(), statement.text.c_str(), count, statement.types.data(),
+                          values.pointers.data(), nullptr, nullptr, 0);
+    return PQexecPrepared(conn_.get(), statement.name.c_str(), count, values.pointers.data(),
+                          nullptr, nullptr, 0);
+  }
+
+  // The statement of `key`, prepared on its first use. One planned at each
+  // run is prepared unnamed once, only to learn its parameters' types.
+  const Prepared& prepared(const std::string& key, std::string_view sql, Planning planning,
+                           std::source_location where) {
+    if (const auto found = statements_.find(key); found != statements_.end()) return found->second;
     if (statements_.size() >= kMostPrepared) forget(order_.front());
-    Prepared statement{"orvo_" + std::to_string(++made_), {}};
-    const ResultPtr r(PQprepare(conn_.get(), statement.name.c_str(),
-                                numbered_placeholders(sql).c_str(), 0, nullptr));
+    Prepared statement{planning == Planning::kKept ? "orvo_" + std::to_string(++made_) : "",
+                       numbered_placeholders(sql),
+                       {}};
+    const ResultPtr r(
+        PQprepare(conn_.get(), statement.name.c_str(), statement.text.c_str(), 0, nullptr));
     if (!succeeded(r.get())) throw error_of(conn_.get(), r.get(), where);
     const ResultPtr d(PQdescribePrepared(conn_.get(), statement.name.c_str()));
     if (!succeeded(d.get())) throw error_of(conn_.get(), d.get(), where);
     for (int i = 0; i < PQnparams(d.get()); ++i) statement.types.push_back(PQparamtype(d.get(), i));
-    order_.push_back(text);
-    return statements_.emplace(text, std::move(statement)).first->second;
+    order_.push_back(key);
+    return statements_.emplace(key, std::move(statement)).first->second;
   }
 
-  void forget(const std::string& sql) {
-    const auto found = statements_.find(sql);
+  void forget(const std::string& key) {
+    const auto found = statements_.find(key);
     if (found == statements_.end()) return;
     // Outside a spoiled transaction; inside one the server refuses, and the
-    // statement then lives on unused until the connection closes.
-    PQclear(PQexec(conn_.get(), ("DEALLOCATE " + found->second.name).c_str()));
+    // statement then lives on unused until the connection closes. An unnamed
+    // one is replaced by the next.
+    if (!found->second.name.empty())
+      PQclear(PQexec(conn_.get(), ("DEALLOCATE " + found->second.name).c_str()));
     statements_.erase(found);
     for (auto it = order_.begin(); it != order_.end(); ++it)
-      if (*it == sql) {
+      if (*it == key) {
         order_.erase(it);
         break;
       }
@@ -305,8 +327,8 @@ class PgEngine : public Engine {
 
   std::unique_ptr<PGconn, ConnectionDeleter> conn_;
   std::string address_;
-  std::unordered_map<std::string, Prepared> statements_;  // by SQL text
-  std::deque<std::string> order_;                         // texts, oldest first
+  std::unordered_map<std::string, Prepared> statements_;  // by key_of
+  std::deque<std::string> order_;                         // keys, oldest first
   std::unordered_map<std::string, std::string> keys_;     // table to key column
   long made_ = 0;
   bool in_transaction_ = false;

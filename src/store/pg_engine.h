@@ -2,7 +2,9 @@
 // several servers may share.
 //
 // Statements are written with "?" placeholders, numbered "$1".."$n" here, and
-// prepared once per connection by their SQL text. Values travel as text and
+// prepared once per connection by their SQL text; a query to be planned at
+// each run (store/planning.h) goes unnamed with its values every time, so
+// the server plans it for them and keeps no plan. Values travel as text and
 // the server gives each parameter the type its place in the statement asks
 // for. Result fields come back as numbers for integer, real and yes/no
 // results (a comparison reads 1 or 0, as on SQLite) and as text otherwise.

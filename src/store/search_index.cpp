@@ -196,8 +196,13 @@ SearchResult search_articles(Database& db, const std::vector<std::string>& terms
   const Condition c =
       db.dialect().kind() == EngineKind::kSqlite ? sqlite_condition(terms) : pg_condition(terms);
   const std::string from = " FROM NewsSearch JOIN News ON News.NewsID = NewsSearch.rowid";
-  result.total = static_cast<long>(
-      db.query("SELECT count(*)" + from + c.sql, c.params, where).field(0, where).integer());
+  // Planned for the terms at each run: a plan kept from searches for a word
+  // that most articles hold would read the whole index for a rare one.
+  const Planning planning = Planning::kEachRun;
+  result.total =
+      static_cast<long>(db.query("SELECT count(*)" + from + c.sql, c.params, planning, where)
+                            .field(0, where)
+                            .integer());
   Params params = c.params;
   params.insert(params.end(), c.rank_params.begin(), c.rank_params.end());
   params.insert(params.end(), {Value(static_cast<std::int64_t>(count)),
@@ -207,7 +212,7 @@ SearchResult search_articles(Database& db, const std::vector<std::string>& terms
            "News.DatePath, NewsSearch.Body" +
                from + c.sql + " ORDER BY " + c.rank +
                "News.InputDate DESC, News.NewsID DESC LIMIT ? OFFSET ?",
-           params, where);
+           params, planning, where);
        !row.eof(); row.next(where)) {
     result.hits.push_back({row.field(0, where).integer(), row.field(1, where).text(),
                            row.field(2, where).text(), row.field(3, where).text(),

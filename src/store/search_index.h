@@ -59,6 +59,8 @@ struct SearchResult {
 // them from `offset` on. The terms are taken literally: nothing in them is query
 // syntax. No terms find nothing. Indexes the noted articles first
 // (`sync_search_index`), so it must not be called inside a transaction.
+// Its statements are planned for their terms at every run (store/planning.h):
+// a word that most articles hold and a rare one want different plans.
 SearchResult search_articles(Database& db, const std::vector<std::string>& terms, long offset,
                              long count,
                              std::source_location where = std::source_location::current());

@@ -152,7 +152,8 @@ class SqliteEngine : public Engine {
   explicit SqliteEngine(sqlite3* db)
       : db_(db, ConnectionDeleter{}), statements_(std::make_shared<StatementCache>()) {}
 
-  std::unique_ptr<Rows> query(std::string_view sql, const Params& params,
+  // Plans here never depend on bound values (QPSG, set at the opening).
+  std::unique_ptr<Rows> query(std::string_view sql, const Params& params, Planning,
                               std::source_location where) override {
     return std::make_unique<SqliteRows>(prepare(sql, params, where), db_);
   }

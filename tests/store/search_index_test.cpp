@@ -299,6 +299,79 @@ TEST_P(PgSearchIndexTest, TheTrigramIndexesServeTermsOfThreeCharactersOrMore) {
   }
 }
 
+// The statements of one search, with their values.
+std::vector<std::pair<std::string, Params>> statements_of(Database& db,
+                                                          const std::vector<std::string>& terms) {
+  std::vector<std::pair<std::string, Params>> statements;
+  db.observe([&](std::string_view sql, const Params& params) {
+    statements.emplace_back(std::string(sql), params);
+  });
+  search_articles(db, terms, 0, 20);
+  db.observe({});
+  return statements;
+}
+
+// The values of an EXECUTE, written out; they are the test's own.
+std::string literals(const Params& params) {
+  std::string out;
+  for (const Value& v : params)
+    out += (out.empty() ? "" : ", ") + (v.is_text() ? "'" + v.text() + "'" : v.text());
+  return out;
+}
+
+// PostgreSQL settles on one plan for any values of a statement kept prepared
+// once it has run five times and that plan looks no costlier than those it
+// made for the values so far; after searches for a word that almost every
+// article holds, such a plan may read the whole index table for a rare word
+// too. The search is planned for its terms at every run instead: the server
+// keeps none of its statements, and the rare word goes through the trigram
+// indexes after any number of searches for the common one.
+TEST_P(PgSearchIndexTest, ARareWordAfterManySearchesForACommonOneUsesTheIndexes) {
+  db->execute(
+      "INSERT INTO News (CategoryID, Title, Content, Auditing, InputDate, FileName) "
+      "SELECT '1', 'Gannet ' || i, '<p>the gannet dived ' || repeat(md5(i::text) || ' ', 10) || "
+      "'</p>', -1, '2026-01-01 00:00:00', 'g' || i FROM generate_series(1, 20000) AS i");
+  add("1", "Heron", "<p>in the reeds</p>");
+  // VACUUM also empties the trigram indexes' lists of new entries, which
+  // would otherwise price them out.
+  db->execute_script("VACUUM ANALYZE NewsSearch");
+  db->execute_script("ANALYZE News");
+  const auto common = statements_of(*db, {"gannet"});
+  const auto rare = statements_of(*db, {"heron"});
+  ASSERT_EQ(common.size(), 2u) << "the count and the page of hits";
+  ASSERT_EQ(rare.size(), 2u);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(search_articles(*db, {"gannet"}, 0, 20).total, 20000);
+  EXPECT_EQ(found({"heron"}), Titles{"Heron"});
+
+  for (size_t s = 0; s < common.size(); ++s) {
+    const std::string& sql = common[s].first;
+    ASSERT_EQ(sql, rare[s].first);
+    const std::string numbered = numbered_placeholders(sql);
+    EXPECT_TRUE(
+        db->query("SELECT 1 FROM pg_prepared_statements WHERE statement = ?", {numbered}).eof())
+        << "the server keeps no plan of " << sql;
+    std::string plan;
+    for (Cursor c = db->query("EXPLAIN " + sql, rare[s].second, Planning::kEachRun); !c.eof();
+         c.next())
+      plan += c.field(0).text() + "\n";
+    EXPECT_EQ(plan.find("Seq Scan on newssearch"), std::string::npos) << sql << "\n" << plan;
+    EXPECT_NE(plan.find("Bitmap Index Scan on newssearch_body"), std::string::npos) << sql << "\n"
+                                                                                    << plan;
+
+    // Kept prepared and run as often, the same statement has settled on one
+    // plan: the runs above are enough to get there.
+    db->execute_script("PREPARE probe AS " + numbered);
+    for (int i = 0; i < 12; ++i)
+      db->execute_script("EXECUTE probe(" + literals(common[s].second) + ")");
+    EXPECT_GT(db->query("SELECT generic_plans FROM pg_prepared_statements WHERE name = 'probe'")
+                  .field(0)
+                  .integer(),
+              0)
+        << sql;
+    db->execute_script("DEALLOCATE probe");
+  }
+}
+
 // A database whose owner has not made pg_trgm, reached by a user who may
 // make tables in a schema of its own but no extension.
 TEST_P(PgSearchIndexTest, WithoutTheExtensionTheSchemaStepSaysWhatToRun) {
