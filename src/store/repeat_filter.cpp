@@ -38,21 +38,22 @@ std::string repeated_line(std::string_view line, long times) {
 
 std::vector<std::string> RepeatFilter::take(std::string_view line, Clock::time_point now) {
   std::vector<std::string> out;
-  // At most once a window, so that a burst costs a lookup a line, not a scan.
-  if (now >= next_sweep_) sweep(now, out);
   auto [at, fresh] = kinds_.try_emplace(masked_numbers(line));
   Kind& kind = at->second;
   if (!fresh && now - kind.written < window_) {
     if (kind.left_out++ == 0) ++holding_;
     kind.last = line;
-    return out;
+  } else {
+    if (kind.left_out > 0) {
+      out.push_back(repeated_line(kind.last, kind.left_out));
+      --holding_;
+    }
+    kind = {std::string(line), now, 0};
+    out.emplace_back(line);
   }
-  if (kind.left_out > 0) {
-    out.push_back(repeated_line(kind.last, kind.left_out));
-    --holding_;
-  }
-  kind = {std::string(line), now, 0};
-  out.emplace_back(line);
+  // At most once a window, so that a burst costs a lookup a line, not a
+  // scan; after the line's own kind, which is then within its window.
+  if (now >= next_sweep_) sweep(now, out);
   return out;
 }
 
