@@ -58,7 +58,7 @@ class FolderLocksTest : public ::testing::TestWithParam<EngineKind> {
   Database open() { return Database::open(place->address(), Database::Mode::kCreate); }
   // Whether another connection would wait for the folder's lock (`exclusive`).
   bool waits(Database& other, bool exclusive) {
-    const std::int64_t key = folder_lock_key("wire/20050301");
+    const std::int64_t key = folder_lock_key(folder_lock_name(root, folder));
     const bool got = other
                          .query(exclusive ? "SELECT pg_try_advisory_lock(?)"
                                           : "SELECT pg_try_advisory_lock_shared(?)",
@@ -75,7 +75,10 @@ class FolderLocksTest : public ::testing::TestWithParam<EngineKind> {
   testing::TempDir dir;
   std::optional<testing::TestDatabase> place;
   FileStore files;
-  fs::path root = dir.path() / "public", folder = root / "wire" / "20050301";
+  // A folder of this test's own: advisory locks are seen by every schema of
+  // the test server, and so by other tests running at once.
+  fs::path root = dir.path() / "public",
+           folder = root / ("wire" + std::to_string(::getpid())) / "20050301";
 };
 
 TEST_P(FolderLocksTest, SharedLocksGoTogetherAndAnExclusiveOneAlone) {
