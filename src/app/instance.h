@@ -2,6 +2,8 @@
 // the public site tree.
 //
 //   DIR/data/news.db, DIR/data/events.log
+//   DIR/data/events-ID.log     the event log of the server ID, one of several
+//                              sharing the instance
 //   DIR/public/                the site root, served at "/"
 //   DIR/public/admin/conn.asp  names the database for the administration page
 //   DIR/public/admin/news/     folder of the administration page

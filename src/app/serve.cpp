@@ -113,10 +113,18 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
+  // A PostgreSQL database is there to be shared by several servers, so the
+  // state that must hold across them lives in it without being asked for.
+  const bool shared_state = options.shared_state || store::is_postgres_address(paths.db);
+  const bool shared_work = shared_state && !options.no_shared_work;
+  const std::string server_id = shared_work ? store::random_token(12) : "";
   // Every request, page run and helper thread of this server borrows its
   // connection here and writes to this log; declared before all of them, so
-  // they go after them. One log: two on one file would split long lines.
-  store::FileEventLog log(paths.events);
+  // they go after them. One log: two on one file would split long lines. A
+  // server among several has a file of its own, which the console reads
+  // beside the others'.
+  store::FileEventLog log(server_id.empty() ? paths.events
+                                            : store::server_event_log(paths.events, server_id));
   store::ConnectionPools pools;
   host::HttpHostOptions host_options;
   host_options.site_root = paths.site_root;
@@ -136,11 +144,8 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   host_options.connections_per_address =
       static_cast<size_t>(std::max(1, options.connections_per_address));
   host_options.log_requests = !options.no_access_log;
-  // A PostgreSQL database is there to be shared by several servers, so the
-  // state that must hold across them lives in it without being asked for.
-  host_options.shared_state = options.shared_state || store::is_postgres_address(paths.db);
-  const bool shared_work = host_options.shared_state && !options.no_shared_work;
-  if (shared_work) host_options.settings.server_id = store::random_token(12);
+  host_options.shared_state = shared_state;
+  host_options.settings.server_id = server_id;
   host_options.site =
       site_pages(paths, host_options.settings, nullptr, host_options.shared_state, &pools, &log);
   // Goes after the host, which has then ended every request that marks it.

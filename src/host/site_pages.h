@@ -35,6 +35,7 @@ struct SiteSetup {
   std::filesystem::path site_root;  // the public folder, served at "/"
   std::string database;             // its address: a SQLite file or a postgresql:// one
   std::filesystem::path event_log;  // data/events.log, which the console reads
+                                    // with the servers' logs beside it
   // The process's one event log, where the pages' writers report failures;
   // null: they report on the page alone. Must outlive the pages.
   store::EventLog* log = nullptr;

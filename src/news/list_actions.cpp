@@ -20,6 +20,7 @@
 #include "site/site_paths.h"
 #include "store/articles.h"
 #include "store/categories.h"
+#include "store/folder_locks.h"
 #include "store/reviews.h"
 #include "store/settings.h"
 #include "store/users.h"
@@ -101,13 +102,13 @@ void refuse_unsafe_names(front::Context& ctx, bool moving) {
 // this removal then takes away.
 void remove_pages(front::Context& ctx, const std::string& folder_path, const Selected& a,
                   const std::string& ext) {
-  const auto folder =
-      front::site_root_folder(ctx) / (folder_path + site::checked(a.date_path, "DatePath"));
+  const auto root = front::site_root_folder(ctx);
+  const auto folder = root / (folder_path + site::checked(a.date_path, "DatePath"));
   site::checked(a.file_name, "FileName");
   // Page writers check the row and rename under the folder's shared lock
   // (see pages/article_files.h): none is half-way while the files go. Taken
   // before the write lock, so that waiting for it holds up no other writer.
-  const store::FolderLock lock = ctx.files().lock_folder(folder, true);
+  const store::FolderLock lock = store::lock_site_folder(ctx.db(), ctx.files(), root, folder, true);
   ctx.db().transaction([&] {
     if (ctx.files().file_exists(folder / (a.file_name + "." + ext)))
       ctx.files().delete_files(folder, "*" + a.file_name + "*.*");

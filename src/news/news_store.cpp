@@ -13,6 +13,7 @@
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
+#include "store/folder_locks.h"
 
 namespace orvo::news {
 
@@ -228,8 +229,9 @@ bool modify(front::Context& ctx, NewsForm& f) {
       // A page writer that checked the row before this write renames its
       // page in before this write's pages go, which replace it; a later one
       // finds the new version and drops its page (pages/article_files.h).
-      const store::FolderLock barrier = ctx.files().lock_folder(
-          front::site_root_folder(ctx) / (f.folder_path + f.date_path), true);
+      const auto root = front::site_root_folder(ctx);
+      const store::FolderLock barrier = store::lock_site_folder(
+          ctx.db(), ctx.files(), root, root / (f.folder_path + f.date_path), true);
     }
   });
 }
@@ -239,12 +241,13 @@ void remove_old_pages(front::Context& ctx, const NewsForm& f,
   front::guarded(ctx, "modify", [&] {
     // Pages that could not be made leave the old ones standing.
     if (pages.empty()) return;
-    const auto folder =
-        front::site_root_folder(ctx) / (f.folder_path + site::checked(f.date_path, "DatePath"));
+    const auto root = front::site_root_folder(ctx);
+    const auto folder = root / (f.folder_path + site::checked(f.date_path, "DatePath"));
     const std::string& name = site::checked(f.file_name, "FileName");
     // Page writers check the row and rename under the folder's shared lock
     // (see pages/article_files.h): none is half-way while the files go.
-    const store::FolderLock lock = ctx.files().lock_folder(folder, true);
+    const store::FolderLock lock =
+        store::lock_site_folder(ctx.db(), ctx.files(), root, folder, true);
     ctx.files().delete_files(folder, name + ".*", pages);
     ctx.files().delete_files(folder, name + "-*.*", pages);
   });

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
+#include "store/folder_locks.h"
 
 namespace orvo::pages {
 
@@ -29,7 +30,8 @@ bool write_article_file(publish::Desk& desk, const ArticlePlace& place,
     return true;
   }
   // A removal cannot come between the check and the rename (see the header).
-  const store::FolderLock lock = desk.files().lock_folder(file.parent_path(), false);
+  const store::FolderLock lock =
+      store::lock_site_folder(desk.db(), desk.files(), desk.site_root(), file.parent_path(), false);
   if (!still_there(desk.db(), place)) return false;
   pending.commit();
   return true;

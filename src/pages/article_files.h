@@ -1,7 +1,8 @@
 // Writing the files of an article (its pages and review pages) so that none
 // outlives its row, and none built from an older row replaces one built from
 // a newer: a delete or a move changes the row, then removes the old files
-// under the date folder's exclusive lock (`FileStore::lock_folder`). A writer
+// under the date folder's exclusive lock (`store::lock_site_folder`, in the
+// database when several servers share the site). A writer
 // that read the row before that renames its finished file in under the
 // folder's shared lock, and only if the row, read again then, still puts its
 // files where this one goes and is still the version the page was built

@@ -228,7 +228,7 @@ const Dialect& Database::dialect() const {
 }
 
 bool Database::reusable() noexcept {
-  return !in_transaction_ && engine_->reusable();
+  return !retired_ && !in_transaction_ && engine_->reusable();
 }
 
 void Database::begin_write(std::source_location where) {

@@ -206,6 +206,9 @@ class Database {
   // transaction open, no result of it still being read, and not lost as far
   // as the engine can tell without asking the server.
   bool reusable() noexcept;
+  // Keeps the connection from any later user: it holds what it could not
+  // give up (a lock whose release failed), which goes when it closes.
+  void retire() noexcept { retired_ = true; }
 
   // Runs `body` in one transaction that holds the write lock from its start:
   // committed when it returns, rolled back when it or the commit throws (the
@@ -252,6 +255,7 @@ class Database {
   std::unique_ptr<Engine> engine_;
   Observer observer_;
   bool in_transaction_ = false;
+  bool retired_ = false;
 };
 
 }  // namespace orvo::store

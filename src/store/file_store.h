@@ -102,16 +102,25 @@ class PendingFile {
 // who put files in, held alone by one who takes files out, so that a check
 // made under it holds until the files are in or out. Released when destroyed.
 // A folder that is not there is not locked (there is nothing to take out).
+// `lock_folder` takes it on the folder itself, which holds on one machine;
+// one held elsewhere (in a database that several servers share, see
+// store/folder_locks.h) comes as a `Held` that gives it up when it goes.
 class FolderLock {
  public:
-  FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  struct Held {
+    virtual ~Held() = default;
+  };
+  explicit FolderLock(std::unique_ptr<Held> held) : held_(std::move(held)) {}
+  FolderLock(FolderLock&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)), held_(std::move(other.held_)) {}
   FolderLock& operator=(FolderLock&&) = delete;
   ~FolderLock();
 
  private:
   friend class FileStore;
   explicit FolderLock(int fd) : fd_(fd) {}
-  int fd_;
+  int fd_ = -1;
+  std::unique_ptr<Held> held_;
 };
 
 inline constexpr std::string_view kTempMarker = ".tmp";

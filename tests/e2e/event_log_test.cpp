@@ -1,6 +1,7 @@
 // The served instance's event log: the host, the page runs and the public
 // scripts all write to it at once, long lines among them, and every line
-// reaches data/events.log whole.
+// reaches data/events.log whole (repeats of one failure as one line with
+// their count).
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
@@ -27,13 +28,15 @@ class MinuteSteps final : public Clock {
   mutable std::atomic<long> calls_{0};
 };
 
-// Longer than any buffer a writer might cut a line at.
-std::string long_entry(int run, int n) {
-  return "long " + std::to_string(run) + "." + std::to_string(n) + " " + std::string(50000, 'x') +
-         " end";
-}
-
 constexpr int kEntriesPerRun = 8;
+
+// Longer than any buffer a writer might cut a line at. Told apart by a
+// letter too, as the log counts lines that differ only in their numbers.
+std::string long_entry(int run, int n) {
+  return "long " + std::to_string(run) + "." + std::to_string(n) + " " +
+         std::string(50000, static_cast<char>('a' + run % 26)) +
+         std::string(1 + n + run / 26 * kEntriesPerRun, 'x') + " end";
+}
 
 void write_long_entries(const host::ObjectContext& objects) {
   const int run = std::stoi(objects.request->value("run"));
@@ -93,7 +96,10 @@ TEST(EventLog, EntriesOfThePageRunsAndTheScriptsWrittenAtOnceStayWholeLines) {
       ++long_lines.at(static_cast<size_t>(run * kEntriesPerRun + n));
     } else {
       ASSERT_TRUE(entry.starts_with("OrvoPro")) << line.substr(0, 200);
-      ++review_failures;
+      // Failures that repeat within a second are written once, with their count.
+      int repeated = 0;
+      review_failures +=
+          RE2::PartialMatch(entry, R"( \(repeated (\d+) times?\)$)", &repeated) ? repeated : 1;
     }
   }
   EXPECT_EQ(long_lines, std::vector<int>(long_lines.size(), 1));

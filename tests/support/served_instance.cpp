@@ -50,6 +50,8 @@ void ServedInstance::stop() {
   host_->stop();
   thread_.join();
   if (sitemap_) sitemap_->stop();
+  // Every writer has ended: the counts of repeats held back go in now.
+  log_->flush();
 }
 
 httplib::Client ServedInstance::client() const {

@@ -29,7 +29,12 @@ host::SiteAnswer events_page(Frame& frame) {
   for (const EventLine& line : result.lines) {
     fresh += line.is_new ? 1 : 0;
     // Every entry of the log is a failure the error handler recorded.
-    items.add(View().set("text", line.text).set("new", line.is_new).set("error", true));
+    items.add(View()
+                  .set("text", line.text)
+                  .set("new", line.is_new)
+                  .set("error", true)
+                  .set("has_server", !line.server.empty())
+                  .set("server", line.server));
   }
   const Texts& t = frame.texts();
   View view = frame.view(t("EventsTitle"));

@@ -1,6 +1,5 @@
 #include "console/frame/texts.h"
 
-
 namespace orvo::console {
 
 const std::vector<BuiltinText>& builtin_texts() {
@@ -456,6 +455,7 @@ const std::vector<BuiltinText>& builtin_texts() {
       {"EventsPage", "Page %1 of %2, %3 entries in all, newest first.",
        "第 %1 页，共 %2 页，共 %3 条记录，最新的在前。"},
       {"EventError", "error", "错误"},
+      {"EventServer", "the server whose log it is in", "写入此日志的服务器"},
   };
   return texts;
 }
