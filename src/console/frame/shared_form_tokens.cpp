@@ -30,9 +30,13 @@ std::string SharedFormTokens::issue(const std::string& session_id) {
   const std::string session = store::secret_digest(session_id);
   const std::int64_t t = now_ms();
   pool_.with([&](store::Database& db) {
+    // On its own: it removes other sessions' rows, whose locks this
+    // session's issue must not wait for nor hold.
+    store::form_tokens::drop_expired(db, t - ms(kLifetime));
     db.transaction([&] {
-      store::form_tokens::drop_expired(db, t - ms(kLifetime));
-      // Issue order within the session, for its oldest.
+      // Issue order within the session, for its oldest: two issues at once
+      // for one session would read the same highest serial.
+      store::form_tokens::lock_session(db, session);
       const std::int64_t serial = store::form_tokens::next_serial(db, session);
       store::form_tokens::insert(db, session, token, t, serial);
       // A session over its share loses its oldest tokens that no run holds.
