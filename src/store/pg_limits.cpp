@@ -57,12 +57,10 @@ std::string options_of(const std::string& address) {
 
 ConnectLimits connect_limits_for(const std::string& address) {
   ConnectLimits limits;
-  limits.parameters = {{"connect_timeout", kConnectSeconds},
-                       {"keepalives", "1"},
-                       {"keepalives_idle", kKeepaliveIdle},
-                       {"keepalives_interval", kKeepaliveInterval},
-                       {"keepalives_count", kKeepaliveCount},
-                       {"tcp_user_timeout", kUnacknowledgedMs}};
+  limits.parameters = {
+      {"connect_timeout", kConnectSeconds},  {"keepalives", "1"},
+      {"keepalives_idle", kKeepaliveIdle},   {"keepalives_interval", kKeepaliveInterval},
+      {"keepalives_count", kKeepaliveCount}, {"tcp_user_timeout", kUnacknowledgedMs}};
   const std::string own = options_of(address);
   for (const SessionLimit& l : kSessionLimits)
     if (own.find(l.name) == std::string::npos)
