@@ -5,7 +5,8 @@
 // `lock_key(db, kind, key)` inside a transaction waits until no other
 // transaction holds the same kind and key, and holds it until this one
 // ends; on PostgreSQL the wait is bounded by the connection's lock time-out
-// and then fails naming what it waited for. On SQLite it does nothing: a
+// and then fails naming what it waited for; keys of one schema never stop
+// the writers of another. On SQLite it does nothing: a
 // write transaction there holds the file's one write lock already. Take
 // several keys in one fixed order (kind, then key ascending), so that two
 // transactions never wait for each other.

@@ -76,13 +76,16 @@ class TwoServersStoppedTest : public ::testing::Test {
            res->body.find(" Error ") == std::string::npos;
   }
 
-  // How many of this test's servers' connections are in `state` with an
-  // advisory lock granted (or waited for).
+  // How many of this test's servers' connections are in `state` with the
+  // lock of category 5 granted (or waited for).
   long long backends(const std::string& state, bool granted) {
     return watch
         ->query(
             "SELECT count(*) FROM pg_stat_activity a JOIN pg_locks l ON l.pid = a.pid WHERE "
-            "a.application_name = ? AND a.state = ? AND l.locktype = 'advisory' AND l.granted = ?",
+            "a.application_name = ? AND a.state = ? AND l.locktype = 'advisory' AND l.granted = ? "
+            "AND l.classid = hashtext(current_schema() || ':category')::oid AND l.objid = "
+            "hashtext('5')::oid AND "
+            "l.objsubid = 2",
             {application, state, granted ? 1 : 0})
         .field(0)
         .integer();
@@ -172,7 +175,8 @@ TEST_F(TwoServersStoppedTest, AServerStoppedInsideAnAddHoldsUpOnlyItsCategory) {
 
   ASSERT_EQ(::kill(b.pid(), SIGCONT), 0);
   ASSERT_EQ(stopped_add.wait_for(kWithinLockTimeout), std::future_status::ready);
-  EXPECT_TRUE(added(stopped_add.get()));
+  const httplib::Result resumed = stopped_add.get();
+  EXPECT_TRUE(added(resumed)) << (resumed ? resumed->body : "no answer");
   EXPECT_EQ(db->query("SELECT count(*) FROM News WHERE Title = 'Frozen' AND CategoryID = '5'")
                 .field(0)
                 .integer(),
