@@ -208,6 +208,8 @@ bool set_user(const fs::path& dir, const std::string& name, const UserOptions& o
   store::Database db = store::Database::open(paths.db);
   bool added = false;
   db.transaction([&] {
+    // A console's change of the users meanwhile takes the same lock.
+    store::users::lock_list(db);
     added = !store::users::named(db, name);
     if (added && !options.password) throw std::runtime_error("a new user needs --password");
     if (added) store::users::insert_named(db, name);

@@ -88,10 +88,10 @@ void SharedSessionStore::set_value(const std::string& id, const std::string& nam
                                    const std::string& value) {
   const std::string digest = store::secret_digest(id);
   pool_.with([&](store::Database& db) {
-    // Read and written in one transaction, so a value set at once on
-    // another server is not lost.
+    // Read with the row locked and written in one transaction, so a value
+    // set at once on another server is not lost.
     db.transaction([&] {
-      const std::optional<std::string> stored = sessions::values_of(db, digest);
+      const std::optional<std::string> stored = sessions::locked_values_of(db, digest);
       if (!stored) return;
       SessionValues values = unpacked(*stored);
       values[name] = value;

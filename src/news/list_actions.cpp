@@ -21,6 +21,7 @@
 #include "store/articles.h"
 #include "store/categories.h"
 #include "store/folder_locks.h"
+#include "store/keyed_lock.h"
 #include "store/reviews.h"
 #include "store/settings.h"
 #include "store/users.h"
@@ -97,9 +98,10 @@ void refuse_unsafe_names(front::Context& ctx, bool moving) {
 
 // Removes an article's pages and review pages from its date folder, when
 // its first page is there under the request category's extension `ext`. Under the
-// write lock: an add that finds the name free in the table but its page
-// still here takes another name (see `add`), so it never writes pages that
-// this removal then takes away.
+// date folder's lock, which an add takes to look at the same files: an add
+// that finds the name free in the table but its page still here takes
+// another name (see `add`), so it never writes pages that this removal then
+// takes away.
 void remove_pages(front::Context& ctx, const std::string& folder_path, const Selected& a,
                   const std::string& ext) {
   const auto root = front::site_root_folder(ctx);
@@ -107,9 +109,10 @@ void remove_pages(front::Context& ctx, const std::string& folder_path, const Sel
   site::checked(a.file_name, "FileName");
   // Page writers check the row and rename under the folder's shared lock
   // (see pages/article_files.h): none is half-way while the files go. Taken
-  // before the write lock, so that waiting for it holds up no other writer.
+  // before the transaction's keyed lock, so that waiting for it holds up no writer.
   const store::FolderLock lock = store::lock_site_folder(ctx.db(), ctx.files(), root, folder, true);
   ctx.db().transaction([&] {
+    store::lock_key(ctx.db(), "folder", folder_path + a.date_path);
     if (ctx.files().file_exists(folder / (a.file_name + "." + ext)))
       ctx.files().delete_files(folder, "*" + a.file_name + "*.*");
   });
@@ -158,9 +161,10 @@ MoveTarget move_target(front::Context& ctx, const std::string& id) {
 }
 
 // Re-files the article under the target. The page is chosen by the rule of
-// a new article, under the write lock and for each article on its own, so
-// neither a concurrent add or move nor the articles of this move overfill
-// the target's last page.
+// a new article, under the target category's lock and for each article on
+// its own, so neither a concurrent add or move nor the articles of this move
+// overfill the target's last page. The source's pages only lose an article,
+// which overfills none: its lock is not needed.
 // The target may hold an article of the same name (both added in the same
 // second), or the pages of one whose delete or move has not yet removed
 // them: the moved one then takes the next free second, as an add does, so
@@ -176,9 +180,11 @@ Moved refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
   store::Database& db = ctx.db();
   Moved moved{a, {}};
   db.transaction([&] {
+    store::lock_key(db, "category", target.chain);
     std::optional<long> highest;
     const long page = new_page_number(db, target.chain, target.page_size, highest);
     const auto pages_left = [&](const ArticleName& name) {
+      store::lock_key(db, "folder", target.folder + name.date_path);
       return ctx.files().file_exists(front::site_root_folder(ctx) /
                                      (target.folder + name.date_path) /
                                      (name.file_name + "." + target.ext));

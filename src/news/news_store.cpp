@@ -14,6 +14,7 @@
 #include "site/site_paths.h"
 #include "store/articles.h"
 #include "store/folder_locks.h"
+#include "store/keyed_lock.h"
 
 namespace orvo::news {
 
@@ -143,12 +144,15 @@ bool add(front::Context& ctx, NewsForm& f) {
   const bool stored = front::guarded(ctx, "add", [&] {
     store::Database& db = ctx.db();
     std::int64_t id = 0;
-    // Concurrent adds to one category would choose the same free second and
-    // the same last page from what they read before either row was in. The
-    // write lock, taken before the choice, makes choosing and inserting one
-    // step; the look before the insert also keeps a database made before the
-    // unique index right.
+    // Concurrent adds to one category would choose the same last page from
+    // what they read before either row was in: the category's lock, taken
+    // before the choice, makes choosing and inserting one step for adds and
+    // moves into it, and leaves other categories' writers alone. A file name
+    // two adds both find free is settled by the unique index, the later one
+    // taking the next second; the look before the insert also keeps a
+    // database made before that index right.
     db.transaction([&] {
+      store::lock_key(db, "category", f.chain);
       f.page_no = new_page_number(db, f.chain, f.page_size, f.highest_page);
       store::WritableResult row = store::articles::writable_new(db);
       row.add_new();
@@ -163,8 +167,10 @@ bool add(front::Context& ctx, NewsForm& f) {
       row.set("InputUser", ctx.user_name);
       LocalTime t = prepared_moment(ctx, f);
       // A delete or move removes the pages of a name after its row: until
-      // then the name is not free (see `remove_pages`).
+      // then the name is not free (see `remove_pages`, which takes the same
+      // folder's lock to look and remove).
       const auto pages_left = [&](const LocalTime& at) {
+        store::lock_key(db, "folder", f.folder_path + site::date_path(at));
         return ctx.files().file_exists(front::site_root_folder(ctx) /
                                        (f.folder_path + site::date_path(at)) /
                                        (site::file_name(at) + "." + f.ext));

@@ -11,6 +11,7 @@
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
+#include "store/keyed_lock.h"
 #include "template/normalise.h"
 
 namespace orvo::pages {
@@ -295,6 +296,9 @@ void reupdatepageno(publish::Desk& desk, const std::string& category, long page_
   publish::guarded(desk, "reupdatepageno", [&] {
     store::Database& db = desk.db();
     db.transaction([&] {
+      // The category's lock: an add or move into it meanwhile would choose
+      // its page from numbers this renumbering is about to change.
+      store::lock_key(db, "category", category);
       // The keys and numbers are read first: an update of PageNo moves the
       // row in the index that such a read may be walking.
       std::vector<std::pair<Value, Value>> rows;

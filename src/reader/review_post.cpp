@@ -6,6 +6,7 @@
 #include "reader/notice_page.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
+#include "store/keyed_lock.h"
 #include "store/reviews.h"
 
 namespace orvo::reader {
@@ -26,9 +27,13 @@ struct Stored {
   long page = 0;         // the review page it lands on
 };
 
-// Runs inside the write lock, so two reviews never count the same rows.
+// Under the address's lock and the article's reviews' lock, so two reviews
+// never count the same rows: neither both pass the address's share nor both
+// take the same place on a page.
 Stored store_review(store::Database& db, const Article& a, const ReviewFields& f,
                     const std::string& address, const LocalTime& now) {
+  store::lock_key(db, "review-address", address);
+  store::lock_key(db, "reviews", std::to_string(a.id));
   const std::string since = general_date(seconds_later(now, -60));
   if (store::reviews_from_address(db, address, since, kReviewsPerMinute) >= kReviewsPerMinute)
     return {.refused = true};

@@ -22,7 +22,8 @@
 // Every failure throws `DbError`, carrying the engine's code and message, and
 // the source line of the caller. A `Database` is used by one thread at a
 // time; several connections (one per request) may share one database, and
-// their writes wait for each other instead of failing.
+// writes of the same thing wait for each other, up to a time limit on
+// PostgreSQL (store/pg_limits.h), instead of failing at once.
 #pragma once
 
 #include <cstdint>
@@ -210,9 +211,11 @@ class Database {
   // give up (a lock whose release failed), which goes when it closes.
   void retire() noexcept { retired_ = true; }
 
-  // Runs `body` in one transaction that holds the write lock from its start:
-  // committed when it returns, rolled back when it or the commit throws (the
-  // exception goes on).
+  // Runs `body` in one write transaction: committed when it returns, rolled
+  // back when it or the commit throws (the exception goes on). On SQLite it
+  // holds the file's one write lock from its start; on PostgreSQL a choice
+  // that a later write depends on takes its own lock (store/keyed_lock.h,
+  // row locks), and other writers go on meanwhile.
   template <class Body>
   void transaction(Body&& body, std::source_location where = std::source_location::current()) {
     begin_write(where);

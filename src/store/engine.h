@@ -44,8 +44,9 @@ class Engine {
   // Several statements without parameters.
   virtual void execute_script(std::string_view sql, std::source_location where) = 0;
 
-  // A transaction that holds the write lock of the whole database from its
-  // start, so that what it reads stays true until it commits.
+  // A write transaction. SQLite's holds the one write lock of the file from
+  // its start; PostgreSQL's locks only the rows and keys it touches or asks
+  // for (store/keyed_lock.h).
   virtual void begin_write(std::source_location where) = 0;
   virtual void commit(std::source_location where) = 0;
   virtual void rollback() noexcept = 0;

@@ -1,10 +1,16 @@
 #include "store/form_tokens.h"
 
+#include "store/keyed_lock.h"
+
 namespace orvo::store::form_tokens {
 
 int drop_expired(Database& db, std::int64_t before, Where where) {
   return db.execute("DELETE FROM FormToken WHERE Issued < ? AND State <> 'running'", {before},
                     where);
+}
+
+void lock_session(Database& db, const std::string& session, Where where) {
+  lock_key(db, "form-tokens", session, where);
 }
 
 std::int64_t next_serial(Database& db, const std::string& session, Where where) {

@@ -19,6 +19,8 @@ using Where = std::source_location;
 
 // Drops the tokens issued before `before` that no run holds.
 int drop_expired(Database& db, std::int64_t before, Where where = Where::current());
+// Inside a transaction: waits for, then holds, the session's issue lock.
+void lock_session(Database& db, const std::string& session, Where where = Where::current());
 // The next issue number within the session.
 std::int64_t next_serial(Database& db, const std::string& session, Where where = Where::current());
 // Adds a fresh token.

@@ -11,6 +11,7 @@
 
 #include "store/database.h"
 #include "store/db_error.h"
+#include "store/pg_limits.h"
 
 namespace orvo::store {
 
@@ -21,9 +22,6 @@ constexpr Dialect kDialect(EngineKind::kPostgres);
 // Type identifiers of the server's built-in types (pg_type.oid).
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
               kFloat8 = 701, kNumeric = 1700;
-
-// Every write transaction of every server takes this lock first.
-constexpr long long kWriteLock = 0x6f72766f;
 
 // Statements kept prepared per connection; texts built per call (a list query
 // with its keywords) push out the oldest instead of growing it.
@@ -184,15 +182,12 @@ class PgEngine : public Engine {
     simple(std::string(sql), where);
   }
 
+  // No lock of its own: each transaction locks the rows and keys it
+  // depends on (see store/keyed_lock.h), so writers of unrelated things
+  // never wait for each other.
   void begin_write(std::source_location where) override {
     simple("BEGIN", where);
     in_transaction_ = true;
-    try {
-      simple("SELECT pg_advisory_xact_lock(" + std::to_string(kWriteLock) + ")", where);
-    } catch (...) {
-      rollback();
-      throw;
-    }
   }
 
   void commit(std::source_location where) override {
@@ -361,18 +356,35 @@ std::string shown_address(const std::string& address) {
 }
 
 std::unique_ptr<Engine> open_postgres(const std::string& address, std::source_location where) {
-  PGconn* raw = PQconnectdb(address.c_str());
+  const ConnectLimits limits = connect_limits_for(address);
+  std::vector<const char*> keys, values;
+  for (const auto& [key, value] : limits.parameters) {
+    keys.push_back(key.c_str());
+    values.push_back(value.c_str());
+  }
+  // Last, so that what the address names itself replaces the limits above.
+  keys.push_back("dbname");
+  values.push_back(address.c_str());
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  PGconn* raw = PQconnectdbParams(keys.data(), values.data(), 1);
   auto engine = std::make_unique<PgEngine>(raw, address);
   if (!raw || PQstatus(raw) != CONNECTION_OK) {
     std::string message = raw ? PQerrorMessage(raw) : "out of memory";
-    while (!message.empty() && message.back() == '\n') message.pop_back();
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+      message.pop_back();
     throw DbError(number_of(kConnectionFailure),
-                  message + " (SQLSTATE " + kConnectionFailure + "): " + shown_address(address),
+                  "cannot connect to the database " + shown_address(address) + ": " + message +
+                      " (SQLSTATE " + kConnectionFailure + ")",
                   where);
   }
   PQsetNoticeProcessor(raw, ignore_notice, nullptr);
   if (PQsetClientEncoding(raw, "UTF8") != 0)
     throw DbError(number_of(kConnectionFailure), "the server does not take UTF-8 text", where);
+  if (!limits.session_settings.empty()) {
+    const ResultPtr r(PQexec(raw, limits.session_settings.c_str()));
+    if (!succeeded(r.get())) throw error_of(raw, r.get(), where);
+  }
   return engine;
 }
 

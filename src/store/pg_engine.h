@@ -8,9 +8,10 @@
 // the server gives each parameter the type its place in the statement asks
 // for. Result fields come back as numbers for integer, real and yes/no
 // results (a comparison reads 1 or 0, as on SQLite) and as text otherwise.
-// A write transaction takes one lock of the whole database at its start, as
-// SQLite's BEGIN IMMEDIATE does, so that a choice followed by a write is one
-// step for every server. Failures carry the SQLSTATE and the server's message.
+// A write transaction takes no lock of its own: what it depends on it locks
+// by row or by key (store/keyed_lock.h). Every connection has time limits
+// for its connect, lock waits, statements and idle transactions
+// (store/pg_limits.h). Failures carry the SQLSTATE and the server's message.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "store/keyed_lock.h"
 #include "store/search_index.h"
 #include "store/shared_tables.h"
 
@@ -282,6 +283,11 @@ bool has_column(Database& db, const char* table, const char* name) {
 void create_schema(Database& db) {
   const std::string sql = schema_of(db.dialect().kind());
   db.transaction([&] {
+    // Two servers that start at once would both find a table missing.
+    lock_key(db, "schema", "");
+    // Building an index over a large site may take minutes, once.
+    if (db.dialect().kind() == EngineKind::kPostgres)
+      db.execute_script("SET LOCAL statement_timeout = 0");
     db.execute_script(sql);
     // Table and column names are the constants above, never input.
     for (const AddedColumn& c : kAddedColumns)

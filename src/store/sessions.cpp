@@ -59,6 +59,15 @@ std::optional<std::string> values_of(Database& db, const std::string& digest) {
   return row.field(0).text();
 }
 
+std::optional<std::string> locked_values_of(Database& db, const std::string& digest) {
+  const bool rows_lock = db.dialect().kind() == EngineKind::kPostgres;
+  Cursor row = db.query(std::string("SELECT SessionValues FROM SharedSession WHERE IdDigest = ?") +
+                            (rows_lock ? " FOR UPDATE" : ""),
+                        {digest});
+  if (row.eof()) return std::nullopt;
+  return row.field(0).text();
+}
+
 void set_values(Database& db, const std::string& digest, const std::string& values,
                 const std::string& user) {
   db.execute("UPDATE SharedSession SET SessionValues = ?, UserName = ? WHERE IdDigest = ?",

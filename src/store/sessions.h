@@ -34,6 +34,9 @@ void drop(Database& db, const std::string& digest);
 // Every session of `user` but the one of `except_digest`.
 void drop_user(Database& db, const std::string& user, const std::string& except_digest);
 std::optional<std::string> values_of(Database& db, const std::string& digest);
+// The same, with the row locked until the transaction ends (where the
+// engine locks rows), for a change made from what was read.
+std::optional<std::string> locked_values_of(Database& db, const std::string& digest);
 void set_values(Database& db, const std::string& digest, const std::string& values,
                 const std::string& user);
 

@@ -1,5 +1,7 @@
 #include "store/topics.h"
 
+#include "store/keyed_lock.h"
+
 namespace orvo::store::topics {
 
 Cursor folder(Database& db, const Value& kind, Where where) {
@@ -95,6 +97,10 @@ int update_kind(Database& db, const Value& path, const Value& ext, const Value& 
 
 Cursor count_of_kind(Database& db, const Value& kind, Where where) {
   return db.query("SELECT COUNT(*) FROM SpecialtyNews WHERE SpecialtyID = ?", {kind}, where);
+}
+
+void lock_kind(Database& db, const Value& kind, Where where) {
+  lock_key(db, "topic-kind", kind.text(), where);
 }
 
 int remove_kind(Database& db, const Value& kind, Where where) {

@@ -56,6 +56,8 @@ Cursor insert_kind(Database& db, const Value& path, const Value& ext,
 int update_kind(Database& db, const Value& path, const Value& ext, const Value& kind,
                 Where where = Where::current());
 // COUNT(*) of the kind's topics.
+// Inside a transaction: waits for, then holds, the lock of the kind.
+void lock_kind(Database& db, const Value& kind, Where where = Where::current());
 Cursor count_of_kind(Database& db, const Value& kind, Where where = Where::current());
 int remove_kind(Database& db, const Value& kind, Where where = Where::current());
 

@@ -1,6 +1,12 @@
 #include "store/users.h"
 
+#include "store/keyed_lock.h"
+
 namespace orvo::store::users {
+
+void lock_list(Database& db, Where where) {
+  lock_key(db, "users", "", where);
+}
 
 Cursor password_of(Database& db, std::string_view user, Where where) {
   return db.query("SELECT UserPassword FROM UserManage WHERE UserName = ? LIMIT 1", {user}, where);

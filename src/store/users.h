@@ -38,6 +38,9 @@ Cursor current_password(Database& db, const Value& user, Where where = Where::cu
 int set_password_of(Database& db, const Value& hash, const Value& user,
                     Where where = Where::current());
 
+// Inside a transaction: waits for, then holds, the lock of the user list,
+// which every change that checks names or counts administrators takes.
+void lock_list(Database& db, Where where = Where::current());
 // COUNT(*) of the users of class `user_class`.
 Cursor count_of_class(Database& db, const Value& user_class, Where where = Where::current());
 // One row when a user other than `id` (null for a new one) has the name.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/text.h"
+#include "store/keyed_lock.h"
 #include "store/schema.h"
 #include "support/site_fixture.h"
 #include "support/test_database.h"
@@ -216,6 +217,10 @@ TEST_P(DatabaseTest, TwoConnectionsWriteAtOnceWithoutFailing) {
       Database own = open_other();
       for (int i = 0; i < 40; ++i)
         own.transaction([&] {
+          // Both change every row of the category: on PostgreSQL they would
+          // lock those rows in different orders and one would fail as a
+          // deadlock, unless they take the category's key first.
+          lock_key(own, "category", "1");
           own.execute(
               "INSERT INTO News (CategoryID, InputDate, Title, FileName) VALUES ('1', "
               "'2005-03-01 00:00:00', ?, ?)",

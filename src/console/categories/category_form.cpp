@@ -11,6 +11,7 @@
 #include "site/site_paths.h"
 #include "store/articles.h"
 #include "store/categories.h"
+#include "store/keyed_lock.h"
 #include "store/topics.h"
 
 namespace orvo::console {
@@ -162,6 +163,12 @@ std::string save_category(store::Database& db, const CategoryForm& form,
     if (!parent_chain)
       throw Failure(failure_number::kInvalidArgument,
                     "the parent category " + form.parent_id + " is gone");
+    // The parent's lock, which its delete takes to count what is below it;
+    // read again under it, for a delete or move that came first.
+    store::lock_key(db, "category", *parent_chain);
+    if (parent_chain_of(db, form.parent_id) != parent_chain)
+      throw Failure(failure_number::kInvalidArgument,
+                    "the parent category " + form.parent_id + " changed meanwhile");
     const store::categories::Fields values = {
         *parent_chain,
         form.path,
@@ -198,8 +205,11 @@ CategoryContents category_contents(store::Database& db, const std::string& id) {
 bool delete_category(store::Database& db, const std::string& id) {
   bool deleted = false;
   db.transaction([&] {
-    // Counted again under the write lock: an article saved since the page
-    // showed its count must not lose its category.
+    // Counted again under the category's lock, which an add, a move into it
+    // and a new sub-category take: an article saved since the page showed
+    // its count must not lose its category.
+    if (const auto parent = stored_parent(db, id))
+      store::lock_key(db, "category", site::category_chain(*parent, id));
     const CategoryContents held = category_contents(db, id);
     if (held.articles || held.subcategories || !whole_id(id)) return;
     deleted = store::categories::remove(db, std::stoll(id)) == 1;

@@ -24,11 +24,15 @@ std::string SharedFormTokens::issue(const std::string& session_id) {
   std::string token = store::random_token(16);
   const std::string session = store::secret_digest(session_id);
   pool_.with([&](store::Database& db) {
+    // The database's clock: the token's age is judged on other servers too.
+    const std::int64_t t = store::database_now_ms(db);
+    // On its own: it removes other sessions' rows, whose locks this
+    // session's issue must not wait for nor hold.
+    store::form_tokens::drop_expired(db, t - ms(kLifetime));
     db.transaction([&] {
-      // The database's clock: the token's age is judged on other servers too.
-      const std::int64_t t = store::database_now_ms(db);
-      store::form_tokens::drop_expired(db, t - ms(kLifetime));
-      // Issue order within the session, for its oldest.
+      // Issue order within the session, for its oldest: two issues at once
+      // for one session would read the same highest serial.
+      store::form_tokens::lock_session(db, session);
       const std::int64_t serial = store::form_tokens::next_serial(db, session);
       store::form_tokens::insert(db, session, token, t, serial);
       // A session over its share loses its oldest tokens that no run holds.

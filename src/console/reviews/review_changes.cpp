@@ -11,6 +11,7 @@
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
+#include "store/keyed_lock.h"
 #include "store/reviews.h"
 #include "store/settings.h"
 
@@ -44,6 +45,21 @@ long renumber(store::Database& db, const std::string& news_id, long per_page) {
       store::reviews::set_page(db, static_cast<std::int64_t>(page), c.field("ReviewID").integer());
   }
   return k == 0 ? 1 : (k - 1) / per_page + 1;
+}
+
+// The lock of each article's reviews, taken in one order by every change,
+// so that a review posted meanwhile neither counts the rows nor takes the
+// place this change renumbers.
+void lock_reviews_of(store::Database& db, const std::vector<std::string>& review_ids) {
+  std::vector<std::string> articles;
+  for (const std::string& id : review_ids) {
+    if (!whole_id(id)) continue;
+    store::Cursor row = store::reviews::article_of(db, std::stoll(id));
+    if (!row.eof()) articles.push_back(row.field("NewsID").text());
+  }
+  std::sort(articles.begin(), articles.end());
+  articles.erase(std::unique(articles.begin(), articles.end()), articles.end());
+  for (const std::string& news_id : articles) store::lock_key(db, "reviews", news_id);
 }
 
 void write_pages(pages::PageValues& values, const Touched& touched) {
@@ -84,6 +100,7 @@ ReviewChange change_reviews(Frame& frame, const std::vector<std::string>& review
   std::vector<Touched> touched;
   store::Database& db = frame.db();
   db.transaction([&] {
+    lock_reviews_of(db, review_ids);
     const long per_page = reviews_per_page(db);
     for (const std::string& id : review_ids) {
       if (!whole_id(id)) continue;

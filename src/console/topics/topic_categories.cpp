@@ -82,8 +82,9 @@ bool delete_topic_category(store::Database& db, const std::string& id) {
   if (!whole_id(id)) return false;
   bool deleted = false;
   db.transaction([&] {
-    // Counted again under the write lock: a topic added since the page showed
-    // its count must not lose its folder.
+    // Counted again under the kind's lock: a topic added since the page
+    // showed its count must not lose its folder.
+    store::topics::lock_kind(db, std::stoll(id));
     if (topic_count(db, id) > 0) return;
     deleted = store::topics::remove_kind(db, std::stoll(id)) == 1;
   });

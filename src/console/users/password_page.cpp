@@ -39,11 +39,12 @@ host::SiteAnswer password_page(Frame& frame) {
   else if (const char* problem = password_problem_name(fresh, name))
     problems["NewPassword"] = problem;
   if (fresh != f.value("NewPassword2")) problems["NewPassword2"] = "PasswordsDiffer";
-  // Hashed before the write lock is taken: it is slow on purpose.
+  // Hashed before any lock is taken: it is slow on purpose.
   const std::string hash = problems.empty() ? store::hash_password(fresh) : "";
   store::Database& db = frame.db();
   db.transaction([&] {
-    // Read under the write lock: a change made meanwhile by another session counts.
+    // Read under the user list's lock: a change made meanwhile by another session counts.
+    store::users::lock_list(db);
     store::Cursor row = store::users::current_password(db, name);
     if (row.eof() || row.field("UserPassword").text() != frame.user()->password ||
         !store::verify_password(row.field("UserPassword").text(), old_password))

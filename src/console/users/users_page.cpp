@@ -54,10 +54,11 @@ Outcome save_user(Frame& frame, const UserForm& form) {
   if (!out.problems.empty()) return out;
   store::Database& db = frame.db();
   std::optional<SessionChange> change;
-  // Hashed before the write lock is taken: it is slow on purpose.
+  // Hashed before any lock is taken: it is slow on purpose.
   const std::string hash = form.password.empty() ? "" : store::hash_password(form.password);
   db.transaction([&] {
-    // Checked and written under the one write lock, so two forms cannot both pass.
+    // Checked and written under the user list's lock, so two forms cannot both pass.
+    store::users::lock_list(db);
     if (!store::users::other_with_name(
              db, form.name, form.user_id.empty() ? store::Value() : store::Value(form.user_id))
              .eof()) {
@@ -94,6 +95,8 @@ Outcome delete_user(Frame& frame, const std::string& user_id) {
   store::Database& db = frame.db();
   std::string name;
   db.transaction([&] {
+    // The last administrator is counted under the same lock as a change's.
+    store::users::lock_list(db);
     store::Cursor row = store::users::name_and_class(db, user_id);
     if (row.eof()) {
       out.problems["Delete"] = "UserGone";
