@@ -13,6 +13,7 @@
 #include "store/database.h"
 #include "store/file_store.h"
 #include "store/init_claim.h"
+#include "store/instance_identity.h"
 #include "store/password.h"
 #include "store/schema.h"
 #include "store/seed.h"
@@ -187,11 +188,15 @@ InitResult create_instance(const fs::path& dir, const InitOptions& options) {
   store::Database db =
       pg ? std::move(*pg_db) : store::Database::open(paths.db, store::Database::Mode::kCreate);
   store::create_schema(db);
+  std::string identity;
   db.transaction([&] {
+    identity = store::claim_database_identity(db, store::random_token(16));
     insert_settings(db, options.address);
     store::seed::administrator(db, store::hash_password(result.admin_password), kAllPermissions);
     if (options.demo) insert_demo_site(db);
   });
+  // Servers refuse a folder whose identity is not the database's.
+  store::write_folder_identity(files, paths.site_root, identity);
   made.keep();
   claim.reset();
   if (options.demo) result.demo_errors = write_demo_pages(InstancePaths(dir));

@@ -6,6 +6,7 @@
 //                              sharing the instance
 //   DIR/public/                the site root, served at "/"
 //   DIR/public/admin/conn.asp  names the database for the administration page
+//   DIR/public/admin/.instance-id  the instance's identity, also in the database
 //   DIR/public/admin/news/     folder of the administration page
 #pragma once
 
@@ -42,7 +43,8 @@ struct InitResult {
   std::string demo_errors;  // what the page generators reported while writing the demo pages
 };
 
-// Makes a new instance in `dir` (which may exist, but must hold no instance).
+// Makes a new instance in `dir` (which may exist, but must hold no instance),
+// with a new random identity (store/instance_identity.h).
 // Throws, changing nothing, when `dir` already holds one, when the address
 // is not a host name or address with an optional port, or when the database
 // is not a PostgreSQL address, cannot be reached, already holds a site or is

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/identity_check.h"
 #include "app/instance.h"
 #include "console/frame/console.h"
 #include "engine/component.h"
@@ -101,8 +102,19 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
     std::cerr << "orvopro: the database cannot be brought up to date: " << e.what() << "\n";
     return 1;
   }
-  // No write is under way before the host starts: a temporary file is what
-  // a write cut short by a crash or a kill left.
+  // Checked before anything is written to the folder: a copy of it, or an
+  // empty one, would take pages that readers never see.
+  try {
+    if (const IdentityCheck check = settle_identity(paths); !check.problem.empty()) {
+      std::cerr << "orvopro: refusing to serve: " << check.problem << "\n";
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "orvopro: the instance identity cannot be checked: " << e.what() << "\n";
+    return 1;
+  }
+  // Other servers of the folder may be writing: only what a stopped writer
+  // left, or what is too old to be a write under way, goes.
   if (const int left = store::remove_temp_files(paths.site_root); left > 0)
     std::cerr << "orvopro: removed " << left << " unfinished file(s) a stop left\n";
   // SIGINT and SIGTERM are taken by one thread that stops the server, so that

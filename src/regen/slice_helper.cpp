@@ -8,6 +8,7 @@
 #include "regen/article_pool.h"
 #include "regen/article_work.h"
 #include "regen/run_snapshot.h"
+#include "store/instance_identity.h"
 
 namespace orvo::regen {
 
@@ -90,6 +91,13 @@ void SliceHelper::serve(std::stop_token stop) {
     std::chrono::milliseconds pause = kIdleFor;
     try {
       if (!db) db.emplace(connect());
+      // A server writing into another folder than the starter's would lose
+      // the pages of every slice it took; it does not offer to help either.
+      if (!folder_is_shared(**db)) {
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, stop, kIdleFor, [] { return false; });
+        continue;
+      }
       const Steady::time_point now = Steady::now();
       if (!last_beat || now - *last_beat >= kBeatEvery) {
         store::work::beat_server(**db, setup_.server_id);
@@ -110,6 +118,23 @@ void SliceHelper::serve(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, stop, pause, [] { return false; });
   }
+}
+
+bool SliceHelper::folder_is_shared(store::Database& db) {
+  if (!identity_) identity_ = store::database_identity(db);
+  const bool matched = store::folder_identity(setup_.site_root) == *identity_;
+  if (matched != folder_matched_ && setup_.event_log)
+    setup_.event_log->write_entry(
+        matched ? "OrvoPro shared work: " + setup_.site_root.string() +
+                      " holds the instance identity again; helping other servers' runs"
+                : "OrvoPro shared work: " + setup_.site_root.string() +
+                      " does not hold the database's instance identity; taking no slice of "
+                      "other servers' runs");
+  const bool lost = !matched && folder_matched_;
+  folder_matched_ = matched;
+  // Its row goes at once, so that no starter splits a run for it meanwhile.
+  if (lost) store::work::forget_server(db, setup_.server_id);
+  return matched;
 }
 
 bool SliceHelper::help_once(store::Database& db, std::stop_token stop) {

@@ -6,7 +6,9 @@
 // moments while there is none.
 //
 // Helpers need the site folder at the same place on every server: pages are
-// written where the starter would write them.
+// written where the starter would write them. So a helper whose folder does
+// not hold the database's instance identity (store/instance_identity.h) takes
+// no slice and stops beating until it does again, and says so in the log.
 #pragma once
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -56,6 +59,7 @@ class SliceHelper {
   struct RunHere;
   store::Lease connect() const;
   void serve(std::stop_token stop);
+  bool folder_is_shared(store::Database& db);
   bool help_once(store::Database& db, std::stop_token stop);
   void write_slice(store::Database& db, RunHere& run, const store::work::Slice& slice,
                    std::stop_token stop);
@@ -66,6 +70,10 @@ class SliceHelper {
   std::mutex mutex_;
   std::condition_variable_any wake_;
   std::atomic<size_t> slices_written_{0};
+  // Of the serving thread: the database's identity, read once (it never
+  // changes once set), and whether the folder held it at the last look.
+  std::optional<std::optional<std::string>> identity_;
+  bool folder_matched_ = true;
   std::jthread thread_;  // last: it stops and joins before the rest goes
 };
 

@@ -1,16 +1,20 @@
 #include "store/file_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
@@ -19,12 +23,61 @@
 
 namespace orvo::store {
 
+namespace {
+
+// FNV-1a, spelled out: the tag must come out the same in every build and
+// version of the server that shares the folder.
+std::uint64_t fnv1a(std::string_view text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string hex(std::uint64_t n, int digits) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(static_cast<size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0 && n != 0; --i, n >>= 4)
+    out[static_cast<size_t>(i)] = kDigits[n & 15];
+  return out;
+}
+
+std::string first_line(const char* file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// Names the space in which process ids mean one process: this boot of this
+// machine (its kernel's boot id) and this process-id namespace (a container
+// has its own). Only there does "process N is gone" say a writer is gone.
+std::string process_space() {
+  std::array<char, 64> ns{};
+  const ssize_t n = ::readlink("/proc/self/ns/pid", ns.data(), ns.size() - 1);
+  std::string seen = first_line("/proc/sys/kernel/random/boot_id");
+  if (seen.empty()) {
+    std::array<char, 256> host{};
+    ::gethostname(host.data(), host.size() - 1);
+    seen = host.data();
+  }
+  seen += '|';
+  if (n > 0) seen.append(ns.data(), static_cast<size_t>(n));
+  return hex(fnv1a(seen), 16);
+}
+
+}  // namespace
+
 struct StoreChanges {
   std::mutex mutex;
   std::set<path> folders;  // changed since the last sync
   // The numbers of temporary names: a random start once per store, then
   // counted, as a random device read per file cost a regeneration 3.5%.
   std::atomic<std::uint64_t> next_temp{random_start()};
+  // Who writes this store's temporary files, as part of their names.
+  const std::string temp_tag = temp_writer_tag(::getpid());
 
   void note(const path& folder) {
     std::lock_guard lock(mutex);
@@ -49,7 +102,7 @@ path write_temp(StoreChanges& changes, const path& target, std::string_view byte
                 std::source_location where) {
   const path temp =
       target.parent_path() / ("." + target.filename().string() + std::string(kTempMarker) +
-                              std::to_string(changes.next_temp.fetch_add(1)));
+                              changes.temp_tag + hex(changes.next_temp.fetch_add(1), 16));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) throw file_failure("cannot create", target, where);
   size_t done = 0;
@@ -89,12 +142,44 @@ void replace_file(StoreChanges& changes, const path& target, std::string_view by
   rename_in(write_temp(changes, target, bytes, where), target, where);
 }
 
-// Whether `name` is a temporary file of `replace_file`: "." + name + marker + digits.
-bool is_temp_name(std::string_view name) {
+// What a temporary name tells of its writer: none for names of versions
+// before writers were named (a number after the marker), else the process
+// space and id.
+struct TempWriter {
+  std::string space;
+  pid_t pid = 0;
+};
+
+bool all_of(std::string_view s, std::string_view digits) {
+  return !s.empty() && s.find_first_not_of(digits) == std::string_view::npos;
+}
+
+// Whether `name` is a temporary file of `replace_file`: "." + name + marker,
+// then a number (older versions) or "SPACE-PID-COUNT" (hex, decimal, hex).
+// `writer` gets what the name says of its writer.
+bool is_temp_name(std::string_view name, std::optional<TempWriter>* writer = nullptr) {
   const size_t marker = name.rfind(kTempMarker);
   if (!name.starts_with('.') || marker == std::string_view::npos || marker < 2) return false;
-  const std::string_view number = name.substr(marker + kTempMarker.size());
-  return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+  const std::string_view rest = name.substr(marker + kTempMarker.size());
+  if (all_of(rest, "0123456789")) {
+    if (writer) writer->reset();
+    return true;
+  }
+  const size_t dash1 = rest.find('-'), dash2 = rest.find('-', dash1 + 1);
+  if (dash1 == std::string_view::npos || dash2 == std::string_view::npos) return false;
+  const std::string_view space = rest.substr(0, dash1),
+                         pid = rest.substr(dash1 + 1, dash2 - dash1 - 1),
+                         count = rest.substr(dash2 + 1);
+  if (!all_of(space, "0123456789abcdef") || !all_of(pid, "0123456789") || pid.size() > 9 ||
+      !all_of(count, "0123456789abcdef"))
+    return false;
+  if (writer)
+    *writer = TempWriter{std::string(space), static_cast<pid_t>(std::stol(std::string(pid)))};
+  return true;
+}
+
+bool process_gone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
@@ -128,15 +213,27 @@ void FileStore::sync(std::source_location where) const {
   }
 }
 
-int remove_temp_files(const path& root) {
+std::string temp_writer_tag(pid_t pid) {
+  return process_space() + "-" + std::to_string(pid) + "-";
+}
+
+int remove_temp_files(const path& root, std::chrono::seconds older_than) {
+  const std::string here = process_space();
+  const auto cutoff = std::filesystem::file_time_type::clock::now() - older_than;
   std::error_code ec;
   int removed = 0;
   for (auto it = std::filesystem::recursive_directory_iterator(
            root, std::filesystem::directory_options::skip_permission_denied, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec) && is_temp_name(it->path().filename().string()) &&
-        std::filesystem::remove(it->path(), ec))
-      ++removed;
+    std::optional<TempWriter> writer;
+    if (!it->is_regular_file(ec) || !is_temp_name(it->path().filename().string(), &writer))
+      continue;
+    // Another server may be writing it this moment: it goes only when its
+    // writer is known to be gone, or when no write could still be under way.
+    const bool writer_gone = writer && writer->space == here && process_gone(writer->pid);
+    const auto written = std::filesystem::last_write_time(it->path(), ec);
+    const bool stale = !ec && written < cutoff;
+    if ((writer_gone || stale) && std::filesystem::remove(it->path(), ec)) ++removed;
   }
   return removed;
 }

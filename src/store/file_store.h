@@ -4,9 +4,10 @@
 // Pages and downloads are written to a temporary file in the target folder and
 // renamed over the old file when complete, so a reader (or a crash) never sees
 // half a page. Text is UTF-8, written as given. Temporary files are named
-// "." + the target's name + kTempMarker + a number (counted from a random
-// start made once per store); `remove_temp_files`
-// clears those a crash left.
+// "." + the target's name + kTempMarker + the writer's tag (`temp_writer_tag`)
+// + a hex number (counted from a random start made once per store), so that
+// `remove_temp_files` can tell a crash's leftovers from another server's
+// write under way in a shared folder. Hidden names: never served.
 //
 // A change is durable (it outlives a power loss) only after `sync`: a request
 // makes its changes, then syncs once before it answers, which costs one flush
@@ -18,6 +19,9 @@
 // several threads at once.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -174,10 +178,19 @@ class FileStore {
   std::shared_ptr<StoreChanges> changes_;
 };
 
+// The part of a temporary name that names its writer, process `pid` of this
+// machine: "SPACE-PID-", SPACE a hash of this boot and process-id namespace.
+std::string temp_writer_tag(pid_t pid);
+
+// No write of a page takes this long: a temporary file older is a leftover.
+inline constexpr std::chrono::seconds kTempFileAge{3600};
+
 // Deletes the temporary files that writes cut short (a crash, a kill) left
-// in `root` and the folders below it. Only for a start-up, when no write is
-// under way. Returns how many went.
-int remove_temp_files(const path& root);
+// in `root` and the folders below it, for a start-up: those whose writer was
+// a process of this machine that is gone, and any older than `older_than`
+// (another machine's, or an older version's). Another live server's writes
+// in the same folder are left alone. Returns how many went.
+int remove_temp_files(const path& root, std::chrono::seconds older_than = kTempFileAge);
 
 // Whether `name` matches `pattern`, "*" standing for any run of characters.
 bool matches_pattern(std::string_view name, std::string_view pattern);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "store/instance_identity.h"
 #include "store/keyed_lock.h"
 #include "store/search_index.h"
 #include "store/shared_tables.h"
@@ -296,6 +297,7 @@ void create_schema(Database& db) {
     db.execute_script(row_version_trigger(db.dialect().kind()));
     create_search_index(db);
     create_shared_tables(db);
+    create_identity_table(db);
   });
 }
 

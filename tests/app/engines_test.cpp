@@ -9,6 +9,7 @@
 #include "app/demo_fixture.h"
 #include "app/instance.h"
 #include "store/database.h"
+#include "store/instance_identity.h"
 #include "support/site_fixture.h"
 #include "support/test_database.h"
 
@@ -57,14 +58,16 @@ TEST_F(EnginesTest, InitMakesTheSchemaInTheGivenDatabaseAndNamesIt) {
 }
 
 // Every public file of an instance, the clock's times masked: the two sites
-// are written a moment apart.
+// are written a moment apart. Their connection includes and identities differ.
 std::map<std::string, std::string> public_files(const fs::path& root) {
   const RE2 clock_time(
       "(Published Date:|Updated )[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}|(<lastBuildDate>)[^<]*");
   std::map<std::string, std::string> files;
   const fs::path site = root / "public";
   for (const auto& entry : fs::recursive_directory_iterator(site)) {
-    if (!entry.is_regular_file() || entry.path().filename() == "conn.asp") continue;
+    if (!entry.is_regular_file() || entry.path().filename() == "conn.asp" ||
+        entry.path() == store::identity_file(site))
+      continue;
     std::string text = read_file(entry.path());
     RE2::GlobalReplace(&text, clock_time, "\\1\\2<time>");
     files.emplace(fs::relative(entry.path(), site).string(), std::move(text));
