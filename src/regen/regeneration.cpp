@@ -223,8 +223,36 @@ bool selected_folders_plain(publish::Desk& desk, const std::vector<std::string>&
   return true;
 }
 
-void refpages(publish::Desk& desk, const RunOrder& order) {
-  Run(desk, order).go();
+RunOutcome refpages(publish::Desk& desk, const RunOrder& order) {
+  const publish::Output::Counts before = desk.out().counts();
+  RunOutcome outcome;
+  try {
+    Run(desk, order).go();
+  } catch (const store::ConnectionLost& lost) {
+    outcome.lost = lost.what();
+    publish::report_failure(desk, "refpages", std::current_exception());
+  }
+  const publish::Output::Counts& after = desk.out().counts();
+  outcome.failures = after.failures - before.failures;
+  outcome.pages_not_written = after.pages_not_written - before.pages_not_written;
+  if (!outcome.succeeded())
+    desk.out().write("<p>" + text::escape_html(failed_run_message(desk, outcome)) + "</p>\r\n");
+  return outcome;
+}
+
+std::string failed_run_message(publish::Desk& desk, const RunOutcome& outcome) {
+  // A language file from before these texts has none of them: English then.
+  const auto text = [&](const char* key, const char* english) {
+    std::string t = desk.text(key);
+    return t == "none" || t.empty() ? std::string(english) : t;
+  };
+  std::string message =
+      text("NewsSave_Ref_NotWritten", "Pages not written (they stay as they were): ") +
+      std::to_string(outcome.pages_not_written) + ". " +
+      text("NewsSave_Ref_Failures", "Failures: ") + std::to_string(outcome.failures) + ".";
+  if (!outcome.lost.empty())
+    message += " " + text("NewsSave_Ref_Lost", "The run ended early: ") + outcome.lost;
+  return message;
 }
 
 }  // namespace orvo::regen

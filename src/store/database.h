@@ -19,7 +19,9 @@
 // compiled once per run.
 //
 // Every failure throws `DbError`, carrying the engine's code and message, and
-// the source line of the caller. A `Database` is used by one thread at a
+// the source line of the caller. A statement that fails because the
+// connection itself is gone throws `ConnectionLost`, and so does every use
+// of the connection after it, at once. A `Database` is used by one thread at a
 // time; several connections (one per request) may share one database, and
 // their writes wait for each other instead of failing.
 #pragma once
@@ -202,6 +204,10 @@ class Database {
   // as the engine can tell without asking the server.
   bool reusable() noexcept;
 
+  // Whether a statement found the connection gone; every use then throws
+  // `ConnectionLost`.
+  bool lost() const { return !lost_.empty(); }
+
   // Runs `body` in one transaction that holds the write lock from its start:
   // committed when it returns, rolled back when it or the commit throws (the
   // exception goes on).
@@ -243,10 +249,15 @@ class Database {
   bool begin_attempt(std::source_location where);
   void end_attempt(std::source_location where);
   void undo_attempt() noexcept;
+  // Runs `call` on the engine, unless the connection was found lost; a
+  // failure of it that lost the connection marks it so.
+  template <class Call>
+  auto on_engine(std::source_location where, Call&& call);
 
   std::unique_ptr<Engine> engine_;
   Observer observer_;
   bool in_transaction_ = false;
+  std::string lost_;  // why the connection was found gone; "" while it works
 };
 
 }  // namespace orvo::store
