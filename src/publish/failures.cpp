@@ -1,5 +1,6 @@
 #include "publish/failures.h"
 
+#include <exception>
 #include <new>
 
 #include "base/text.h"
@@ -58,9 +59,17 @@ void pass_lost_connection(std::exception_ptr failure) {
   }
 }
 
-PageCheck::PageCheck(const Desk& desk) : desk_(desk), failures_(desk.out().counts().failures) {}
+PageCheck::PageCheck(const Desk& desk)
+    : desk_(desk),
+      failures_(desk.out().counts().failures),
+      exceptions_(std::uncaught_exceptions()) {}
+
+PageCheck::~PageCheck() {
+  if (!asked_ && std::uncaught_exceptions() > exceptions_) desk_.out().count_page_not_written();
+}
 
 bool PageCheck::built() const {
+  asked_ = true;
   if (desk_.out().counts().failures == failures_) return true;
   desk_.out().count_page_not_written();
   return false;

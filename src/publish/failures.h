@@ -78,9 +78,14 @@ bool guarded(Desk& desk, std::string_view routine, Body&& body) {
 
 // The failures reported on a desk from its making on, for a page writer
 // that must not write what a failed build gave it.
+// A page whose building an exception ends (a lost connection, the end of
+// the request) counts as not written too.
 class PageCheck {
  public:
   explicit PageCheck(const Desk& desk);
+  PageCheck(const PageCheck&) = delete;
+  PageCheck& operator=(const PageCheck&) = delete;
+  ~PageCheck();
   // Whether the page was built without a failure; when not, counts it as
   // not written on the desk's output.
   bool built() const;
@@ -88,6 +93,8 @@ class PageCheck {
  private:
   const Desk& desk_;
   long failures_;
+  int exceptions_;
+  mutable bool asked_ = false;
 };
 
 }  // namespace orvo::publish
