@@ -106,6 +106,7 @@ class Run {
       : desk_(desk), order_(order), progress_(desk), types_(order.types) {}
 
   void go() {
+    const publish::Output::Counts before = desk_.out().counts();
     progress_.box();
     period_ = period_of(order_);
     for (const std::string& id : order_.categories) total_ += count_articles(id);
@@ -115,8 +116,13 @@ class Run {
         ix && *ix > 1 ? text::clamp_to_long(*ix, 0, std::numeric_limits<long>::max() - total_) : 0;
     share_when_helped();
     for (const std::string& id : order_.categories) category(read_turn(desk_, id));
+    // "All pages have been written" only of a run that has failed nowhere so far.
+    const publish::Output::Counts& now = desk_.out().counts();
+    const bool clean =
+        now.failures == before.failures && now.pages_not_written == before.pages_not_written;
     desk_.out().write("<script>img2.width=400;txt2.innerHTML=\"" + desk_.text("NewsSave_Ref_1") +
-                      std::to_string(total_) + "<br>" + desk_.text("NewsSave_Ref_4") + "<br>" +
+                      std::to_string(total_) + "<br>" +
+                      (clean ? desk_.text("NewsSave_Ref_4") + "<br>" : std::string()) +
                       desk_.text("NewsSave_Ref_5") + "\";</script>");
     progress_.line("</FIELDSET>");
     if (wants('4')) pages::reupindex(desk_);

@@ -80,12 +80,14 @@ class TwoServersRestartTest : public ::testing::Test {
     return pages;
   }
 
-  // A list page as a whole build writes it: the trailer line and a list of stories.
+  // A list page as a whole build writes it: the trailer line and the list's
+  // expansion, from its start to its end (empty when its page has no article
+  // left), never the trailer line alone.
   static bool whole(const std::string& name, const std::string& text) {
-    const std::string list =
-        name == "Index.htm" ? "<ul><!--Content Start-->Story " : "<ol><!--Content Start-->Story ";
-    return text.starts_with("<!--Published Date:") && text.find(list) != std::string::npos &&
-           text.find("<!--Content End--></" + list.substr(1, 2) + ">") != std::string::npos;
+    const std::string tag = name == "Index.htm" ? "ul" : "ol";
+    return text.starts_with("<!--Published Date:") &&
+           text.find("\r\n<" + tag + "><!--Content Start-->") != std::string::npos &&
+           text.ends_with("<!--Content End--></" + tag + ">");
   }
 
   TempDir dir;
@@ -161,18 +163,23 @@ TEST_F(TwoServersRestartTest, ConnectionsEndedDuringAddsBlankNoSubPage) {
       ended += end_server_connections();
     }
   });
+  // Each add followed by the refresh of its category's pages, as the editor's
+  // follow-up form asks for it.
   int added = 0, lost = 0;
   for (int n = 0; n < kAdds; ++n) {
-    auto res = post(server, cookie,
-                    {{"result", "ADD"},
-                     {"CategoryID", "5"},
-                     {"CategoryName", "Wire"},
-                     {"Auditing", "-1"},
-                     {"Title", "Story " + std::to_string(n)},
-                     {"Content", "body"}});
-    if (!res) continue;
-    if (res->body.find("The article has been added.") != std::string::npos) ++added;
-    if (res->body.find("the connection to the database was lost") != std::string::npos) ++lost;
+    const httplib::Params add{{"result", "ADD"},
+                              {"CategoryID", "5"},
+                              {"CategoryName", "Wire"},
+                              {"Auditing", "-1"},
+                              {"Title", "Story " + std::to_string(n)},
+                              {"Content", "body"}};
+    const httplib::Params refresh{{"result", "upcategory"}, {"CategoryID", "5"}};
+    for (const httplib::Params* fields : {&add, &refresh}) {
+      auto res = post(server, cookie, *fields);
+      if (!res) continue;
+      if (res->body.find("The article has been added.") != std::string::npos) ++added;
+      if (res->body.find("the connection to the database was lost") != std::string::npos) ++lost;
+    }
   }
   adding = false;
   ender.join();
@@ -180,6 +187,7 @@ TEST_F(TwoServersRestartTest, ConnectionsEndedDuringAddsBlankNoSubPage) {
   EXPECT_GT(added, 0);
   RecordProperty("adds that lost their connection", lost);
   const auto pages = list_pages();
+  // Two articles a page: a sub-page for every two adds, give or take those that failed.
   EXPECT_GT(pages.size(), static_cast<size_t>(added / 2 / 2)) << "the adds wrote few sub-pages";
   for (const auto& [name, text] : pages)
     if (name == "Index.htm" || name.starts_with("wire_"))
