@@ -1,5 +1,6 @@
 #include "engine/run_form.h"
 
+#include "base/text.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
 
@@ -24,7 +25,13 @@ void refpages(front::Context& ctx) {
       front::succeed(ctx, "true", front::lang(ctx, "NewsSave_Ref_NotSelect"), 1, "", "");
       front::end_request();
     }
-    regen::refpages(ctx.desk(), order);
+    const regen::RunOutcome outcome = regen::refpages(ctx.desk(), order);
+    if (!outcome.succeeded()) {
+      // The reason of a lost connection is the server's text: shown as text.
+      const std::string message = regen::failed_run_message(ctx.desk(), outcome);
+      front::succeed(ctx, "true", text::escape_html(message), 1, "", "");
+      front::end_request();
+    }
     front::succeed(ctx, "false", front::lang(ctx, "NewsSave_Ref_Succeed"), 1, "", "");
   });
   front::end_request();

@@ -209,8 +209,10 @@ void create_page(PageValues& v, const Article& a, const std::string& ext,
   publish::guarded(desk, "createhtml", [&] {
     const auto folder = desk.site_root() / folder_of(a.folder_path, a.date_path, a.file_name, ext);
     create_folder_if_missing(desk, folder);
+    const publish::PageCheck check(desk);
     const std::string html = build_page(v, a, tmpl::crul(a.templet), urlname(v, page_text),
                                         page_count, page_number, ext);
+    if (!check.built()) return;
     write_page(desk, {a.news_id, a.folder_path, a.date_path, a.file_name, a.row_version},
                folder / page_file_name(a.file_name, page_number, ext), html);
   });
@@ -224,9 +226,11 @@ void recreate_page(PageValues& v, const std::string& page_text, long page_count,
     const auto folder =
         v.site_root() / folder_of(a.folder_path, a.date_path, a.file_name, stored.ext);
     create_folder_if_missing(desk, folder);
+    const publish::PageCheck check(desk);
     const std::string html =
         build_page(v, a, stored.templet_normalised ? a.templet : tmpl::crul(a.templet),
                    urlname(v, page_text), page_count, page_number, stored.ext);
+    if (!check.built()) return;
     write_page(desk, {a.news_id, a.folder_path, a.date_path, a.file_name, a.row_version},
                folder / page_file_name(a.file_name, page_number, stored.ext), html);
   });

@@ -52,8 +52,9 @@ void crcategoryindex(publish::Desk& desk, const CategoryPage& p, const std::stri
       next = sub_page_address(root_url, p, p.page - 1);
       ascend = sub_page_address(root_url, p, p.page);
     }
+    const publish::PageCheck check(desk);
     const std::string text = expand(desk, p.templ, p.page, next, ascend, "", chain);
-    write_category_page(desk, category_page_file(desk, p, p.page), text);
+    if (check.built()) write_category_page(desk, category_page_file(desk, p, p.page), text);
     // The index page of a category carries its feed, and the sitemap lists it.
     if (p.page == 0) {
       write_category_feed(desk, chain);
@@ -70,8 +71,9 @@ void upascendpage(publish::Desk& desk, const CategoryPage& p, const std::string&
     const std::string root_url = desk.root_url();
     const std::string next = sub_page_address(root_url, p, m > 1 ? m - 1 : 1);
     const std::string ascend = sub_page_address(root_url, p, m + 1);
+    const publish::PageCheck check(desk);
     const std::string text = expand(desk, p.templ, m, next, ascend, "", chain);
-    write_category_page(desk, category_page_file(desk, p, m), text);
+    if (check.built()) write_category_page(desk, category_page_file(desk, p, m), text);
   });
 }
 
@@ -104,10 +106,12 @@ void recrcategoryindex(publish::Desk& desk, const CategoryPage& p, const std::st
       ascend = sub_page_address(root_url, p, p.page + 1);
     }
     if (last && p.page + 1 > *last) ascend = sub_page_address(root_url, p, *last);
+    const publish::PageCheck check(desk);
     std::string text = expand(desk, p.templ, p.page, next, ascend, chain, "");
     const std::string last_text = last ? std::to_string(*last) : "";
     text = text::replace_all(text, "[qx:more]", p.category_path + "_" + last_text + "." + p.ext);
     text = text::replace_all(text, "[qx:navigation]", crnavigation(desk, chain));
+    if (!check.built()) return;
     write_category_page(desk, category_page_file(desk, p, p.page), text);
     // A regeneration run writes the sitemap once, after its last category.
     if (p.page == 0) write_category_feed(desk, chain);

@@ -51,10 +51,12 @@ void upparentcategory(publish::Desk& desk, const std::string& list) {
       const std::string own_chain = site::category_chain(row.field("CategoryParent").text(), id);
       const std::string folder =
           site::category_folder(desk.db(), site::split_chain(own_chain)).path;
+      const publish::PageCheck check(desk);
       const std::string bar = crnavigation(desk, own_chain);
       std::string templ = row.field("CategoryIndexTemplet").text();
       std::string page = tmpl::crtemplet(desk, templ, {0, "", "", "", own_chain});
       page = text::replace_all(page, "[qx:navigation]", bar);
+      if (!check.built()) continue;
       // One file per index page: "Index.", as the category's own writer names it;
       // links that say "index." reach it because the site matches names without regard to case.
       desk.files().write_text_file(

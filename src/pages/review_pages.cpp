@@ -106,9 +106,11 @@ void createreview(publish::Desk& desk, const Article& a, const std::string& ext,
                                : store::articles::newest_id_by_title(desk.db(), title, file_name)
                                      .field("NewsID")
                                      .text();
+    const publish::PageCheck check(desk);
+    const std::string page = crreview(desk, templ, title, id, file_name, ext);
+    if (!check.built()) return;
     write_article_file(desk, {id, a.folder_path, a.date_path, file_name, own ? a.row_version : ""},
-                       file, site::trailer_line(desk.clock().now(), desk.server_name()),
-                       crreview(desk, templ, title, id, file_name, ext));
+                       file, site::trailer_line(desk.clock().now(), desk.server_name()), page);
   });
 }
 
@@ -176,10 +178,13 @@ void recreatereview(PageValues& values, long page, const std::string& folder_pat
     const auto file = values.site_root() / (folders + site::checked(date_path, "DatePath")) /
                       ("qx-" + site::checked(file_name, "FileName") + "-" + std::to_string(page) +
                        "." + site::checked(ext, "FileExt"));
-    write_article_file(
-        desk, {news_id, folders, date_path, file_name, row_version}, file, review_trailer(desk),
+    const publish::PageCheck check(desk);
+    const std::string text =
         recrreview(desk, config.templet,
-                   {address, title, config.per_page, news_id, page, root_url, ext, file_name}));
+                   {address, title, config.per_page, news_id, page, root_url, ext, file_name});
+    if (!check.built()) return;
+    write_article_file(desk, {news_id, folders, date_path, file_name, row_version}, file,
+                       review_trailer(desk), text);
   });
 }
 

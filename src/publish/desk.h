@@ -42,11 +42,28 @@ struct SiteAddress {
 };
 
 // Where progress lines go (the result page while a request runs), and how
-// a writer refuses to go on.
+// a writer refuses to go on. It counts the failures reported on it and the
+// pages that were not written because building them failed, so that a run
+// can tell whether it did all it was asked.
 class Output {
  public:
   virtual void write(std::string_view text) = 0;
   virtual void flush() = 0;
+
+  struct Counts {
+    long failures = 0;           // failure lines reported
+    long pages_not_written = 0;  // pages left as they were after a failure
+  };
+  const Counts& counts() const { return counts_; }
+  void count_failure() { ++counts_.failures; }
+  void count_page_not_written() { ++counts_.pages_not_written; }
+  // What another output counted (a worker's, replayed here).
+  void add_counts(const Counts& more) {
+    counts_.failures += more.failures;
+    counts_.pages_not_written += more.pages_not_written;
+  }
+  void clear_counts() { counts_ = {}; }
+
   // Shows `message` as the end of the work (the result page's failure box)
   // and ends it: throws `EndOfRequest`.
   [[noreturn]] void refuse(std::string_view message) {
@@ -59,6 +76,8 @@ class Output {
 
  private:
   virtual void show_refusal(std::string_view message) = 0;
+
+  Counts counts_;
 };
 
 // The output of a writer that shows nobody its progress: failure lines and

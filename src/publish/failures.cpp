@@ -1,5 +1,6 @@
 #include "publish/failures.h"
 
+#include <exception>
 #include <new>
 
 #include "base/text.h"
@@ -36,6 +37,7 @@ void report_failure(Output& out, store::EventLog* log, std::string_view routine,
   }
   try {
     const FailureTexts texts = describe_failure(routine, number, description, line);
+    out.count_failure();
     if (log) log->write_entry(texts.event_entry);
     // A description can quote outside values; on the page it is text, never markup.
     out.write(text::escape_html(texts.page_line));
@@ -46,6 +48,31 @@ void report_failure(Output& out, store::EventLog* log, std::string_view routine,
 
 void report_failure(Desk& desk, std::string_view routine, std::exception_ptr failure) noexcept {
   report_failure(desk.out(), desk.event_log(), routine, failure);
+}
+
+void pass_lost_connection(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const store::ConnectionLost&) {
+    throw;
+  } catch (...) {
+  }
+}
+
+PageCheck::PageCheck(const Desk& desk)
+    : desk_(desk),
+      failures_(desk.out().counts().failures),
+      exceptions_(std::uncaught_exceptions()) {}
+
+PageCheck::~PageCheck() {
+  if (!asked_ && std::uncaught_exceptions() > exceptions_) desk_.out().count_page_not_written();
+}
+
+bool PageCheck::built() const {
+  asked_ = true;
+  if (desk_.out().counts().failures == failures_) return true;
+  desk_.out().count_page_not_written();
+  return false;
 }
 
 }  // namespace orvo::publish

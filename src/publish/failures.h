@@ -1,11 +1,22 @@
 // How a page writer reports a failure: an event-log entry and one error line
 // in its output. Every writer runs its body through `guarded`, which reports
 // a failure of the body and returns false; the writer then returns whatever
-// it had set so far, and its caller carries on. `EndOfRequest` passes through.
+// it had set so far, and its caller carries on. `EndOfRequest` passes
+// through, and so does `store::ConnectionLost`: with the connection gone no
+// later page could be built, so the work ends where its entry point reports it.
 //
 //   std::string page;
 //   guarded(desk, "crht", [&] { page = ...; });
 //   return page;
+//
+// A builder that failed has reported it and returns what it had (often "").
+// A writer marks the desk before it builds a page and writes the page only
+// when nothing failed meanwhile, so the old file stays:
+//
+//   const PageCheck check(desk);
+//   const std::string text = tmpl::crtemplet(desk, ...);
+//   if (!check.built()) return;
+//   desk.files().write_text_file(file, text);
 #pragma once
 
 #include <exception>
@@ -14,6 +25,7 @@
 #include <utility>
 
 #include "base/failure.h"
+#include "store/db_error.h"
 
 namespace orvo::store {
 class EventLog;
@@ -51,10 +63,38 @@ bool reported(Report&& report, Body&& body) {
   }
 }
 
+// Throws `failure` again when it is a lost connection.
+void pass_lost_connection(std::exception_ptr failure);
+
 template <class Body>
 bool guarded(Desk& desk, std::string_view routine, Body&& body) {
-  return reported([&](std::exception_ptr e) { report_failure(desk, routine, e); },
-                  std::forward<Body>(body));
+  return reported(
+      [&](std::exception_ptr e) {
+        pass_lost_connection(e);
+        report_failure(desk, routine, e);
+      },
+      std::forward<Body>(body));
 }
+
+// The failures reported on a desk from its making on, for a page writer
+// that must not write what a failed build gave it.
+// A page whose building an exception ends (a lost connection, the end of
+// the request) counts as not written too.
+class PageCheck {
+ public:
+  explicit PageCheck(const Desk& desk);
+  PageCheck(const PageCheck&) = delete;
+  PageCheck& operator=(const PageCheck&) = delete;
+  ~PageCheck();
+  // Whether the page was built without a failure; when not, counts it as
+  // not written on the desk's output.
+  bool built() const;
+
+ private:
+  const Desk& desk_;
+  long failures_;
+  int exceptions_;
+  mutable bool asked_ = false;
+};
 
 }  // namespace orvo::publish

@@ -106,6 +106,7 @@ class Run {
       : desk_(desk), order_(order), progress_(desk), types_(order.types) {}
 
   void go() {
+    const publish::Output::Counts before = desk_.out().counts();
     progress_.box();
     period_ = period_of(order_);
     for (const std::string& id : order_.categories) total_ += count_articles(id);
@@ -115,8 +116,13 @@ class Run {
         ix && *ix > 1 ? text::clamp_to_long(*ix, 0, std::numeric_limits<long>::max() - total_) : 0;
     share_when_helped();
     for (const std::string& id : order_.categories) category(read_turn(desk_, id));
+    // "All pages have been written" only of a run that has failed nowhere so far.
+    const publish::Output::Counts& now = desk_.out().counts();
+    const bool clean =
+        now.failures == before.failures && now.pages_not_written == before.pages_not_written;
     desk_.out().write("<script>img2.width=400;txt2.innerHTML=\"" + desk_.text("NewsSave_Ref_1") +
-                      std::to_string(total_) + "<br>" + desk_.text("NewsSave_Ref_4") + "<br>" +
+                      std::to_string(total_) + "<br>" +
+                      (clean ? desk_.text("NewsSave_Ref_4") + "<br>" : std::string()) +
                       desk_.text("NewsSave_Ref_5") + "\";</script>");
     progress_.line("</FIELDSET>");
     if (wants('4')) pages::reupindex(desk_);
@@ -223,8 +229,36 @@ bool selected_folders_plain(publish::Desk& desk, const std::vector<std::string>&
   return true;
 }
 
-void refpages(publish::Desk& desk, const RunOrder& order) {
-  Run(desk, order).go();
+RunOutcome refpages(publish::Desk& desk, const RunOrder& order) {
+  const publish::Output::Counts before = desk.out().counts();
+  RunOutcome outcome;
+  try {
+    Run(desk, order).go();
+  } catch (const store::ConnectionLost& lost) {
+    outcome.lost = lost.what();
+    publish::report_failure(desk, "refpages", std::current_exception());
+  }
+  const publish::Output::Counts& after = desk.out().counts();
+  outcome.failures = after.failures - before.failures;
+  outcome.pages_not_written = after.pages_not_written - before.pages_not_written;
+  if (!outcome.succeeded())
+    desk.out().write("<p>" + text::escape_html(failed_run_message(desk, outcome)) + "</p>\r\n");
+  return outcome;
+}
+
+std::string failed_run_message(publish::Desk& desk, const RunOutcome& outcome) {
+  // A language file from before these texts has none of them: English then.
+  const auto text = [&](const char* key, const char* english) {
+    std::string t = desk.text(key);
+    return t == "none" || t.empty() ? std::string(english) : t;
+  };
+  std::string message =
+      text("NewsSave_Ref_NotWritten", "Pages not written (they stay as they were): ") +
+      std::to_string(outcome.pages_not_written) + ". " +
+      text("NewsSave_Ref_Failures", "Failures: ") + std::to_string(outcome.failures) + ".";
+  if (!outcome.lost.empty())
+    message += " " + text("NewsSave_Ref_Lost", "The run ended early: ") + outcome.lost;
+  return message;
 }
 
 }  // namespace orvo::regen

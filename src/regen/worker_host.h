@@ -30,7 +30,7 @@ class SharedClock final : public Clock {
 };
 
 // The result page text and the event-log entries of one piece of work, with
-// the places where it flushed.
+// the places where it flushed and what it counted (failures, pages not written).
 class Recording final : public publish::Output, public store::EventLog {
  public:
   void write(std::string_view text) override { body_ += text; }
@@ -38,7 +38,7 @@ class Recording final : public publish::Output, public store::EventLog {
   void write_entry(std::string_view text) noexcept override;
 
   // Writes what was recorded to the real output and log, flushing where the
-  // work flushed, and empties the recording.
+  // work flushed, adds its counts to the output's, and empties the recording.
   void replay(publish::Output& out, store::EventLog* log);
 
   // The recording as one text, for another server to replay; and back.

@@ -17,7 +17,8 @@
 // A connection goes back to the pool only when it is fit for the next
 // request: outside any transaction, with no result of it still being read,
 // not given up while an exception unwound its lease, and reachable as far as
-// the engine can tell without asking the server. Anything else is closed. An
+// the engine can tell without asking the server (one that a statement found
+// lost never is). Anything else is closed. An
 // idle connection is checked again when it is lent, so one that the server
 // dropped meanwhile (a restart, a terminated backend) is closed, not lent.
 //

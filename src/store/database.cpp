@@ -155,6 +155,21 @@ void WritableResult::update(std::source_location where) {
 
 // --- Database ---
 
+template <class Call>
+auto Database::on_engine(std::source_location where, Call&& call) {
+  if (!lost_.empty()) throw ConnectionLost(lost_, where);
+  try {
+    return call();
+  } catch (const ConnectionLost&) {
+    throw;
+  } catch (const DbError& e) {
+    // Asked only after a failure: a working connection costs nothing more.
+    if (!engine_->lost()) throw;
+    lost_ = e.what();
+    throw ConnectionLost(lost_, where);
+  }
+}
+
 Database::Database(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
 Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
@@ -167,11 +182,11 @@ Database Database::open(const std::string& address, Mode mode, std::source_locat
 
 int Database::execute(std::string_view sql, const Params& params, std::source_location where) {
   if (observer_) observer_(sql, params);
-  return engine_->execute(sql, params, where);
+  return on_engine(where, [&] { return engine_->execute(sql, params, where); });
 }
 
 void Database::execute_script(std::string_view sql, std::source_location where) {
-  engine_->execute_script(sql, where);
+  on_engine(where, [&] { engine_->execute_script(sql, where); });
 }
 
 Cursor Database::query(std::string_view sql, const Params& params, std::source_location where) {
@@ -181,7 +196,8 @@ Cursor Database::query(std::string_view sql, const Params& params, std::source_l
 Cursor Database::query(std::string_view sql, const Params& params, Planning planning,
                        std::source_location where) {
   if (observer_) observer_(sql, params);
-  return Cursor(engine_->query(sql, params, planning, where), where);
+  return Cursor(on_engine(where, [&] { return engine_->query(sql, params, planning, where); }),
+                where);
 }
 
 CountedResult Database::query_counted(std::string_view sql, const Params& params,
@@ -201,7 +217,7 @@ WritableResult Database::open_writable(std::string_view table, std::string_view 
                                        const Params& params, std::string_view order,
                                        std::source_location where) {
   require_identifier(table, where);
-  const std::string key = engine_->row_key(table, where);
+  const std::string key = on_engine(where, [&] { return engine_->row_key(table, where); });
   std::string sql = "SELECT " + key + ", * FROM " + std::string(table);
   if (!condition.empty()) sql += " WHERE " + std::string(condition);
   if (!order.empty()) sql += " ORDER BY " + std::string(order);
@@ -228,16 +244,16 @@ const Dialect& Database::dialect() const {
 }
 
 bool Database::reusable() noexcept {
-  return !retired_ && !in_transaction_ && engine_->reusable();
+  return !retired_ && lost_.empty() && !in_transaction_ && engine_->reusable();
 }
 
 void Database::begin_write(std::source_location where) {
-  engine_->begin_write(where);
+  on_engine(where, [&] { engine_->begin_write(where); });
   in_transaction_ = true;
 }
 
 void Database::commit(std::source_location where) {
-  engine_->commit(where);
+  on_engine(where, [&] { engine_->commit(where); });
   in_transaction_ = false;
 }
 
@@ -248,12 +264,12 @@ void Database::rollback() noexcept {
 
 bool Database::begin_attempt(std::source_location where) {
   if (!in_transaction_) return false;
-  engine_->begin_attempt(where);
+  on_engine(where, [&] { engine_->begin_attempt(where); });
   return true;
 }
 
 void Database::end_attempt(std::source_location where) {
-  engine_->end_attempt(where);
+  on_engine(where, [&] { engine_->end_attempt(where); });
 }
 
 void Database::undo_attempt() noexcept {

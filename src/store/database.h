@@ -20,7 +20,9 @@
 // to be planned at every run instead (store/planning.h).
 //
 // Every failure throws `DbError`, carrying the engine's code and message, and
-// the source line of the caller. A `Database` is used by one thread at a
+// the source line of the caller. A statement that fails because the
+// connection itself is gone throws `ConnectionLost`, and so does every use
+// of the connection after it, at once. A `Database` is used by one thread at a
 // time; several connections (one per request) may share one database, and
 // writes of the same thing wait for each other, up to a time limit on
 // PostgreSQL (store/pg_limits.h), instead of failing at once.
@@ -211,6 +213,10 @@ class Database {
   // give up (a lock whose release failed), which goes when it closes.
   void retire() noexcept { retired_ = true; }
 
+  // Whether a statement found the connection gone; every use then throws
+  // `ConnectionLost`.
+  bool lost() const { return !lost_.empty(); }
+
   // Runs `body` in one write transaction: committed when it returns, rolled
   // back when it or the commit throws (the exception goes on). On SQLite it
   // holds the file's one write lock from its start; on PostgreSQL a choice
@@ -254,11 +260,16 @@ class Database {
   bool begin_attempt(std::source_location where);
   void end_attempt(std::source_location where);
   void undo_attempt() noexcept;
+  // Runs `call` on the engine, unless the connection was found lost; a
+  // failure of it that lost the connection marks it so.
+  template <class Call>
+  auto on_engine(std::source_location where, Call&& call);
 
   std::unique_ptr<Engine> engine_;
   Observer observer_;
   bool in_transaction_ = false;
   bool retired_ = false;
+  std::string lost_;  // why the connection was found gone; "" while it works
 };
 
 }  // namespace orvo::store

@@ -23,4 +23,16 @@ class DbError : public Failure {
   Kind kind_;
 };
 
+// The connection itself is gone (the server restarted or ended its process,
+// or the socket broke): nothing more can be done on it, and the work that
+// needed it ends instead of failing one statement after another.
+class ConnectionLost : public DbError {
+ public:
+  ConnectionLost(const std::string& reason,
+                 std::source_location where = std::source_location::current())
+      : DbError(kNumber, "the connection to the database was lost: " + reason, where) {}
+
+  static constexpr long kNumber = 3709;  // "the connection cannot be used"
+};
+
 }  // namespace orvo::store

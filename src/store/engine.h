@@ -66,6 +66,10 @@ class Engine {
   // without a round trip to the server.
   virtual bool reusable() noexcept = 0;
 
+  // Whether the connection is gone for good (asked after a statement
+  // failed): no statement can run on it again.
+  virtual bool lost() noexcept = 0;
+
   // What `Database::open` takes to reach the same database again.
   virtual std::string address() const = 0;
   virtual const Dialect& dialect() const = 0;

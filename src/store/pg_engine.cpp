@@ -240,6 +240,8 @@ class PgEngine : public Engine {
     return ::poll(&socket, 1, 0) == 0;
   }
 
+  bool lost() noexcept override { return PQstatus(conn_.get()) == CONNECTION_BAD; }
+
   std::string address() const override { return address_; }
   const Dialect& dialect() const override { return kDialect; }
 

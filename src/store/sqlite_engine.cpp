@@ -197,6 +197,10 @@ class SqliteEngine : public Engine {
     return db_.use_count() == 1 && sqlite3_get_autocommit(db_.get()) != 0;
   }
 
+  // A file is not a connection that goes away: a busy or failed statement
+  // leaves the next one free to run.
+  bool lost() noexcept override { return false; }
+
   std::string address() const override {
     const char* name = sqlite3_db_filename(db_.get(), "main");
     return name ? name : "";

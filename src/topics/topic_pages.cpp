@@ -77,8 +77,9 @@ void createspecialty(publish::Desk& desk, const std::string& topic_id) {
     const std::string file_name = topic.field("FileName").text();
     if (!plain_names(folder, file_name)) refuse(desk, "NewsSave_News_CreateSpecialtyWrong");
     const auto file = page_file(desk, folder, file_name);
+    const publish::PageCheck check(desk);
     const std::string page = expand(desk, topic.field("Content").text(), topic_id, true);
-    desk.files().write_text_file(file, page + "\r\n");
+    if (check.built()) desk.files().write_text_file(file, page + "\r\n");
   });
 }
 
@@ -86,8 +87,9 @@ void soucreatespecialty(publish::Desk& desk, const TopicFolder& folder, const st
                         const SubmittedTopic& submitted) {
   publish::guarded(desk, "soucreatespecialty", [&] {
     const auto file = page_file(desk, folder, submitted.file_name);
+    const publish::PageCheck check(desk);
     const std::string page = expand(desk, submitted.templet, topic.empty() ? "1" : topic);
-    desk.files().write_text_file(file, trailer(desk) + "\r\n" + page + "\r\n");
+    if (check.built()) desk.files().write_text_file(file, trailer(desk) + "\r\n" + page + "\r\n");
   });
 }
 
@@ -104,9 +106,10 @@ void rsoucreatespecialty(publish::Desk& desk, const TopicFolder& folder,
       const std::string title = topic.field("Title").text();
       const auto file = page_file(desk, folder, file_name);
       // Its lists show the topic being rewritten, unless the work names another.
+      const publish::PageCheck check(desk);
       const std::string page =
           expand(desk, topic.field("Content").text(), std::to_string(i), false, id);
-      desk.files().write_text_file(file, trailer(desk) + "\r\n" + page + "\r\n");
+      if (check.built()) desk.files().write_text_file(file, trailer(desk) + "\r\n" + page + "\r\n");
       desk.out().write("<script>txt2.innerHTML=\"" + desk.text("NewsSave_Specialty_CurrentPro") +
                        title + "<br>" + desk.text("NewsSave_Specialty_CurrentTotal") +
                        percentage(i, n) + "%\" ;</script>");

@@ -79,7 +79,9 @@ TEST_F(IdentityCheckTest, AnOlderInstanceGetsItsIdentityAtItsFirstStart) {
     const IdentityCheck first = settle_identity(paths);
     EXPECT_EQ(first.problem, "") << c.what;
     EXPECT_FALSE(first.identity.empty()) << c.what;
-    if (c.in_folder) EXPECT_EQ(first.identity, *c.in_folder);
+    if (c.in_folder) {
+      EXPECT_EQ(first.identity, *c.in_folder);
+    }
     EXPECT_EQ(store::database_identity(*db), first.identity) << c.what;
     EXPECT_EQ(store::folder_identity(paths.site_root), first.identity) << c.what;
     EXPECT_EQ(settle_identity(paths).identity, first.identity) << c.what;

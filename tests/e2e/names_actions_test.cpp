@@ -42,7 +42,9 @@ TEST_F(NamesTest, TheRegenerationRunWritesNoPageOfABadNameOutsideItsFolder) {
   EXPECT_FALSE(fs::exists(public_root().parent_path() / "20040305"));
 
   const std::string run = post({{"result", "Ref"}, {"CategoryID", "17"}, {"reType", "15"}});
-  EXPECT_TRUE(shows(run, "The regeneration has finished.")) << run;
+  // The refused article is a failure of the run, which then does not say it finished.
+  EXPECT_FALSE(shows(run, "The regeneration has finished.")) << run;
+  EXPECT_TRUE(shows(run, "Failures: 2.")) << run;
   EXPECT_TRUE(shows(run, "DatePath &#39;../../..&#39; is not a plain name")) << run;
   EXPECT_FALSE(fs::exists(public_root().parent_path() / "escaped.htm"));
   EXPECT_FALSE(fs::exists(public_root().parent_path() / "qx-escaped-1.htm"));

@@ -11,6 +11,7 @@
 #include "base/failure.h"
 #include "front/context.h"
 #include "host/serving_site.h"
+#include "store/db_error.h"
 
 namespace orvo::testing {
 namespace {
@@ -29,6 +30,14 @@ void page_or_test_run(const host::ObjectContext& objects) {
   store::Database& db = ctx.db();
   if (run == "write") {
     db.transaction([&] { db.execute("UPDATE Config SET STimeOut = STimeOut + 1"); });
+    return;
+  }
+  if (run == "drop-own") {
+    // The connection ends under the request, which carries on without it.
+    try {
+      db.query("SELECT pg_terminate_backend(pg_backend_pid())");
+    } catch (const store::ConnectionLost&) {
+    }
     return;
   }
   const auto change = [&] { db.execute("UPDATE Config SET STimeOut = 777"); };
@@ -123,6 +132,22 @@ TEST_F(PooledConnectionsTest, ConnectionsTheServerDroppedAreNotLentAgain) {
   // The dead ones were closed, and one new connection served all three.
   EXPECT_EQ(host().pools().opened(), opened + 1);
   EXPECT_EQ(pool().idle(), 1u);
+}
+
+// A connection lost while a request used it ends with the request, although
+// the request itself ended well.
+TEST_F(PooledConnectionsTest, AConnectionLostDuringARequestIsNotLentAgain) {
+  if (suite_engine() != store::EngineKind::kPostgres)
+    GTEST_SKIP() << "a SQLite file has no server to drop connections";
+  ASSERT_EQ(run("write"), 200);
+  ASSERT_EQ(pool().idle(), 1u);
+  const size_t opened = host().pools().opened();
+  ASSERT_EQ(run("drop-own"), 200);
+  EXPECT_EQ(pool().idle(), 0u);
+  const long before = timeout_minutes();
+  ASSERT_EQ(run("write"), 200);
+  EXPECT_EQ(timeout_minutes(), before + 1);
+  EXPECT_EQ(host().pools().opened(), opened + 1);
 }
 
 }  // namespace

@@ -109,16 +109,19 @@ TEST(ArticlePages, PageBarLinks) {
   EXPECT_EQ(page.errors(), "");
 }
 
-TEST(ArticlePages, ADateThatIsNoDateStopsThePageAtTheDateTags) {
+// A page that failed half-way would be a page cut short: the old one stays.
+TEST(ArticlePages, ADateThatIsNoDateLeavesTheOldPage) {
   PageSite site;
+  const auto file = site.root() / "news" / "sports" / "20050301" / "093005.htm";
+  std::filesystem::create_directories(file.parent_path());
+  testing::write_file(file, "old page");
   auto page = site.page();
   Article article = PageSite::article("body", "[qx:author] [qx:year] [qx:navigation]");
   article.date = "soon";
   pagination(page.desk(), article, "htm", false);
-  EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" / "093005.htm"),
-            "<!--Published Date:2005-03-01 09:30:05   Power by news.example-->\r\nAnn [qx:year] "
-            "[qx:navigation]\r\n");
+  EXPECT_EQ(read_file(file), "old page");
   EXPECT_NE(page.errors().find("Routine : OrvoPronewssave.crht"), std::string::npos);
+  EXPECT_EQ(page.desk().out().counts().pages_not_written, 1);
 }
 
 TEST(ArticlePages, RegenerationSplitsOnTheNormalisedBody) {

@@ -118,18 +118,19 @@ TEST(ReviewPages, NextLeadsToAPageThatIsThere) {
   }
 }
 
-TEST(ReviewPages, ANullReviewFieldLeavesOnlyTheTrailer) {
+TEST(ReviewPages, ANullReviewFieldLeavesTheOldPage) {
   PageSite site;
   site.db().execute("UPDATE Config SET ReviewTemplet = '[QX:Loop][QX:Content][/QX:Loop]'");
   site.db().execute(
       "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate) VALUES "
       "('7', 1, NULL, 'x', 'ip', '2005-03-02 08:00:00')");
   add_article_7(site);
-  std::filesystem::create_directories(site.root() / "news" / "sports" / "20050301");
+  const auto file = site.root() / "news" / "sports" / "20050301" / "qx-093005-1.htm";
+  std::filesystem::create_directories(file.parent_path());
+  testing::write_file(file, "old page");
   auto page = site.page();
   recreatereview(page.desk(), 1, "news/sports/", "htm", "20050301", "093005", "T", "7");
-  EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" / "qx-093005-1.htm"),
-            "<!--Published Date:2005-03-01 09:30:05   Power by OrvoPro-->\r\n\r\n");
+  EXPECT_EQ(read_file(file), "old page");
   EXPECT_NE(page.errors().find("Routine : OrvoPronewssave.recrreview"), std::string::npos);
 }
 

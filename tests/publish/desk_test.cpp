@@ -11,6 +11,8 @@
 #include "pages/page_fixture.h"
 #include "publish/failures.h"
 #include "regen/run_snapshot.h"
+#include "regen/worker_host.h"
+#include "store/db_error.h"
 #include "store/event_log.h"
 
 namespace orvo::publish {
@@ -74,6 +76,40 @@ TEST(Desk, FailuresAndRefusalsReachTheDesksOwnOutputAndLog) {
                     {(site.root() / "missing" / "index.htm").string()});
   EXPECT_THROW(pages::upindex(*bare.desk), EndOfRequest);
   EXPECT_NE(bare.output.text().find(bare.desk->text("NewsSave_Ref_REUpIndex")), std::string::npos);
+}
+
+// What a run reads to tell whether it did all it was asked.
+TEST(Desk, TheOutputCountsFailuresAndPagesNotWrittenAndALostConnectionGoesOn) {
+  PageSite site;
+  BareDesk bare(site);
+  Desk& desk = *bare.desk;
+  {
+    const PageCheck check(desk);
+    EXPECT_TRUE(check.built());
+  }
+  {
+    const PageCheck check(desk);
+    guarded(desk, "crtemplet", [] { throw Failure(failure_number::kInvalidArgument, "no"); });
+    EXPECT_FALSE(check.built());
+  }
+  // A lost connection is no failure of one page: it ends the work, and the
+  // page it cut short counts as not written.
+  EXPECT_THROW(
+      {
+        const PageCheck check(desk);
+        guarded(desk, "crtemplet", [] { throw store::ConnectionLost("gone"); });
+      },
+      store::ConnectionLost);
+  EXPECT_EQ(bare.output.counts().failures, 1);
+  EXPECT_EQ(bare.output.counts().pages_not_written, 2);
+
+  // A worker's counts reach the run's output with its lines, also from another server.
+  regen::Recording worker;
+  worker.count_failure();
+  worker.count_page_not_written();
+  regen::Recording::unpacked(worker.packed()).replay(bare.output, nullptr);
+  EXPECT_EQ(bare.output.counts().failures, 2);
+  EXPECT_EQ(bare.output.counts().pages_not_written, 3);
 }
 
 TEST(Desk, TheSearchLinkNamesTheSitesHostUnlessTheSettingsNameAnother) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -89,6 +90,43 @@ TEST_F(ConnectionPoolTest, WhatOneUserWatchedIsNotWatchedForTheNext) {
   pool.with([](Database& db) { db.query("SELECT 1"); });
   EXPECT_EQ(pool.opened(), 1u);
   EXPECT_EQ(seen, 0);
+}
+
+// A statement that finds the connection gone marks it lost: every use after
+// it fails at once with the same reason, and the pool closes it at its end.
+TEST_F(ConnectionPoolTest, AConnectionFoundLostFailsAtOnceAndIsNotLentAgain) {
+  if (place.engine() != EngineKind::kPostgres)
+    GTEST_SKIP() << "a SQLite file has no server to drop connections";
+  {
+    Lease lease = pool.lend();
+    const std::int64_t pid = lease->query("SELECT pg_backend_pid()").field(0).integer();
+    // The test's own connection, ended as a restart of the server would end it.
+    Database admin = Database::open(place.address());
+    ASSERT_EQ(admin.query("SELECT pg_terminate_backend(?, 5000)", {pid}).field(0).integer(), 1);
+    std::string first;
+    try {
+      lease->query("SELECT 1");
+      FAIL() << "a query ran on a terminated connection";
+    } catch (const ConnectionLost& lost) {
+      first = lost.what();
+    }
+    EXPECT_TRUE(first.starts_with("the connection to the database was lost: ")) << first;
+    EXPECT_TRUE(lease->lost());
+    for (const auto& use : std::vector<std::function<void()>>{
+             [&] { lease->execute("UPDATE Config SET STimeOut = 1"); },
+             [&] { lease->transaction([] {}); }, [&] { lease->open_writable("Config", ""); }}) {
+      try {
+        use();
+        ADD_FAILURE() << "a lost connection was used";
+      } catch (const ConnectionLost& lost) {
+        EXPECT_EQ(std::string(lost.what()), first);
+      }
+    }
+    EXPECT_FALSE(lease->reusable());
+  }
+  EXPECT_EQ(pool.idle(), 0u);
+  pool.with([](Database& db) { EXPECT_EQ(db.query("SELECT 1").field(0).integer(), 1); });
+  EXPECT_EQ(pool.opened(), 2u);
 }
 
 }  // namespace
