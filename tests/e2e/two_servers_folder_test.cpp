@@ -159,7 +159,11 @@ TEST_F(TwoServersFolderTest, AHelperWhoseFolderStopsBeingTheSharedOneTakesNoSlic
     EXPECT_TRUE(fs::exists(page(paths.site_root, i))) << i;
     EXPECT_FALSE(fs::exists(page(copy / "public", i))) << i;
   }
-  EXPECT_NE(read_file(copy / "data/events.log").find("taking no slice"), std::string::npos);
+  // A server of shared work writes its own log, events-<server>.log.
+  std::string events;
+  for (const auto& entry : fs::directory_iterator(copy / "data"))
+    if (entry.path().filename().string().starts_with("events")) events += read_file(entry.path());
+  EXPECT_NE(events.find("taking no slice"), std::string::npos);
   EXPECT_EQ(count("SELECT count(*) FROM RegenServer"), 1);
 }
 
