@@ -8,11 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "app/instance.h"
-#include "e2e/server_process.h"
-#include "store/database.h"
-#include "support/site_fixture.h"
-#include "support/test_database.h"
+#include "e2e/shared_instance.h"
 
 namespace orvo::testing {
 namespace {
@@ -20,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kPassword = "correct horse";
 // The threaded build: the server's threads read the clock at once.
 constexpr const char* kFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
 constexpr int kArticles = 1500;
@@ -32,29 +27,15 @@ void PrintTo(const Skew& s, std::ostream* out) {
   *out << s.name << " (" << s.faketime << ")";
 }
 
-class TwoServersClockTest : public ::testing::TestWithParam<Skew> {
+class TwoServersClockTest : public ::testing::TestWithParam<Skew>, protected SharedInstance {
  protected:
   void SetUp() override {
     if (!fs::exists(kFaketime)) GTEST_SKIP() << "no libfaketime (Debian's faketime)";
     if (suite_engine() != store::EngineKind::kPostgres)
       GTEST_SKIP() << "the database's clock is the server's own on SQLite";
-    place.emplace(store::EngineKind::kPostgres, dir.path() / "site" / "data" / "news.db");
-    app::InitOptions init;
-    init.admin_password = kPassword;
-    init.database = place->for_init();
-    app::create_instance(paths.root, init);
-    paths = app::InstancePaths(paths.root);
-    db.emplace(store::Database::open(paths.db));
-    db->execute(
-        "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
-        "PageSize, NewsTemplet) VALUES (5, '0', 'wire', 'Wire', 'htm', 10, '<h1>[qx:title]</h1>')");
-    db->transaction([&] {
-      for (int i = 0; i < kArticles; ++i)
-        db->execute(
-            "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, "
-            "Auditing) VALUES ('5', ?, 'body', '2005-03-01 09:30:00', ?, '20050301', -1)",
-            {"Story " + std::to_string(i), "f" + std::to_string(i)});
-    });
+    make_instance(store::EngineKind::kPostgres);
+    add_category(5, "wire", "Wire", 10);
+    add_articles(kArticles);
   }
 
   // Its wall clock ahead; its steady clock as it is, for its own waits.
@@ -66,8 +47,6 @@ class TwoServersClockTest : public ::testing::TestWithParam<Skew> {
                                  "FAKETIME_DONT_FAKE_MONOTONIC=1"});
   }
 
-  long long count(const std::string& sql) { return db->query(sql).field(0).integer(); }
-
   // Waits until `sql` counts at least `n`; false after a while.
   bool soon(const std::string& sql, long long n) {
     const auto end = std::chrono::steady_clock::now() + 30s;
@@ -78,11 +57,6 @@ class TwoServersClockTest : public ::testing::TestWithParam<Skew> {
         std::this_thread::sleep_for(1ms);
     return true;
   }
-
-  TempDir dir;
-  std::optional<TestDatabase> place;
-  app::InstancePaths paths{dir.path() / "site"};
-  std::optional<store::Database> db;
 };
 
 INSTANTIATE_TEST_SUITE_P(Ahead, TwoServersClockTest,
@@ -94,15 +68,9 @@ TEST_P(TwoServersClockTest, AServerWhoseClockIsAheadHelpsTheRunAndNeverDropsIt) 
   ServerProcess starter(paths.root, {"--jobs", "1"}, "starter");
   const auto helper = skewed("helper", "2");
   ASSERT_TRUE(soon("SELECT count(*) FROM RegenServer", 2));
-  const std::string cookie = starter.log_in("admin", kPassword);
-  for (int i = 0; i < kArticles; ++i)
-    fs::remove(paths.site_root / "wire/20050301" / ("f" + std::to_string(i) + ".htm"));
-  auto run = std::async(std::launch::async, [&] {
-    auto res = starter.client().Post(
-        "/admin/news/NewsSave.asp", {{"Cookie", cookie}},
-        httplib::Params{{"result", "Ref"}, {"CategoryID", "5"}, {"reType", "1"}});
-    return res ? res->body : std::string("no answer");
-  });
+  const std::string cookie = log_in_admin(starter);
+  for (int i = 0; i < kArticles; ++i) fs::remove(page(i));
+  auto run = std::async(std::launch::async, [&] { return regenerate(starter, cookie); });
 
   // A helper's lease ends; the starter's own slices hold for good.
   EXPECT_TRUE(
@@ -115,23 +83,16 @@ TEST_P(TwoServersClockTest, AServerWhoseClockIsAheadHelpsTheRunAndNeverDropsIt) 
   EXPECT_TRUE(soon("SELECT count(*) FROM RegenServer", 3));
   const long long runs_after_tidy = count("SELECT count(*) FROM RegenRun");
 
-  const std::string page = run.get();
+  const std::string answer = run.get();
   EXPECT_EQ(runs_after_tidy, 1) << "the run ended before the late server tidied";
-  EXPECT_NE(page.find("showpro.style.display = 'none'"), std::string::npos) << page;
-  EXPECT_EQ(page.find(" Error "), std::string::npos) << page;
-  EXPECT_EQ(page.find("left the work table"), std::string::npos);
-  for (int i = 0; i < kArticles; ++i)
-    EXPECT_TRUE(fs::exists(paths.site_root / "wire/20050301" / ("f" + std::to_string(i) + ".htm")))
-        << i;
+  EXPECT_NE(answer.find("showpro.style.display = 'none'"), std::string::npos) << answer;
+  EXPECT_EQ(answer.find(" Error "), std::string::npos) << answer;
+  EXPECT_EQ(answer.find("left the work table"), std::string::npos);
+  for (int i = 0; i < kArticles; ++i) EXPECT_TRUE(fs::exists(page(i))) << i;
   EXPECT_EQ(count("SELECT count(*) FROM RegenRun"), 0);
 
   // The session of the server on time is good on the one ahead.
-  auto res = helper->client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}},
-                                   httplib::Params{{"result", "ADD"},
-                                                   {"CategoryID", "5"},
-                                                   {"CategoryName", "Wire"},
-                                                   {"Title", "Ahead"},
-                                                   {"Content", "body"}});
+  auto res = add(*helper, cookie, "Ahead");
   ASSERT_TRUE(res);
   EXPECT_NE(res->body.find("The article has been added."), std::string::npos) << res->body;
 }

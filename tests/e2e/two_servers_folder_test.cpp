@@ -6,12 +6,8 @@
 #include <future>
 #include <thread>
 
-#include "app/instance.h"
-#include "e2e/server_process.h"
-#include "store/database.h"
+#include "e2e/shared_instance.h"
 #include "store/instance_identity.h"
-#include "support/site_fixture.h"
-#include "support/test_database.h"
 
 namespace orvo::testing {
 namespace {
@@ -19,42 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kPassword = "correct horse";
 constexpr const char* kOtherIdentity = "00000000000000000000000000000000";
 
-class TwoServersFolderTest : public ::testing::Test {
+class TwoServersFolderTest : public ::testing::Test, protected SharedInstance {
  protected:
   TwoServersFolderTest() {
-    app::InitOptions init;
-    init.admin_password = kPassword;
-    init.database = place.for_init();
-    app::create_instance(paths.root, init);
-    paths = app::InstancePaths(paths.root);  // now naming the database init was given
-    db.emplace(store::Database::open(paths.db));
-    db->execute(
-        "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
-        "PageSize, NewsTemplet) VALUES (5, '0', 'wire', 'Wire', 'htm', 20, "
-        "'<h1>[qx:title]</h1>')");
-  }
-
-  // PostgreSQL shares the state without the flag: its servers go without it.
-  std::vector<std::string> shared(std::vector<std::string> more) const {
-    if (place.engine() != store::EngineKind::kPostgres) more.push_back("--shared-state");
-    return more;
-  }
-
-  void add_articles(int n) {
-    db->transaction([&] {
-      for (int i = 0; i < n; ++i)
-        db->execute(
-            "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, "
-            "Auditing) VALUES ('5', ?, 'body', '2005-03-01 09:30:00', ?, '20050301', -1)",
-            {"Story " + std::to_string(i), "f" + std::to_string(i)});
-    });
-  }
-
-  fs::path page(const fs::path& site_root, int i) const {
-    return site_root / "wire/20050301" / ("f" + std::to_string(i) + ".htm");
+    make_instance(suite_engine());
+    add_category(5, "wire", "Wire", 20);
   }
 
   // Another server's folder naming this database: a copy of the instance's
@@ -70,35 +37,21 @@ class TwoServersFolderTest : public ::testing::Test {
     return root;
   }
 
-  static std::string regenerate(const ServerProcess& server, const std::string& cookie) {
-    auto res = server.client().Post(
-        "/admin/news/NewsSave.asp", {{"Cookie", cookie}},
-        httplib::Params{{"result", "Ref"}, {"CategoryID", "5"}, {"reType", "1"}});
-    return res ? res->body : std::string("no answer");
-  }
-
   static void expect_finished(const std::string& page) {
     EXPECT_NE(page.find("showpro.style.display = 'none'"), std::string::npos) << page;
     EXPECT_EQ(page.find(" Error "), std::string::npos) << page;
     EXPECT_EQ(page.find("cannot write"), std::string::npos) << page;
   }
-
-  long long count(const std::string& sql) { return db->query(sql).field(0).integer(); }
-
-  TempDir dir;
-  TestDatabase place{suite_engine(), dir.path() / "site" / "data" / "news.db"};
-  app::InstancePaths paths{dir.path() / "site"};
-  std::optional<store::Database> db;
 };
 
 TEST_F(TwoServersFolderTest, ServersStartedDuringARegenerationLoseNoneOfItsPages) {
   constexpr int kArticles = 2000;
   add_articles(kArticles);
   ServerProcess writer(paths.root, shared({"--jobs", "2"}), "writer");
-  const std::string cookie = writer.log_in("admin", kPassword);
+  const std::string cookie = log_in_admin(writer);
   auto run = std::async(std::launch::async, [&] { return regenerate(writer, cookie); });
   // Each start sweeps the folder while the writer's temporary files come and go.
-  while (!fs::exists(page(paths.site_root, 0)) && run.wait_for(0s) != std::future_status::ready)
+  while (!fs::exists(page(0)) && run.wait_for(0s) != std::future_status::ready)
     std::this_thread::sleep_for(1ms);
   int starts = 0;
   while (run.wait_for(0s) != std::future_status::ready) {
@@ -108,7 +61,7 @@ TEST_F(TwoServersFolderTest, ServersStartedDuringARegenerationLoseNoneOfItsPages
   }
   EXPECT_GT(starts, 0) << "the run was over before a server started";
   expect_finished(run.get());
-  for (int i = 0; i < kArticles; ++i) EXPECT_TRUE(fs::exists(page(paths.site_root, i))) << i;
+  for (int i = 0; i < kArticles; ++i) EXPECT_TRUE(fs::exists(page(i))) << i;
 }
 
 TEST_F(TwoServersFolderTest, AServerOnAnotherFolderThanTheSharedOneRefusesToStart) {
@@ -153,10 +106,10 @@ TEST_F(TwoServersFolderTest, AHelperWhoseFolderStopsBeingTheSharedOneTakesNoSlic
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the helper still offers help";
     std::this_thread::sleep_for(10ms);
   }
-  for (int i = 0; i < kArticles; ++i) fs::remove(page(paths.site_root, i));
-  expect_finished(regenerate(starter, starter.log_in("admin", kPassword)));
+  for (int i = 0; i < kArticles; ++i) fs::remove(page(i));
+  expect_finished(regenerate(starter, log_in_admin(starter)));
   for (int i = 0; i < kArticles; ++i) {
-    EXPECT_TRUE(fs::exists(page(paths.site_root, i))) << i;
+    EXPECT_TRUE(fs::exists(page(i))) << i;
     EXPECT_FALSE(fs::exists(page(copy / "public", i))) << i;
   }
   // A server of shared work writes its own log, events-<server>.log.

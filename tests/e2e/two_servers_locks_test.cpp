@@ -8,14 +8,9 @@
 #include <future>
 #include <thread>
 
-#include "app/instance.h"
-#include "console/console_site.h"
-#include "e2e/server_process.h"
-#include "store/database.h"
+#include "e2e/shared_instance.h"
 #include "store/event_log.h"
 #include "store/folder_locks.h"
-#include "support/site_fixture.h"
-#include "support/test_database.h"
 
 namespace orvo::testing {
 namespace {
@@ -23,47 +18,25 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kPassword = "correct horse";
 constexpr const char* kDate = "20050301";
 
-class TwoServersLocksTest : public ::testing::Test {
+class TwoServersLocksTest : public ::testing::Test, protected SharedInstance {
  protected:
   void SetUp() override {
     if (suite_engine() != store::EngineKind::kPostgres)
       GTEST_SKIP() << "a site that several servers share is on PostgreSQL";
-    place.emplace(store::EngineKind::kPostgres, dir.path() / "site" / "data" / "news.db");
-    app::InitOptions init;
-    init.admin_password = kPassword;
-    init.database = place->for_init();
-    app::create_instance(paths.root, init);
-    paths = app::InstancePaths(paths.root);
-    db.emplace(store::Database::open(paths.db));
+    make_instance(store::EngineKind::kPostgres);
     // A folder of this test's own: advisory locks are seen by every schema
     // of the test server, other tests' among them.
-    db->execute(
-        "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
-        "PageSize, NewsTemplet) VALUES (5, '0', ?, 'Wire', 'htm', 10, '<h1>[qx:title]</h1>')",
-        {category_path});
+    add_category(5, category_path, "Wire", 10);
   }
 
-  void add_articles(int n) {
-    db->transaction([&] {
-      for (int i = 0; i < n; ++i)
-        db->execute(
-            "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, "
-            "Auditing) VALUES ('5', ?, 'body', '2005-03-01 09:30:00', ?, ?, -1)",
-            {"Story " + std::to_string(i), file_name(i), kDate});
-    });
-  }
-
+  void add_articles(int n) { SharedInstance::add_articles(n, file_name); }
+  // The body of the answer to a form sent to the console's article page.
   static std::string post(const ServerProcess& server, const std::string& cookie,
                           const httplib::Params& fields) {
-    auto res = server.client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}}, fields);
+    auto res = SharedInstance::post(server, cookie, fields);
     return res ? res->body : std::string("no answer");
-  }
-  static std::string regenerate(const ServerProcess& server, const std::string& cookie,
-                                const std::string& types) {
-    return post(server, cookie, {{"result", "Ref"}, {"CategoryID", "5"}, {"reType", types}});
   }
 
   fs::path date_folder() const { return paths.site_root / category_path / kDate; }
@@ -95,20 +68,14 @@ class TwoServersLocksTest : public ::testing::Test {
         .field(0)
         .integer();
   }
-  long long count(const std::string& sql) { return db->query(sql).field(0).integer(); }
-
-  TempDir dir;
   const std::string category_path = "locks" + std::to_string(::getpid());
-  std::optional<TestDatabase> place;
-  app::InstancePaths paths{dir.path() / "site"};
-  std::optional<store::Database> db;
 };
 
 TEST_F(TwoServersLocksTest, APageWriterWaitsForTheFoldersLockInTheDatabase) {
   constexpr int kArticles = 20;
   add_articles(kArticles);
   ServerProcess one(paths.root, {"--jobs", "2"}, "one");
-  const std::string cookie = one.log_in("admin", kPassword);
+  const std::string cookie = log_in_admin(one);
   // Held as a removal on another machine would hold it.
   db->query("SELECT pg_advisory_lock(?)", {folder_key()});
   auto run = std::async(std::launch::async, [&] { return regenerate(one, cookie, "1"); });
@@ -132,7 +99,7 @@ TEST_F(TwoServersLocksTest, APageWriterWaitsForTheFoldersLockInTheDatabase) {
 TEST_F(TwoServersLocksTest, ADeleteWaitsForThePageWritersOfAnyServer) {
   add_articles(2);
   ServerProcess one(paths.root, {"--jobs", "1"}, "one");
-  const std::string cookie = one.log_in("admin", kPassword);
+  const std::string cookie = log_in_admin(one);
   ASSERT_EQ(regenerate(one, cookie, "1").find(" Error "), std::string::npos);
   ASSERT_TRUE(fs::exists(page(0)));
   const std::string id =
@@ -161,7 +128,7 @@ TEST_F(TwoServersLocksTest, ADeleteOnOneServerRacingARegenerationOnTheOtherLeave
   constexpr int kArticles = 400, kEditors = 4;
   add_articles(kArticles);
   ServerProcess one(paths.root, {"--jobs", "2"}, "one"), two(paths.root, {"--jobs", "2"}, "two");
-  const std::string cookie = one.log_in("admin", kPassword);
+  const std::string cookie = log_in_admin(one);
   ASSERT_EQ(regenerate(two, cookie, "1").find(" Error "), std::string::npos);
   for (int i = 0; i < kArticles; ++i) ASSERT_TRUE(fs::exists(page(i))) << i;
 
@@ -198,7 +165,7 @@ TEST_F(TwoServersLocksTest, ADeleteOnOneServerRacingARegenerationOnTheOtherLeave
 TEST_F(TwoServersLocksTest, EachServerWritesItsOwnEventLogAndTheConsoleShowsBoth) {
   add_articles(1);
   ServerProcess one(paths.root, {"--jobs", "1"}, "one"), two(paths.root, {"--jobs", "1"}, "two");
-  const std::string cookie = one.log_in("admin", kPassword);
+  const std::string cookie = log_in_admin(one);
   // The category's index page, found by writing it, then made unwritable
   // (a folder in its way): each server's run logs the failure.
   const fs::path category = paths.site_root / category_path;

@@ -11,12 +11,8 @@
 #include <map>
 #include <thread>
 
-#include "app/instance.h"
 #include "console/console_site.h"
-#include "e2e/server_process.h"
-#include "store/database.h"
-#include "support/site_fixture.h"
-#include "support/test_database.h"
+#include "e2e/shared_instance.h"
 
 namespace orvo::testing {
 namespace {
@@ -24,22 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kPassword = "correct horse";
-constexpr const char* kPage = "/admin/news/NewsSave.asp";
-
-class TwoServersRestartTest : public ::testing::Test {
+class TwoServersRestartTest : public ::testing::Test, protected SharedInstance {
  protected:
   void SetUp() override {
-    if (place.engine() != store::EngineKind::kPostgres)
+    if (suite_engine() != store::EngineKind::kPostgres)
       GTEST_SKIP() << "a SQLite file has no connection to lose";
-    const std::string schema = place.address().substr(place.address().rfind("%3D") + 3);
-    app_name = "orvo-restart-" + schema;
-    app::InitOptions init;
-    init.admin_password = kPassword;
-    init.database = place.address() + "&application_name=" + app_name;
-    app::create_instance(paths.root, init);
-    paths = app::InstancePaths(paths.root);
-    db.emplace(store::Database::open(place.address()));
+    make_instance(store::EngineKind::kPostgres, "&application_name=" + app_name);
   }
 
   void category(int page_size) {
@@ -64,11 +50,6 @@ class TwoServersRestartTest : public ::testing::Test {
         .integer();
   }
 
-  httplib::Result post(const ServerProcess& server, const std::string& cookie,
-                       const httplib::Params& fields) {
-    return server.client().Post(kPage, {{"Cookie", cookie}}, fields);
-  }
-
   // The list pages of the category: name to text.
   std::map<std::string, std::string> list_pages() const {
     std::map<std::string, std::string> pages;
@@ -90,25 +71,15 @@ class TwoServersRestartTest : public ::testing::Test {
            text.ends_with("<!--Content End--></" + tag + ">");
   }
 
-  TempDir dir;
-  TestDatabase place{suite_engine(), dir.path() / "site" / "data" / "news.db"};
-  app::InstancePaths paths{dir.path() / "site"};
-  std::string app_name;
-  std::optional<store::Database> db;
+  const std::string app_name = own_application_name("orvo-restart-");
 };
 
 TEST_F(TwoServersRestartTest, ConnectionsEndedDuringTheListPagesLeaveNoPageBlank) {
   constexpr int kArticles = 1000;
   category(1);
-  db->transaction([&] {
-    for (int i = 0; i < kArticles; ++i)
-      db->execute(
-          "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, Auditing) "
-          "VALUES ('5', ?, 'body', '2005-03-01 09:30:00', ?, '20050301', -1)",
-          {"Story " + std::to_string(i), "f" + std::to_string(i)});
-  });
+  add_articles(kArticles);
   ServerProcess server(paths.root, {"--jobs", "2"}, "one");
-  const std::string cookie = server.log_in("admin", kPassword);
+  const std::string cookie = log_in_admin(server);
   const httplib::Params order{{"result", "Ref"}, {"CategoryID", "5"}, {"reType", "23"}};
   auto first = post(server, cookie, order);
   ASSERT_TRUE(first);
@@ -153,7 +124,7 @@ TEST_F(TwoServersRestartTest, ConnectionsEndedDuringAddsBlankNoSubPage) {
   constexpr int kAdds = 120;
   category(2);
   ServerProcess server(paths.root, {"--jobs", "1"}, "one");
-  const std::string cookie = server.log_in("admin", kPassword);
+  const std::string cookie = log_in_admin(server);
   std::atomic<bool> adding{true};
   std::atomic<long long> ended{0};
   std::thread ender([&] {

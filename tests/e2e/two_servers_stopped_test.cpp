@@ -16,13 +16,10 @@
 #include <memory>
 #include <thread>
 
-#include "app/instance.h"
 #include "child_process.h"
-#include "e2e/server_process.h"
-#include "store/database.h"
+#include "e2e/shared_instance.h"
 #include "store/keyed_lock.h"
 #include "support/site_fixture.h"
-#include "support/test_database.h"
 
 namespace orvo::testing {
 namespace {
@@ -31,44 +28,28 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kPassword = "correct horse";
-
 // Longer than the lock time-out of every connection (10 s), far shorter
 // than a hang.
 constexpr auto kWithinLockTimeout = 40s;
 
-class TwoServersStoppedTest : public ::testing::Test {
+class TwoServersStoppedTest : public ::testing::Test, protected SharedInstance {
  protected:
   void SetUp() override {
-    if (place.engine() != store::EngineKind::kPostgres)
+    if (suite_engine() != store::EngineKind::kPostgres)
       GTEST_SKIP() << "SQLite has one writer by nature: a stopped writer holds the file";
-    app::InitOptions init;
-    init.admin_password = kPassword;
-    // The servers' connections carry a name of this test alone, so that it
-    // finds them among other tests' in the server's activity.
-    init.database = place.for_init() + "&application_name=" + application;
-    app::create_instance(paths.root, init);
-    paths = app::InstancePaths(paths.root);
-    db.emplace(store::Database::open(place.address()));
+    make_instance(store::EngineKind::kPostgres, "&application_name=" + application);
     // Outside the test's own transactions, whose view of the activity stays
     // as it was at their first look.
-    watch.emplace(store::Database::open(place.address()));
-    for (const auto& [id, path] : {std::pair{5, "wire"}, std::pair{6, "local"}})
-      db->execute(
-          "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
-          "PageSize, NewsTemplet) VALUES (?, '0', ?, ?, 'htm', 10, '<h1>[qx:title]</h1>')",
-          {id, path, path});
+    watch.emplace(store::Database::open(place->address()));
+    add_category(5, "wire", "wire", 10);
+    add_category(6, "local", "local", 10);
   }
 
   static httplib::Result add(const ServerProcess& server, const std::string& cookie,
                              const std::string& category, const std::string& title) {
-    return server.client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}},
-                                httplib::Params{{"result", "ADD"},
-                                                {"CategoryID", category},
-                                                {"CategoryName", "c" + category},
-                                                {"Title", title},
-                                                {"Content", "body of " + title},
-                                                {"Auditing", "-1"}});
+    return SharedInstance::add(
+        server, cookie, title,
+        {{"CategoryID", category}, {"CategoryName", "c" + category}, {"Auditing", "-1"}});
   }
 
   static bool added(const httplib::Result& res) {
@@ -111,12 +92,10 @@ class TwoServersStoppedTest : public ::testing::Test {
     return said;
   }
 
-  TempDir dir;
-  TestDatabase place{suite_engine(), dir.path() / "site" / "data" / "news.db"};
-  const std::string application = "orvo_stopped_" + std::to_string(::getpid()) + "_" +
-                                  std::to_string(Clock::now().time_since_epoch().count());
-  app::InstancePaths paths{dir.path() / "site"};
-  std::optional<store::Database> db, watch;
+  // The servers' connections carry a name of this test alone, so that it
+  // finds them among other tests' in the server's activity.
+  const std::string application = own_application_name("orvo_stopped_");
+  std::optional<store::Database> watch;
 };
 
 // Server B is frozen right after its ADD took category 5's lock, its
@@ -126,7 +105,7 @@ class TwoServersStoppedTest : public ::testing::Test {
 TEST_F(TwoServersStoppedTest, AServerStoppedInsideAnAddHoldsUpOnlyItsCategory) {
   ServerProcess a(paths.root, {"--jobs", "2"}, "a"), b(paths.root, {"--jobs", "2"}, "b"),
       c(paths.root, {"--jobs", "2"}, "c");
-  const std::string cookie = a.log_in("admin", kPassword);
+  const std::string cookie = log_in_admin(a);
   ASSERT_TRUE(added(add(a, cookie, "6", "Counted")));
   const std::string counted =
       db->query("SELECT NewsID FROM News WHERE Title = 'Counted'").field(0).text();
@@ -151,7 +130,7 @@ TEST_F(TwoServersStoppedTest, AServerStoppedInsideAnAddHoldsUpOnlyItsCategory) {
     const char* what;
     std::function<bool()> done;
   } steps[] = {
-      {"log-in on A", [&] { return !a.log_in("admin", kPassword).empty(); }},
+      {"log-in on A", [&] { return !log_in_admin(a).empty(); }},
       {"ADD to another category on A", [&] { return added(add(a, cookie, "6", "Beside")); }},
       {"view count on C",
        [&] {

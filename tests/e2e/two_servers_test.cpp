@@ -6,12 +6,8 @@
 #include <set>
 #include <thread>
 
-#include "app/instance.h"
 #include "console/console_site.h"
-#include "e2e/server_process.h"
-#include "store/database.h"
-#include "support/site_fixture.h"
-#include "support/test_database.h"
+#include "e2e/shared_instance.h"
 
 namespace orvo::testing {
 namespace {
@@ -19,51 +15,20 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kPassword = "correct horse";
 constexpr int kPageSize = 10;
 
-class TwoServersTest : public ::testing::Test {
+class TwoServersTest : public ::testing::Test, protected SharedInstance {
  protected:
   TwoServersTest() {
-    app::InitOptions init;
-    init.admin_password = kPassword;
-    init.database = place.for_init();
-    app::create_instance(paths.root, init);
-    paths = app::InstancePaths(paths.root);  // now naming the database init was given
-    db.emplace(store::Database::open(paths.db));
-    db->execute(
-        "INSERT INTO Category (CategoryID, CategoryParent, CategoryPath, CategoryName, FileExt, "
-        "PageSize, NewsTemplet) VALUES (5, '0', 'wire', 'Wire', 'htm', ?, '<h1>[qx:title]</h1>')",
-        {kPageSize});
+    make_instance(suite_engine());
+    add_category(5, "wire", "Wire", kPageSize);
   }
-
-  // PostgreSQL shares the state without the flag: its servers go without it.
-  std::vector<std::string> shared(const std::string& jobs) const {
-    if (place.engine() == store::EngineKind::kPostgres) return {"--jobs", jobs};
-    return {"--shared-state", "--jobs", jobs};
-  }
-
-  static httplib::Result add(const ServerProcess& server, const std::string& cookie,
-                             const std::string& title, httplib::Params extra = {}) {
-    extra.emplace("result", "ADD");
-    extra.emplace("CategoryID", "5");
-    extra.emplace("CategoryName", "Wire");
-    extra.emplace("Title", title);
-    extra.emplace("Content", "body of " + title);
-    return server.client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}}, extra);
-  }
-
-  long long count(const std::string& sql) { return db->query(sql).field(0).integer(); }
-
-  TempDir dir;
-  TestDatabase place{suite_engine(), dir.path() / "site" / "data" / "news.db"};
-  app::InstancePaths paths{dir.path() / "site"};
-  std::optional<store::Database> db;
 };
 
 TEST_F(TwoServersTest, AnEditorLoggedInOnOneServerPublishesOnTheOther) {
-  ServerProcess one(paths.root, shared("2"), "one"), two(paths.root, shared("2"), "two");
-  const std::string cookie = one.log_in("admin", kPassword);
+  ServerProcess one(paths.root, shared({"--jobs", "2"}), "one"),
+      two(paths.root, shared({"--jobs", "2"}), "two");
+  const std::string cookie = log_in_admin(one);
   // The editor's form comes from one server and is sent to the other, twice.
   auto editor = one.client().Get("/admin/news/NewsAdd.asp?CategoryID=5&CategoryName=Wire",
                                  {{"Cookie", cookie}});
@@ -91,7 +56,8 @@ TEST_F(TwoServersTest, AnEditorLoggedInOnOneServerPublishesOnTheOther) {
 }
 
 TEST_F(TwoServersTest, TheLoginBrakeHoldsAcrossServers) {
-  ServerProcess one(paths.root, shared("1"), "one"), two(paths.root, shared("1"), "two");
+  ServerProcess one(paths.root, shared({"--jobs", "1"}), "one"),
+      two(paths.root, shared({"--jobs", "1"}), "two");
   for (int i = 0; i < 4; ++i) {
     auto res = (i % 2 ? two : one)
                    .client()
@@ -113,11 +79,12 @@ TEST_F(TwoServersTest, TheLoginBrakeHoldsAcrossServers) {
 
 TEST_F(TwoServersTest, EightEditorsOnTwoServersShareNoFileNameAndOverfillNoPage) {
   constexpr int kEditors = 8, kArticlesEach = 50;
-  ServerProcess one(paths.root, shared("2"), "one"), two(paths.root, shared("2"), "two");
+  ServerProcess one(paths.root, shared({"--jobs", "2"}), "one"),
+      two(paths.root, shared({"--jobs", "2"}), "two");
   const ServerProcess* servers[] = {&one, &two};
   // Logged in one after another, before the editors start.
   std::vector<std::string> cookies;
-  for (int e = 0; e < kEditors; ++e) cookies.push_back(servers[e % 2]->log_in("admin", kPassword));
+  for (int e = 0; e < kEditors; ++e) cookies.push_back(log_in_admin(*servers[e % 2]));
   std::vector<std::string> failures(kEditors);
   std::vector<std::thread> editors;
   for (int e = 0; e < kEditors; ++e)
@@ -159,10 +126,11 @@ TEST_F(TwoServersTest, EightEditorsOnTwoServersShareNoFileNameAndOverfillNoPage)
 // The sitemap is written by the writer of the server whose request changed
 // it, a moment after the request; both write the site's one file, whole.
 TEST_F(TwoServersTest, TheSitemapFollowsTheRequestsOfEitherServerSoonAfter) {
-  ServerProcess one(paths.root, shared("1"), "one"), two(paths.root, shared("1"), "two");
-  const std::string cookie = one.log_in("admin", kPassword);
+  ServerProcess one(paths.root, shared({"--jobs", "1"}), "one"),
+      two(paths.root, shared({"--jobs", "1"}), "two");
+  const std::string cookie = log_in_admin(one);
   const auto post = [&](const ServerProcess& server, const httplib::Params& fields) {
-    auto res = server.client().Post("/admin/news/NewsSave.asp", {{"Cookie", cookie}}, fields);
+    auto res = SharedInstance::post(server, cookie, fields);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body.find(" Error "), std::string::npos) << res->body;
   };
@@ -190,26 +158,13 @@ TEST_F(TwoServersTest, TheSitemapFollowsTheRequestsOfEitherServerSoonAfter) {
 
 TEST_F(TwoServersTest, AServerKilledDuringASharedRunLeavesItsPartToTheOther) {
   constexpr int kArticles = 600;
-  db->transaction([&] {
-    for (int i = 0; i < kArticles; ++i)
-      db->execute(
-          "INSERT INTO News (CategoryID, Title, Content, InputDate, FileName, DatePath, Auditing) "
-          "VALUES ('5', ?, 'body', '2005-03-01 09:30:00', ?, '20050301', -1)",
-          {"Story " + std::to_string(i), "f" + std::to_string(i)});
-  });
-  ServerProcess starter(paths.root, shared("1"), "starter");
-  auto helper = std::make_unique<ServerProcess>(paths.root, shared("2"), "helper");
+  add_articles(kArticles);
+  ServerProcess starter(paths.root, shared({"--jobs", "1"}), "starter");
+  auto helper = std::make_unique<ServerProcess>(paths.root, shared({"--jobs", "2"}), "helper");
   while (count("SELECT count(*) FROM RegenServer") < 2) std::this_thread::sleep_for(10ms);
-  const std::string cookie = starter.log_in("admin", kPassword);
-  const auto regenerate = [&] {
-    auto res = starter.client().Post(
-        "/admin/news/NewsSave.asp", {{"Cookie", cookie}},
-        httplib::Params{{"result", "Ref"}, {"CategoryID", "5"}, {"reType", "1"}});
-    return res ? res->body : std::string("no answer");
-  };
-  for (int i = 0; i < kArticles; ++i)
-    fs::remove(paths.site_root / "wire/20050301" / ("f" + std::to_string(i) + ".htm"));
-  auto run = std::async(std::launch::async, regenerate);
+  const std::string cookie = log_in_admin(starter);
+  for (int i = 0; i < kArticles; ++i) fs::remove(page(i));
+  auto run = std::async(std::launch::async, [&] { return regenerate(starter, cookie); });
   // Killed while it holds a slice of the run.
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (count("SELECT count(*) FROM RegenSlice WHERE State = 'taken' AND LeaseUntil < "
@@ -221,9 +176,7 @@ TEST_F(TwoServersTest, AServerKilledDuringASharedRunLeavesItsPartToTheOther) {
   const std::string shared_page = run.get();
   EXPECT_NE(shared_page.find("showpro.style.display = 'none'"), std::string::npos);
   EXPECT_EQ(shared_page.find(" Error "), std::string::npos);
-  for (int i = 0; i < kArticles; ++i)
-    EXPECT_TRUE(fs::exists(paths.site_root / "wire/20050301" / ("f" + std::to_string(i) + ".htm")))
-        << i;
+  for (int i = 0; i < kArticles; ++i) EXPECT_TRUE(fs::exists(page(i))) << i;
   EXPECT_EQ(count("SELECT count(*) FROM RegenSlice"), 0);
 
   // The page is the one the starter writes alone, line for line, in order.
@@ -233,7 +186,7 @@ TEST_F(TwoServersTest, AServerKilledDuringASharedRunLeavesItsPartToTheOther) {
                                   .count() -
                               3000)) > 1)
     std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(shared_page, regenerate());
+  EXPECT_EQ(shared_page, regenerate(starter, cookie));
 }
 
 }  // namespace
