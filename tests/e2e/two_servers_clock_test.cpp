@@ -5,6 +5,7 @@
 // one of the process that reads it, and the servers share one machine anyway.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -40,11 +41,16 @@ class TwoServersClockTest : public ::testing::TestWithParam<Skew>, protected Sha
 
   // Its wall clock ahead; its steady clock as it is, for its own waits.
   std::unique_ptr<ServerProcess> skewed(const std::string& name, const std::string& jobs) {
+    // A server built with ASan refuses a library preloaded before its runtime
+    // unless told that the order is meant.
+    const char* asan = std::getenv("ASAN_OPTIONS");
     return std::make_unique<ServerProcess>(
         paths.root, std::vector<std::string>{"--jobs", jobs}, name,
-        std::vector<std::string>{std::string("LD_PRELOAD=") + kFaketime,
-                                 "FAKETIME=" + GetParam().faketime,
-                                 "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+        std::vector<std::string>{
+            std::string("LD_PRELOAD=") + kFaketime, "FAKETIME=" + GetParam().faketime,
+            "FAKETIME_DONT_FAKE_MONOTONIC=1",
+            std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) +
+                "verify_asan_link_order=0"});
   }
 
   // Waits until `sql` counts at least `n`; false after a while.
