@@ -29,11 +29,13 @@ struct Stored {
 
 // Under the address's lock and the article's reviews' lock, so two reviews
 // never count the same rows: neither both pass the address's share nor both
-// take the same place on a page.
+// take the same place on a page. The time is read under them too: one read
+// before would let a review that waited count against a later one.
 Stored store_review(store::Database& db, const Article& a, const ReviewFields& f,
-                    const std::string& address, const LocalTime& now) {
+                    const std::string& address, const Clock& clock) {
   store::lock_key(db, "review-address", address);
   store::lock_key(db, "reviews", std::to_string(a.id));
+  const LocalTime now = clock.now();
   const std::string since = general_date(seconds_later(now, -60));
   if (store::reviews_from_address(db, address, since, kReviewsPerMinute) >= kReviewsPerMinute)
     return {.refused = true};
@@ -83,7 +85,7 @@ host::SiteAnswer add_review(ScriptRun& run) {
 
   Stored stored;
   run.db().transaction(
-      [&] { stored = store_review(run.db(), *article, fields, run.address(), run.clock().now()); });
+      [&] { stored = store_review(run.db(), *article, fields, run.address(), run.clock()); });
   if (stored.refused) {
     host::SiteAnswer refused =
         notice_page(t, 429, refused_title,
