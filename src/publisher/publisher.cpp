@@ -80,7 +80,8 @@ void Publisher::serve(std::stop_token stop, const std::string& owner) {
       pause = kAfterFailure;
     }
     std::unique_lock lock(mutex_);
-    // A poke since the last look counts, also one made while this thread was busy.
+    // A poke since the last look counts, also one made while this thread was busy;
+    // it wakes at least one thread, which is enough to find the new entries.
     wake_.wait_for(lock, stop, pause, [this] { return poked_; });
     poked_ = false;
   }

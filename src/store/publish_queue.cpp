@@ -53,6 +53,11 @@ void enqueue(Database& db, const std::string& key, int rank) {
 
 std::vector<Taken> take(Database& db, const std::string& taker, int limit) {
   std::vector<Taken> taken;
+  // An idle publisher asks often: a read finds nothing to take without the
+  // write lock that a take holds on SQLite. An entry that comes after the
+  // read waits for the next ask.
+  if (db.query("SELECT 1 FROM PublishQueue WHERE LeaseUntil <= " + now(db) + " LIMIT 1").eof())
+    return taken;
   db.transaction([&] {
     // A failed entry waiting for its retry holds no rank back: a page
     // that cannot be written would otherwise stop every list.

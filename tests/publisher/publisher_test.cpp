@@ -144,6 +144,18 @@ TEST_F(PublisherTest, KeysOfPagesThatAreGoneWriteNothingAndLeaveTheQueue) {
   EXPECT_EQ(pages(), (std::map<std::string, std::string>{}));
 }
 
+TEST_F(PublisherTest, APokeWakesAnIdlePublisherAtOnce) {
+  publisher::PublisherSetup slow = setup();
+  slow.poll = std::chrono::hours(1);
+  publisher::Publisher p(std::move(slow));
+  // Its first look, at the start, finds the queue empty.
+  for (int i = 0; i < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  publish::enqueue(site.db(), PageKey::article(std::stoll(ids[3])));
+  p.poke();
+  drain(p);
+  EXPECT_TRUE(fs::exists(site.date_folder() / "040404.htm"));
+}
+
 TEST_F(PublisherTest, APageThatCannotBeWrittenIsLoggedAndStaysQueued) {
   site.db().execute("UPDATE IndexManage SET IndexPath = 'missing/index.htm'");
   publish::enqueue(site.db(), PageKey::site_index());

@@ -31,6 +31,14 @@ INSTANTIATE_TEST_SUITE_P(Engines, PublishQueueTest,
                          ::testing::Values(EngineKind::kSqlite, EngineKind::kPostgres),
                          orvo::testing::EngineName());
 
+TEST_P(PublishQueueTest, TheSchemaStepGivesAnOlderDatabaseTheTableAndKeepsItsEntries) {
+  db->execute_script("DROP TABLE PublishQueue");
+  create_schema(*db);
+  enqueue(*db, "sitemap", 5);
+  create_schema(*db);
+  EXPECT_EQ(stats(*db).length, 1);
+}
+
 TEST_P(PublishQueueTest, EnqueuingAPendingPageAddsNoEntryButCountsTheChange) {
   db->transaction([&] {
     for (int i = 0; i < 10; ++i) enqueue(*db, "category:3:0", 2);
