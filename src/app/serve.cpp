@@ -15,9 +15,11 @@
 #include "engine/component.h"
 #include "host/http_host.h"
 #include "pages/sitemap_writer.h"
+#include "publisher/publisher.h"
 #include "reader/reader.h"
 #include "regen/slice_helper.h"
 #include "remote/address_range.h"
+#include "site/site_paths.h"
 #include "store/connection_pool.h"
 #include "store/file_store.h"
 #include "store/password.h"
@@ -163,6 +165,24 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   // Goes after the host, which has then ended every request that marks it.
   pages::SitemapWriter sitemap(
       {.database = paths.db, .site_root = paths.site_root, .event_log = &log, .pools = &pools});
+  // Drains what the queue holds from the start on; goes after the host too.
+  std::optional<publisher::Publisher> publisher;
+  try {
+    publisher.emplace(publisher::PublisherSetup{
+        .database = paths.db,
+        .site = {host_options.server_name,
+                 site::site_root_url(host_options.server_name, "/admin/news/NewsSave.asp"),
+                 paths.site_root},
+        // Its holds are its own also when it shares no regeneration work.
+        .server_id = server_id.empty() ? store::random_token(12) : server_id,
+        .settings = host_options.settings,
+        .event_log = &log,
+        .pools = &pools,
+        .threads = 2});
+  } catch (const std::exception& e) {
+    std::cerr << "orvopro: the publisher cannot start: " << e.what() << "\n";
+    return 1;
+  }
   std::optional<host::HttpHost> http_host;
   int port = 0;
   try {

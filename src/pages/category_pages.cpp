@@ -118,12 +118,15 @@ void recrcategoryindex(publish::Desk& desk, const CategoryPage& p, const std::st
   });
 }
 
+long last_sub_page(publish::Desk& desk, const std::string& chain) {
+  // max(PageNo), read from the end of the chain's stretch of the index.
+  store::Cursor top = store::articles::last_page(desk.db(), chain);
+  return top.eof() || top.field(0).is_null() ? 1 : static_cast<long>(top.field(0).integer());
+}
+
 void reupcategoryindex(publish::Desk& desk, const CategoryTurn& t, const std::string& types) {
   publish::guarded(desk, "reupcategoryindex", [&] {
-    // max(PageNo), read from the end of the chain's stretch of the index.
-    store::Cursor top = store::articles::last_page(desk.db(), t.chain);
-    const long last =
-        top.eof() || top.field(0).is_null() ? 1 : static_cast<long>(top.field(0).integer());
+    const long last = last_sub_page(desk, t.chain);
     if (types.find('2') != std::string::npos)
       recrcategoryindex(desk, {t.index_templet, t.folder_path, t.category_path, t.ext, "Index", 0},
                         t.chain, last);

@@ -62,6 +62,9 @@ void recrcategoryindex(publish::Desk& desk, const CategoryPage& page, const std:
 struct CategoryTurn {
   std::string chain, folder_path, category_path, ext, index_templet, sub_templet;
 };
+// The number of the chain's last sub-page, as the bulk writers link to it:
+// its highest stored page number, 1 when it has no article.
+long last_sub_page(publish::Desk& desk, const std::string& chain);
 // Rewrites the index page ("2" in `types`, the run's `reType`) and every sub-page ("3").
 void reupcategoryindex(publish::Desk& desk, const CategoryTurn& turn, const std::string& types);
 

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "store/instance_identity.h"
 #include "store/keyed_lock.h"
+#include "store/publish_queue.h"
 #include "store/search_index.h"
 #include "store/shared_tables.h"
 
@@ -297,6 +298,7 @@ void create_schema(Database& db) {
     db.execute_script(row_version_trigger(db.dialect().kind()));
     create_search_index(db);
     create_shared_tables(db);
+    publish_queue::create_table(db);
     create_identity_table(db);
   });
 }

@@ -1,0 +1,81 @@
+// The pages waiting to be rewritten in the background (table
+// `PublishQueue`): one row per page, named by its key's text
+// (publish/page_key.h), so that a burst of changes to one page makes one
+// write. A change enqueues its pages inside its own transaction; a server's
+// publisher takes entries, writes their pages and marks them done.
+//
+// An entry carries its rank (the order of writing: a page before the pages
+// that link to it), the time of its first enqueue, a version that every
+// enqueue counts up, and the attempts and last error of failed writes. A
+// taker holds its entries until a lease runs out, so those of a server that
+// was killed come back; `done` removes an entry only when it was not
+// enqueued again since it was taken, since the page written then may miss
+// the newer change. Entries are taken lowest rank first, and none of a
+// higher rank while one of a lower rank is pending or held: the pages a list
+// links to are on disk before the list.
+//
+// Times are milliseconds on the database's clock (store/db_clock.h), as in
+// store/work.h. Each call is one statement or one transaction on the given
+// connection; `enqueue` joins the caller's transaction when one is open.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/database.h"
+
+namespace orvo::store::publish_queue {
+
+// How long a taker's hold on an entry lasts without being renewed.
+inline constexpr std::int64_t kLeaseMs = 5'000;
+// A failed entry waits this long times its attempts (at most kMostRetryMs)
+// before it is taken again.
+inline constexpr std::int64_t kRetryMs = 1'000;
+inline constexpr std::int64_t kMostRetryMs = 60'000;
+
+struct Taken {
+  std::string key;
+  int rank = 0;
+  std::int64_t version = 0;   // to hand to `done`
+  std::int64_t attempts = 0;  // failed writes before this take
+};
+
+struct Stats {
+  std::int64_t length = 0;         // entries pending or held
+  std::int64_t oldest_age_ms = 0;  // since the first enqueue of the oldest; 0 when empty
+};
+
+// Creates the table when missing (the schema step calls it).
+void create_table(Database& db);
+
+// Records that the page `key` of `rank` must be written: a new entry, or
+// the entry already there counted up, its newest change now. An entry held
+// back after a failure becomes takeable at once.
+void enqueue(Database& db, const std::string& key, int rank);
+
+// Takes up to `limit` entries for `taker`, with a lease: of the lowest rank
+// that any entry not waiting after a failure has, in order of their first
+// enqueue. Entries held by another taker are passed over (on PostgreSQL
+// without waiting for them).
+std::vector<Taken> take(Database& db, const std::string& taker, int limit);
+
+// Renews the leases of the entries `taker` holds.
+void renew(Database& db, const std::string& taker);
+
+// The page of an entry taken at `taken_version` is on disk: the entry goes,
+// unless it was enqueued again since, when it is handed back for another
+// take (true: it went).
+bool done(Database& db, const std::string& key, std::int64_t taken_version);
+
+// Writing the page of an entry taken at `taken_version` failed with
+// `error`: it is handed back, and waits before it is taken again.
+void failed(Database& db, const std::string& key, std::int64_t taken_version,
+            const std::string& error);
+
+// Hands back every entry `taker` holds, for anyone to take at once.
+void give_back(Database& db, const std::string& taker);
+
+Stats stats(Database& db);
+
+}  // namespace orvo::store::publish_queue
