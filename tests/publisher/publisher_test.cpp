@@ -74,6 +74,7 @@ class PublisherTest : public ::testing::Test {
     return {.database = site.db_file(),
             .site = {"news.example", "http://news.example/", site.root()},
             .server_id = "test",
+            .settings = {},
             .event_log = &log,
             .clock = &site.clock(),
             .threads = 3,

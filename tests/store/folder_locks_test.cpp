@@ -5,7 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "support/site_fixture.h"
 #include "support/test_database.h"
@@ -133,7 +135,13 @@ TEST_P(FolderLocksTest, ALockThatCannotBeGivenUpKeepsItsConnectionFromThePool) {
   EXPECT_FALSE(a.reusable());
   EXPECT_TRUE(waits(b, false)) << "held until the connection closes";
   { Database gone = std::move(a); }
-  EXPECT_FALSE(waits(b, true));
+  // The server lets the lock go once it has seen the connection end, a moment later.
+  bool held = true;
+  for (int i = 0; i < 200 && held; ++i) {
+    held = waits(b, true);
+    if (held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(held);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FolderLocksTest,
