@@ -1,6 +1,5 @@
 #include "reader/texts.h"
 
-
 namespace orvo::reader {
 
 const std::vector<BuiltinText>& builtin_texts() {

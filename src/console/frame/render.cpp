@@ -1,8 +1,8 @@
 #include "console/frame/render.h"
 
+#include "base/escape.h"
 #include "base/failure.h"
 #include "base/mustache_page.h"
-#include "base/escape.h"
 #include "console/frame/embedded_files.h"
 
 namespace orvo::console {
