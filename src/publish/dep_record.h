@@ -2,8 +2,9 @@
 // it (store/page_deps.h). A writer opens a record before building a page,
 // adds the article or topic the page is of, lets the lists add themselves
 // through the desk, and calls `save` right after the page file went in.
-// When the desk's services do not ask for records, a record gathers
-// nothing and saves nothing.
+// When the desk does not record, or `wanted` is false (an
+// article not stored yet), a record gathers nothing and saves nothing. A
+// page left as it was after a failure keeps the record it had.
 //
 //   publish::DepRecord record(desk, PageKey::article(id));
 //   record.add({"article", std::to_string(id)});
@@ -21,7 +22,7 @@ namespace orvo::publish {
 
 class DepRecord {
  public:
-  DepRecord(Desk& desk, PageKey key);
+  DepRecord(Desk& desk, PageKey key, bool wanted = true);
   DepRecord(const DepRecord&) = delete;
   DepRecord& operator=(const DepRecord&) = delete;
   // Gives the desk back the record it had before: a page built inside
@@ -29,13 +30,14 @@ class DepRecord {
   ~DepRecord();
 
   void add(store::page_deps::Dep dep);
-  // Replaces the stored rows of the page with those gathered.
+  // Replaces the stored rows of the page with those gathered, each once.
   void save();
 
  private:
   Desk& desk_;
   PageKey key_;
   bool on_ = false;
+  long not_written_ = 0;  // the desk's pages not written when the record opened
   std::vector<store::page_deps::Dep>* before_ = nullptr;
   std::vector<store::page_deps::Dep> deps_;
 };

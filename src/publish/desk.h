@@ -104,7 +104,6 @@ struct Services {
   store::ConnectionPools* pools = nullptr;             // null: another connection is opened
   host::SitemapMarks* sitemap = nullptr;               // null: the sitemap is written at once
   std::function<bool()> stopping{};                    // whether the server stops; null: never
-  bool record_deps = false;  // the writers record what each page shows (store/page_deps.h)
 };
 
 // Everything of a desk but its connection and its output, which are a thread's own.
@@ -163,6 +162,10 @@ class Desk {
 
   Output& out() const { return out_; }
 
+  // Whether the writers record what each page shows (store/page_deps.h);
+  // off unless its maker asks, since a record costs a write per page.
+  bool recording_deps() const { return recording_deps_; }
+  void record_deps(bool on) { recording_deps_ = on; }
   // Where the lists of the page being built add what they show; null when
   // nobody records.
   std::vector<store::page_deps::Dep>* deps() const { return deps_; }
@@ -173,6 +176,7 @@ class Desk {
   store::Lease* db_;
   Output& out_;
   LanguageFile language_;
+  bool recording_deps_ = false;
   std::vector<store::page_deps::Dep>* deps_ = nullptr;
 };
 

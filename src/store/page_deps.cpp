@@ -24,7 +24,7 @@ void create_table(Database& db) {
 }
 
 void replace(Database& db, const std::string& page_key, const std::vector<Dep>& deps) {
-  db.transaction([&] {
+  const auto swap = [&] {
     db.execute("DELETE FROM PageDeps WHERE PageKey = ?", {page_key});
     if (deps.empty()) return;
     std::string sql = "INSERT INTO PageDeps (PageKey, Position, Kind, Subject, Shown) VALUES ";
@@ -38,7 +38,12 @@ void replace(Database& db, const std::string& page_key, const std::vector<Dep>& 
       params.emplace_back(deps[i].shown);
     }
     db.execute(sql, params);
-  });
+  };
+  // Transactions do not nest: inside the caller's, its commit is the swap's.
+  if (db.in_transaction())
+    swap();
+  else
+    db.transaction(swap);
 }
 
 std::vector<Dep> of_page(Database& db, const std::string& page_key) {
