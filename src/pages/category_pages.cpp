@@ -27,6 +27,11 @@ std::string expand(publish::Desk& desk, std::string templ, long page, const std:
   return tmpl::crtemplet(desk, templ, {page, next, ascend, override_chain, current});
 }
 
+// The site index is written as the page of no category.
+publish::PageKey page_key(const CategoryPage& p, const std::string& chain) {
+  return p.page < 0 ? publish::PageKey::site_index() : publish::PageKey::category(chain, p.page);
+}
+
 }  // namespace
 
 std::filesystem::path category_page_file(publish::Desk& desk, const CategoryPage& p, long n) {
@@ -53,7 +58,7 @@ void crcategoryindex(publish::Desk& desk, const CategoryPage& p, const std::stri
       next = sub_page_address(root_url, p, p.page - 1);
       ascend = sub_page_address(root_url, p, p.page);
     }
-    publish::DepRecord record(desk, publish::PageKey::category(chain, p.page));
+    publish::DepRecord record(desk, page_key(p, chain));
     const publish::PageCheck check(desk);
     const std::string text = expand(desk, p.templ, p.page, next, ascend, "", chain);
     if (check.built()) {
@@ -114,7 +119,7 @@ void recrcategoryindex(publish::Desk& desk, const CategoryPage& p, const std::st
       ascend = sub_page_address(root_url, p, p.page + 1);
     }
     if (last && p.page + 1 > *last) ascend = sub_page_address(root_url, p, *last);
-    publish::DepRecord record(desk, publish::PageKey::category(chain, p.page));
+    publish::DepRecord record(desk, page_key(p, chain));
     const publish::PageCheck check(desk);
     std::string text = expand(desk, p.templ, p.page, next, ascend, chain, "");
     const std::string last_text = last ? std::to_string(*last) : "";
