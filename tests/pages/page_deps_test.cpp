@@ -8,6 +8,7 @@
 
 #include "pages/category_pages.h"
 #include "pages/page_fixture.h"
+#include "pages/review_pages.h"
 
 namespace orvo::pages {
 namespace {
@@ -104,6 +105,23 @@ TEST_F(PageDepsTest, ARewriteReplacesTheOldRecord) {
   crcategoryindex(third.desk(), index, "3,17");
   ASSERT_EQ(deps("category:3,17:0").size(), 1u);
   EXPECT_EQ(deps("category:3,17:0")[0].shown, date_key(newer));
+}
+
+TEST_F(PageDepsTest, AReviewPageRecordsItsArticleAndTheReviewCountItShows) {
+  site.db().execute("UPDATE Config SET ReviewTemplet = '[QX:AllReviewCount]|[QX:Title]'");
+  site.db().execute(
+      "INSERT INTO News (NewsID, CategoryID, Title, InputDate, FileName, DatePath) "
+      "VALUES (7, '3,17', 'Derby day', '2005-03-01 09:30:05', '093005', '20050301')");
+  site.db().execute(
+      "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate) VALUES "
+      "('7', 1, 'a', 'x', '10.0.0.1', '2005-03-02 08:00:00'), "
+      "('7', 1, 'b', 'y', '10.0.0.2', '2005-03-03 08:00:00')");
+  fs::create_directories(site.root() / "news" / "sports" / "20050301");
+  auto page = site.page();
+  page.desk().record_deps(true);
+  recreatereview(page.desk(), 1, "news/sports/", "htm", "20050301", "093005", "Derby day", "7");
+  EXPECT_EQ(page.errors(), "");
+  EXPECT_EQ(deps("review:7:1"), (std::vector<Dep>{{"article", "7"}, {"reviews", "7", "2"}}));
 }
 
 }  // namespace
