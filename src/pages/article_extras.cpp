@@ -88,6 +88,8 @@ RelatedArticles related_articles(PageValues& values, const std::string& text,
   store::Cursor rows = store::articles::related(desk.db(), text::split(keywords, '|'), wanted);
   const std::string& root_url = values.root_url();
   site::CategoryLookup& categories = values.categories();
+  std::string last_key;
+  long listed = 0;
   for (long n = 0; n < count && !rows.eof(); ++n, rows.next()) {
     // Each turn skips the article's own title once: a second one right
     // after it is listed.
@@ -96,7 +98,15 @@ RelatedArticles related_articles(PageValues& values, const std::string& text,
       if (rows.eof()) break;
     }
     related.list += related_item(item, rows, categories, root_url);
+    last_key = rows.field("InputDate").text() + "|" + rows.field("NewsID").text();
+    listed = n + 1;
   }
+  // A list that is not full shows every row it may: any new one changes it.
+  if (auto* deps = desk.deps())
+    deps->push_back(
+        {"list",
+         "related;keywords=" + keywords + ";title=" + title + ";count=" + std::to_string(count),
+         listed == count && count > 0 ? last_key : ""});
   return related;
 }
 

@@ -7,6 +7,7 @@
 #include "pages/article_extras.h"
 #include "pages/article_files.h"
 #include "pages/date_tags.h"
+#include "publish/dep_record.h"
 #include "publish/failures.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -236,6 +237,13 @@ void recreate_page(PageValues& v, const std::string& page_text, long page_count,
   });
 }
 
+// The record of an article's pages; an article not stored yet has no key
+// and records nothing.
+publish::DepRecord article_record(publish::Desk& desk, const Article& a) {
+  const std::optional<long long> id = text::parse_integer(a.news_id);
+  return publish::DepRecord(desk, publish::PageKey::article(id.value_or(0)), id.has_value());
+}
+
 }  // namespace
 
 std::string crht(publish::Desk& desk, const Article& article, const std::string& templ,
@@ -264,9 +272,12 @@ std::vector<std::string> pagination(publish::Desk& desk, const Article& article,
     const std::vector<std::string> pages = split_pages(body, body, no_paging, word_size);
     for (size_t i = 0; i < pages.size(); ++i)
       names.push_back(page_file_name(article.file_name, static_cast<long>(i + 1), ext));
+    publish::DepRecord record = article_record(desk, article);
+    record.add({"article", article.news_id});
     for (size_t i = 0; i < pages.size(); ++i)
       create_page(values, article, ext, pages[i], static_cast<long>(pages.size()),
                   static_cast<long>(i + 1));
+    record.save();
   });
   return names;
 }
@@ -290,9 +301,12 @@ void repagination(PageValues& values, const StoredArticle& stored) {
     if (marked.find("[qx:page") == std::string::npos && a.body.find("<TABLE") == std::string::npos)
       word_size = values.word_size();
     const std::vector<std::string> pages = split_pages(a.body, marked, false, word_size);
+    publish::DepRecord record = article_record(values.desk(), a);
+    record.add({"article", a.news_id});
     for (size_t i = 0; i < pages.size(); ++i)
       recreate_page(values, pages[i], static_cast<long>(pages.size()), static_cast<long>(i + 1),
                     stored);
+    record.save();
   });
 }
 

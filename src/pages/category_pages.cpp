@@ -4,6 +4,7 @@
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
 #include "pages/feeds.h"
+#include "publish/dep_record.h"
 #include "publish/failures.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -24,6 +25,11 @@ std::string expand(publish::Desk& desk, std::string templ, long page, const std:
                    const std::string& ascend, const std::string& override_chain,
                    const std::string& current) {
   return tmpl::crtemplet(desk, templ, {page, next, ascend, override_chain, current});
+}
+
+// The site index is written as the page of no category.
+publish::PageKey page_key(const CategoryPage& p, const std::string& chain) {
+  return p.page < 0 ? publish::PageKey::site_index() : publish::PageKey::category(chain, p.page);
 }
 
 }  // namespace
@@ -52,9 +58,13 @@ void crcategoryindex(publish::Desk& desk, const CategoryPage& p, const std::stri
       next = sub_page_address(root_url, p, p.page - 1);
       ascend = sub_page_address(root_url, p, p.page);
     }
+    publish::DepRecord record(desk, page_key(p, chain));
     const publish::PageCheck check(desk);
     const std::string text = expand(desk, p.templ, p.page, next, ascend, "", chain);
-    if (check.built()) write_category_page(desk, category_page_file(desk, p, p.page), text);
+    if (check.built()) {
+      write_category_page(desk, category_page_file(desk, p, p.page), text);
+      record.save();
+    }
     // The index page of a category carries its feed, and the sitemap lists it.
     if (p.page == 0) {
       write_category_feed(desk, chain);
@@ -71,9 +81,12 @@ void upascendpage(publish::Desk& desk, const CategoryPage& p, const std::string&
     const std::string root_url = desk.root_url();
     const std::string next = sub_page_address(root_url, p, m > 1 ? m - 1 : 1);
     const std::string ascend = sub_page_address(root_url, p, m + 1);
+    publish::DepRecord record(desk, publish::PageKey::category(chain, m));
     const publish::PageCheck check(desk);
     const std::string text = expand(desk, p.templ, m, next, ascend, "", chain);
-    if (check.built()) write_category_page(desk, category_page_file(desk, p, m), text);
+    if (!check.built()) return;
+    write_category_page(desk, category_page_file(desk, p, m), text);
+    record.save();
   });
 }
 
@@ -106,6 +119,7 @@ void recrcategoryindex(publish::Desk& desk, const CategoryPage& p, const std::st
       ascend = sub_page_address(root_url, p, p.page + 1);
     }
     if (last && p.page + 1 > *last) ascend = sub_page_address(root_url, p, *last);
+    publish::DepRecord record(desk, page_key(p, chain));
     const publish::PageCheck check(desk);
     std::string text = expand(desk, p.templ, p.page, next, ascend, chain, "");
     const std::string last_text = last ? std::to_string(*last) : "";
@@ -113,6 +127,7 @@ void recrcategoryindex(publish::Desk& desk, const CategoryPage& p, const std::st
     text = text::replace_all(text, "[qx:navigation]", crnavigation(desk, chain));
     if (!check.built()) return;
     write_category_page(desk, category_page_file(desk, p, p.page), text);
+    record.save();
     // A regeneration run writes the sitemap once, after its last category.
     if (p.page == 0) write_category_feed(desk, chain);
   });

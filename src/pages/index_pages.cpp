@@ -5,6 +5,7 @@
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "pages/feeds.h"
+#include "publish/dep_record.h"
 #include "publish/failures.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -51,6 +52,7 @@ void upparentcategory(publish::Desk& desk, const std::string& list) {
       const std::string own_chain = site::category_chain(row.field("CategoryParent").text(), id);
       const std::string folder =
           site::category_folder(desk.db(), site::split_chain(own_chain)).path;
+      publish::DepRecord record(desk, publish::PageKey::category(own_chain, 0));
       const publish::PageCheck check(desk);
       const std::string bar = crnavigation(desk, own_chain);
       std::string templ = row.field("CategoryIndexTemplet").text();
@@ -63,6 +65,7 @@ void upparentcategory(publish::Desk& desk, const std::string& list) {
           desk.site_root() / folder /
               ("Index." + site::checked(row.field("FileExt").text(), "FileExt")),
           site::trailer_line(desk.clock().now(), desk.server_name()) + "\r\n" + page);
+      record.save();
       write_category_feed(desk, own_chain);
     }
     write_sitemap(desk);

@@ -6,6 +6,7 @@
 #include "pages/article_files.h"
 #include "pages/article_pages.h"
 #include "pages/date_tags.h"
+#include "publish/dep_record.h"
 #include "publish/failures.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -67,6 +68,13 @@ std::string review_trailer(publish::Desk& desk) {
          kProductCredit + "-->";
 }
 
+// The record of a review page, which shows its article's title and its
+// review count; an article not found records nothing.
+publish::DepRecord review_record(publish::Desk& desk, const std::string& news_id, long page) {
+  const std::optional<long long> id = text::parse_integer(news_id);
+  return publish::DepRecord(desk, publish::PageKey::review(id.value_or(0), page), id.has_value());
+}
+
 }  // namespace
 
 std::string crreview(publish::Desk& desk, const std::string& templ, const std::string& title,
@@ -106,11 +114,15 @@ void createreview(publish::Desk& desk, const Article& a, const std::string& ext,
                                : store::articles::newest_id_by_title(desk.db(), title, file_name)
                                      .field("NewsID")
                                      .text();
+    publish::DepRecord record = review_record(desk, id, 1);
+    record.add({"article", id});
+    record.add({"reviews", id, "0"});
     const publish::PageCheck check(desk);
     const std::string page = crreview(desk, templ, title, id, file_name, ext);
     if (!check.built()) return;
     write_article_file(desk, {id, a.folder_path, a.date_path, file_name, own ? a.row_version : ""},
                        file, site::trailer_line(desk.clock().now(), desk.server_name()), page);
+    record.save();
   });
 }
 
@@ -120,6 +132,8 @@ std::string recrreview(publish::Desk& desk, const std::string& templ, const Revi
     if (templ.empty()) return;
     const Block loop = find_block(templ, "[QX:Loop", "[/QX:Loop]", true);
     const ShownReviews shown = shown_reviews(desk.db(), p.news_id);
+    if (auto* deps = desk.deps())
+      deps->push_back({"reviews", p.news_id, std::to_string(shown.total)});
     store::Cursor reviews =
         store::review_pages_queries::page_reviews(desk.db(), Value(p.page), p.news_id);
     std::string list;
@@ -178,6 +192,8 @@ void recreatereview(PageValues& values, long page, const std::string& folder_pat
     const auto file = values.site_root() / (folders + site::checked(date_path, "DatePath")) /
                       ("qx-" + site::checked(file_name, "FileName") + "-" + std::to_string(page) +
                        "." + site::checked(ext, "FileExt"));
+    publish::DepRecord record = review_record(desk, news_id, page);
+    record.add({"article", news_id});
     const publish::PageCheck check(desk);
     const std::string text =
         recrreview(desk, config.templet,
@@ -185,6 +201,7 @@ void recreatereview(PageValues& values, long page, const std::string& folder_pat
     if (!check.built()) return;
     write_article_file(desk, {news_id, folders, date_path, file_name, row_version}, file,
                        review_trailer(desk), text);
+    record.save();
   });
 }
 

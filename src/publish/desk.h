@@ -10,6 +10,7 @@
 //   the settings           `settings()`, `keyword_search_url()`, `jobs()`, ...
 //   the language texts     `text(key)`
 //   failures and progress  `out()`, and `event_log()` for failures
+//   what a page shows      `deps()`, while a writer records it (publish/dep_record.h)
 //
 // One desk serves one thread. Its maker owns what it refers to, and keeps
 // it for as long as the desk lives.
@@ -31,6 +32,7 @@
 #include "store/database.h"
 #include "store/event_log.h"
 #include "store/file_store.h"
+#include "store/page_deps.h"
 
 namespace orvo::publish {
 
@@ -160,11 +162,22 @@ class Desk {
 
   Output& out() const { return out_; }
 
+  // Whether the writers record what each page shows (store/page_deps.h);
+  // off unless its maker asks, since a record costs a write per page.
+  bool recording_deps() const { return recording_deps_; }
+  void record_deps(bool on) { recording_deps_ = on; }
+  // Where the lists of the page being built add what they show; null when
+  // nobody records.
+  std::vector<store::page_deps::Dep>* deps() const { return deps_; }
+  void set_deps(std::vector<store::page_deps::Dep>* deps) { deps_ = deps; }
+
  private:
   DeskSetup setup_;
   store::Lease* db_;
   Output& out_;
   LanguageFile language_;
+  bool recording_deps_ = false;
+  std::vector<store::page_deps::Dep>* deps_ = nullptr;
 };
 
 }  // namespace orvo::publish

@@ -133,6 +133,8 @@ std::string Publisher::write(store::Lease& lease, const std::string& key_text) {
   desk_setup.services = {
       .settings = &setup_.settings, .event_log = setup_.event_log, .pools = setup_.pools};
   publish::Desk desk(std::move(desk_setup), &lease, output);
+  // A page it rewrites records what it shows, for the changes after it.
+  desk.record_deps(true);
   const Rewrite result = rewrite_page(desk, *key);
   if (result == Rewrite::kFailed) return output.text().empty() ? "failed" : output.text();
   // Removed from the queue only once it outlives a power loss.

@@ -47,7 +47,7 @@ std::string list_columns(const Dialect& dialect) {
   return "FileName, Title, DatePath, InputDate, CategoryID, PicDepict, PicPath, ObjUrl, TitleNews, "
          "TitleColor, Click, " +
          dialect.position("Content", "'<IMG'") +
-         " > 0 AS HasPicture, Author, Editer, sTitle, sTitleColor";
+         " > 0 AS HasPicture, Author, Editer, sTitle, sTitleColor, NewsID";
 }
 
 Statement list(const Dialect& dialect, const Selection& s) {

@@ -123,8 +123,8 @@ Cursor newest_listed_places(Database& db, const Value& limit, Where where) {
 
 Cursor related(Database& db, const std::vector<std::string>& keywords, long limit, Where where) {
   std::string sql =
-      "SELECT FileName, Title, DatePath, InputDate, CategoryID, sTitle FROM News WHERE Auditing <> "
-      "0";
+      "SELECT FileName, Title, DatePath, InputDate, CategoryID, sTitle, NewsID FROM News WHERE "
+      "Auditing <> 0";
   Params params;
   const std::string like(db.dialect().like());
   for (const std::string& k : keywords) {

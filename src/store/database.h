@@ -217,6 +217,9 @@ class Database {
   // `ConnectionLost`.
   bool lost() const { return !lost_.empty(); }
 
+  // Whether a `transaction` is open on the connection.
+  bool in_transaction() const { return in_transaction_; }
+
   // Runs `body` in one write transaction: committed when it returns, rolled
   // back when it or the commit throws (the exception goes on). On SQLite it
   // holds the file's one write lock from its start; on PostgreSQL a choice

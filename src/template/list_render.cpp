@@ -99,6 +99,25 @@ size_t size_after(std::string_view page_text, std::string_view block, std::strin
   return size;
 }
 
+// The list as a stable text, for the page's record of what it shows: the
+// same block on the same page makes the same text.
+std::string list_subject(const publish::Desk& desk, const ListSpec& spec, long count) {
+  // As list_query.cpp picks the topic a list shows.
+  const std::string topic = spec.own_topic                ? spec.topic
+                            : !desk.named_topic().empty() ? desk.named_topic()
+                            : !spec.listed_topic.empty()  ? spec.listed_topic
+                                                          : spec.topic;
+  return "kinds=" + spec.kinds + ";category=" + spec.block_category +
+         ";chain=" + (spec.override_chain.empty() ? spec.current_chain : spec.override_chain) +
+         ";page=" + std::to_string(spec.page) + ";topic=" + topic + ";dates=" + spec.dates +
+         ";keywords=" + spec.keywords + ";count=" + std::to_string(count);
+}
+
+// The sort columns of the row, as the list's order reads them.
+std::string sort_key(const store::Cursor& row, bool by_clicks) {
+  return row.field(by_clicks ? "Click" : "InputDate").text() + "|" + row.field("NewsID").text();
+}
+
 }  // namespace
 
 std::string crtag(publish::Desk& desk, const std::string& item_template, const ItemValues& item,
@@ -171,8 +190,14 @@ std::string pronews(publish::Desk& desk, const std::string& page_text, const Lis
     const std::string root_url = desk.root_url();
     site::CategoryLookup categories(desk.db());
 
+    std::vector<store::page_deps::Dep>* deps = desk.deps();
+    const bool by_clicks = spec.kinds.find("hotnews") != std::string::npos;
+    std::string last_key;
+    long listed = 0;
     std::string out = cells > 1 ? kTableOpen : "";
     for (long k = 1; k <= count && !rows.eof(); ++k, rows.next()) {
+      if (deps) last_key = sort_key(rows, by_clicks);
+      listed = k;
       out += crtag(desk, layout.item_template,
                    item_of(rows, layout.title_limit, categories, root_url, photo_news), categories,
                    root_url);
@@ -185,6 +210,10 @@ std::string pronews(publish::Desk& desk, const std::string& page_text, const Lis
     check_page_size(size_after(page_text, layout.block_text, list, layout.max_text),
                     layout.max_text);
     result = text::replace_all(page_text, layout.block_text, list);
+    // A list that is not full shows every row it may: any new one changes it.
+    if (deps)
+      deps->push_back({"list", list_subject(desk, spec, std::max(0L, count)),
+                       listed == count && count > 0 ? last_key : ""});
   });
   return result;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/text.h"
+#include "publish/dep_record.h"
 #include "publish/failures.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -48,6 +50,12 @@ std::string percentage(int i, int n) {
   return buf;
 }
 
+// The record of topic `id`'s page; an ID that is no number records nothing.
+publish::DepRecord topic_record(publish::Desk& desk, const std::string& id) {
+  const std::optional<long long> n = text::parse_integer(id);
+  return publish::DepRecord(desk, publish::PageKey::topic(n.value_or(0)), n.has_value());
+}
+
 }  // namespace
 
 TopicFolder topic_folder(publish::Desk& desk, const std::string& specialty_id) {
@@ -77,9 +85,13 @@ void createspecialty(publish::Desk& desk, const std::string& topic_id) {
     const std::string file_name = topic.field("FileName").text();
     if (!plain_names(folder, file_name)) refuse(desk, "NewsSave_News_CreateSpecialtyWrong");
     const auto file = page_file(desk, folder, file_name);
+    publish::DepRecord record = topic_record(desk, topic_id);
+    record.add({"topic", topic_id});
     const publish::PageCheck check(desk);
     const std::string page = expand(desk, topic.field("Content").text(), topic_id, true);
-    if (check.built()) desk.files().write_text_file(file, page + "\r\n");
+    if (!check.built()) return;
+    desk.files().write_text_file(file, page + "\r\n");
+    record.save();
   });
 }
 
@@ -106,10 +118,15 @@ void rsoucreatespecialty(publish::Desk& desk, const TopicFolder& folder,
       const std::string title = topic.field("Title").text();
       const auto file = page_file(desk, folder, file_name);
       // Its lists show the topic being rewritten, unless the work names another.
+      publish::DepRecord record = topic_record(desk, id);
+      record.add({"topic", id});
       const publish::PageCheck check(desk);
       const std::string page =
           expand(desk, topic.field("Content").text(), std::to_string(i), false, id);
-      if (check.built()) desk.files().write_text_file(file, trailer(desk) + "\r\n" + page + "\r\n");
+      if (check.built()) {
+        desk.files().write_text_file(file, trailer(desk) + "\r\n" + page + "\r\n");
+        record.save();
+      }
       desk.out().write("<script>txt2.innerHTML=\"" + desk.text("NewsSave_Specialty_CurrentPro") +
                        title + "<br>" + desk.text("NewsSave_Specialty_CurrentTotal") +
                        percentage(i, n) + "%\" ;</script>");
