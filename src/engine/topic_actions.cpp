@@ -6,6 +6,7 @@
 #include "front/lang.h"
 #include "front/permission.h"
 #include "front/request_paths.h"
+#include "publish/changed_pages.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/topics.h"
@@ -42,11 +43,15 @@ std::string addspecialty(front::Context& ctx) {
   std::string id;
   front::guarded(ctx, "addspecialty", [&] {
     const host::Request& r = ctx.request();
-    id = store::topics::insert(ctx.db(), r.value("SpecialtyID"), r.value("ReviewTemplet"),
-                               r.value("FileName"), r.value("Title"),
-                               general_date(ctx.clock().now()))
-             .field(0)
-             .text();
+    store::Database& db = ctx.db();
+    db.transaction([&] {
+      id = store::topics::insert(db, r.value("SpecialtyID"), r.value("ReviewTemplet"),
+                                 r.value("FileName"), r.value("Title"),
+                                 general_date(ctx.clock().now()))
+               .field(0)
+               .text();
+      if (const auto n = text::parse_integer(id)) publish::topic_changed(db, *n);
+    });
   });
   return id;
 }
@@ -54,10 +59,15 @@ std::string addspecialty(front::Context& ctx) {
 void modifyspecialty(front::Context& ctx) {
   front::guarded(ctx, "modifyspecialty", [&] {
     const host::Request& r = ctx.request();
-    store::WritableResult row = store::topics::writable(ctx.db(), r.value("SpecialtyNewsID"));
-    row.set("Content", r.value("ReviewTemplet"));
-    row.set("Title", r.value("Title"));
-    row.update();
+    store::Database& db = ctx.db();
+    db.transaction([&] {
+      store::WritableResult row = store::topics::writable(db, r.value("SpecialtyNewsID"));
+      row.set("Content", r.value("ReviewTemplet"));
+      row.set("Title", r.value("Title"));
+      row.update();
+      if (const auto n = text::parse_integer(r.value("SpecialtyNewsID")))
+        publish::topic_changed(db, *n);
+    });
   });
 }
 
@@ -76,7 +86,10 @@ void delspecialty(front::Context& ctx, const TopicFolder& folder) {
       const auto file = root / folder.path / (file_name + "." + folder.ext);
       if (site::plain_name(file_name) && ctx.files().file_exists(file))
         ctx.files().delete_file(file);
-      store::topics::remove(ctx.db(), id);
+      ctx.db().transaction([&] {
+        store::topics::remove(ctx.db(), id);
+        if (const auto n = text::parse_integer(id)) publish::topic_changed(ctx.db(), *n);
+      });
     }
   });
 }

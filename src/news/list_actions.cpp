@@ -16,6 +16,7 @@
 #include "pages/category_folders.h"
 #include "pages/category_pages.h"
 #include "pages/review_pages.h"
+#include "publish/changed_pages.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
@@ -193,8 +194,10 @@ Moved refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
       moved.selected.date_path = name->date_path;
       moved.selected.file_name = name->file_name;
     }
+    const publish::ArticleChange change(db, a.id);
     store::articles::refile(db, a.id, page, target.chain, moved.selected.date_path,
                             moved.selected.file_name);
+    change.enqueue(db, a.id);
     moved.stored = stored_article(ctx, a);
   });
   return moved;
@@ -249,8 +252,10 @@ void del(front::Context& ctx, const NewsForm& form) {
             check_key(ctx, a, "news|del", "news|he|del");
             const std::string its_folder =
                 site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
+            const publish::ArticleChange change(ctx.db(), a.id);
             store::articles::remove(ctx.db(), a.id);
             store::drop_reviews_of(ctx.db(), a.id);
+            change.enqueue(ctx.db(), a.id);
             add_distinct(page_numbers, a.page_no.text());
             if (is_topic(a.topic)) add_distinct(topics, a.topic.text());
             folder = its_folder;
@@ -326,7 +331,11 @@ void auditingnews(front::Context& ctx, const std::string& mode) {
       check_key(ctx, a, "news|auditing", "news|he|auditing");
       if (is_topic(a.topic)) add_distinct(topics, a.topic.text());
       if (mode == "Yes" || mode == "No")
-        store::articles::set_auditing(ctx.db(), a.id, Value::yes_no(mode == "Yes"));
+        ctx.db().transaction([&] {
+          const publish::ArticleChange change(ctx.db(), a.id);
+          store::articles::set_auditing(ctx.db(), a.id, Value::yes_no(mode == "Yes"));
+          change.enqueue(ctx.db(), a.id);
+        });
     }
     if (n > 0)
       for (const std::string& topic : topics) topics::createspecialty(ctx.desk(), topic);

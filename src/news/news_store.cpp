@@ -10,6 +10,7 @@
 #include "front/permission.h"
 #include "front/request_paths.h"
 #include "news/news_form.h"
+#include "publish/changed_pages.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
@@ -119,7 +120,9 @@ void localise_stored(front::Context& ctx, NewsForm& f) {
         // The body's write counts as a new version of the row: the pages
         // then carry this one, or their own write would drop them.
         db.transaction([&] {
+          const publish::ArticleChange change(db, f.article.news_id);
           store::articles::set_content(db, f.article.news_id, f.content);
+          change.enqueue(db, f.article.news_id);
           f.article.row_version =
               store::articles::row_version(db, f.article.news_id).field(0).text();
         });
@@ -153,6 +156,7 @@ bool add(front::Context& ctx, NewsForm& f) {
     // database made before that index right.
     db.transaction([&] {
       store::lock_key(db, "category", f.chain);
+      const publish::ArticleChange change = publish::ArticleChange::adding(db, f.chain);
       f.page_no = new_page_number(db, f.chain, f.page_size, f.highest_page);
       store::WritableResult row = store::articles::writable_new(db);
       row.add_new();
@@ -184,6 +188,7 @@ bool add(front::Context& ctx, NewsForm& f) {
       f.date_path = site::date_path(t);
       id = row.field("NewsID").integer();
       f.article.row_version = row.field("RowVersion").text();
+      change.enqueue(db, id);
     });
     // The page writers name the article's files after what was stored.
     f.article.file_name = f.file_name;
@@ -216,6 +221,7 @@ bool modify(front::Context& ctx, NewsForm& f) {
     // that it is this write's: the pages then go in only while no later
     // write came.
     db.transaction([&] {
+      const publish::ArticleChange change(db, ctx.request().value("NewsID"));
       store::WritableResult row = store::articles::writable(db, ctx.request().value("NewsID"));
       const bool own = row.field("InputUser").text() == ctx.user_name;
       // Asked again for callers that skip `chkmodify`; a second ask writes nothing.
@@ -230,6 +236,7 @@ bool modify(front::Context& ctx, NewsForm& f) {
       f.article.row_version = store::articles::row_version(db, row.field("NewsID")).field(0).text();
       f.page_no = static_cast<long>(row.field("PageNo").integer());
       f.article.news_id = row.field("NewsID").text();
+      change.enqueue(db, f.article.news_id);
     });
     {
       // A page writer that checked the row before this write renames its

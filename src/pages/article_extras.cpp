@@ -11,6 +11,7 @@
 #include "site/addresses.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
+#include "store/list_membership.h"
 #include "store/settings.h"
 
 namespace orvo::pages {
@@ -98,15 +99,15 @@ RelatedArticles related_articles(PageValues& values, const std::string& text,
       if (rows.eof()) break;
     }
     related.list += related_item(item, rows, categories, root_url);
-    last_key = rows.field("InputDate").text() + "|" + rows.field("NewsID").text();
+    last_key =
+        store::list_membership::cutoff(rows.field("InputDate").text(), rows.field("NewsID").text());
     listed = n + 1;
+    if (auto* deps = desk.deps()) deps->push_back({"shows", rows.field("NewsID").text()});
   }
   // A list that is not full shows every row it may: any new one changes it.
   if (auto* deps = desk.deps())
-    deps->push_back(
-        {"list",
-         "related;keywords=" + keywords + ";title=" + title + ";count=" + std::to_string(count),
-         listed == count && count > 0 ? last_key : ""});
+    deps->push_back({"related", store::list_membership::related_text(text::split(keywords, '|')),
+                     listed == count && count > 0 ? last_key : ""});
   return related;
 }
 

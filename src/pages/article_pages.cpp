@@ -7,6 +7,7 @@
 #include "pages/article_extras.h"
 #include "pages/article_files.h"
 #include "pages/date_tags.h"
+#include "publish/changed_pages.h"
 #include "publish/dep_record.h"
 #include "publish/failures.h"
 #include "site/plain_name.h"
@@ -317,6 +318,7 @@ void reupdatepageno(publish::Desk& desk, const std::string& category, long page_
       // The category's lock: an add or move into it meanwhile would choose
       // its page from numbers this renumbering is about to change.
       store::lock_key(db, "category", category);
+      const long last_before = publish::last_sub_page_of(db, category);
       // The keys and numbers are read first: an update of PageNo moves the
       // row in the index that such a read may be walking.
       std::vector<std::pair<Value, Value>> rows;
@@ -331,6 +333,7 @@ void reupdatepageno(publish::Desk& desk, const std::string& category, long page_
         if (page_size == 0) throw Failure(11, "Division by zero: PageSize of the category is 0");
         if (n % page_size == 0) ++page;
       }
+      publish::sub_pages_renumbered(db, category, last_before);
     });
   });
 }

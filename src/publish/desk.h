@@ -162,8 +162,9 @@ class Desk {
 
   Output& out() const { return out_; }
 
-  // Whether the writers record what each page shows (store/page_deps.h);
-  // off unless its maker asks, since a record costs a write per page.
+  // Whether the writers record what each page shows (store/page_deps.h):
+  // every page of the site does, so that a change finds it; a preview,
+  // which shows a page that is not the site's, must not.
   bool recording_deps() const { return recording_deps_; }
   void record_deps(bool on) { recording_deps_ = on; }
   // Where the lists of the page being built add what they show; null when
@@ -176,7 +177,7 @@ class Desk {
   store::Lease* db_;
   Output& out_;
   LanguageFile language_;
-  bool recording_deps_ = false;
+  bool recording_deps_ = true;
   std::vector<store::page_deps::Dep>* deps_ = nullptr;
 };
 

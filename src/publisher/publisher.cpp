@@ -4,6 +4,7 @@
 
 #include "publish/page_key.h"
 #include "publisher/page_rewriter.h"
+#include "store/page_deps.h"
 #include "store/settings.h"
 
 namespace orvo::publisher {
@@ -133,10 +134,10 @@ std::string Publisher::write(store::Lease& lease, const std::string& key_text) {
   desk_setup.services = {
       .settings = &setup_.settings, .event_log = setup_.event_log, .pools = setup_.pools};
   publish::Desk desk(std::move(desk_setup), &lease, output);
-  // A page it rewrites records what it shows, for the changes after it.
-  desk.record_deps(true);
   const Rewrite result = rewrite_page(desk, *key);
   if (result == Rewrite::kFailed) return output.text().empty() ? "failed" : output.text();
+  // A page of nothing any more shows nothing: no change is to find it.
+  if (result == Rewrite::kNothing) store::page_deps::replace(*lease, key_text, {});
   // Removed from the queue only once it outlives a power loss.
   desk.files().sync();
   return "";

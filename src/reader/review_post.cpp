@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "pages/review_pages.h"
+#include "publish/changed_pages.h"
 #include "reader/notice_page.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -84,8 +85,10 @@ host::SiteAnswer add_review(ScriptRun& run) {
     return notice_page(t, 400, refused_title, t(*problem), article_page);
 
   Stored stored;
-  run.db().transaction(
-      [&] { stored = store_review(run.db(), *article, fields, run.address(), run.clock()); });
+  run.db().transaction([&] {
+    stored = store_review(run.db(), *article, fields, run.address(), run.clock());
+    if (!stored.refused) publish::reviews_changed(run.db(), article->id);
+  });
   if (stored.refused) {
     host::SiteAnswer refused =
         notice_page(t, 429, refused_title,

@@ -50,9 +50,12 @@ std::string list_columns(const Dialect& dialect) {
          " > 0 AS HasPicture, Author, Editer, sTitle, sTitleColor, NewsID";
 }
 
-Statement list(const Dialect& dialect, const Selection& s) {
+namespace {
+
+// What a row must be to be on the list, but for approval; the chain is
+// left to the caller when `per_chain`.
+Conditions conditions_of(const Dialect& dialect, const Selection& s, bool per_chain) {
   const std::optional<Chain>& chain = s.chain;
-  const bool per_chain = chain && chain->with_sub && s.limit >= 0;
   Conditions where;
   if (per_chain)
     where.add("CategoryID = chains.id");
@@ -69,6 +72,20 @@ Statement list(const Dialect& dialect, const Selection& s) {
     where.add(dialect.date_part(p.part, "InputDate") + " = ?", {p.value});
   if (s.from) where.add("InputDate >= ?", {*s.from});
   for (const std::string& bound : s.until) where.add("InputDate <= ?", {bound});
+  return where;
+}
+
+}  // namespace
+
+Statement condition(const Dialect& dialect, const Selection& selection) {
+  Conditions where = conditions_of(dialect, selection, false);
+  return {"Auditing <> 0" + where.sql(), std::move(where.params())};
+}
+
+Statement list(const Dialect& dialect, const Selection& s) {
+  const std::optional<Chain>& chain = s.chain;
+  const bool per_chain = chain && chain->with_sub && s.limit >= 0;
+  Conditions where = conditions_of(dialect, s, per_chain);
 
   // On one sub-page the rows are few: sorting them beats walking the whole
   // category in click order, which the "+" keeps the planner from choosing.

@@ -66,4 +66,8 @@ std::string list_columns(const Dialect& dialect);
 
 Statement list(const Dialect& dialect, const Selection& selection);
 
+// The condition on a row of News of being on the list, whatever its place
+// in the order: a boolean SQL expression with its parameters.
+Statement condition(const Dialect& dialect, const Selection& selection);
+
 }  // namespace orvo::store::article_lists

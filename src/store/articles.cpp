@@ -35,6 +35,13 @@ Cursor place(Database& db, const Value& id, Where where) {
       where);
 }
 
+Cursor shown_as(Database& db, const Value& id, Where where) {
+  return db.query(
+      "SELECT CategoryID, PageNo, Auditing, Title, Keyword, SpecialtyNewsID FROM News WHERE "
+      "NewsID = ? LIMIT 1",
+      {id}, where);
+}
+
 Cursor file_place(Database& db, const Value& id, Where where) {
   return db.query("SELECT FileName, DatePath, CategoryID FROM News WHERE NewsID = ? LIMIT 1", {id},
                   where);

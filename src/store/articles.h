@@ -22,6 +22,9 @@ using Where = std::source_location;
 // --- one article by its ID
 // CategoryID, DatePath, FileName, RowVersion: where its pages lie.
 Cursor place(Database& db, const Value& id, Where where = Where::current());
+// CategoryID, PageNo, Auditing, Title, Keyword, SpecialtyNewsID: what decides
+// which pages show it.
+Cursor shown_as(Database& db, const Value& id, Where where = Where::current());
 // FileName, DatePath, CategoryID
 Cursor file_place(Database& db, const Value& id, Where where = Where::current());
 // InputUser, CategoryID, DatePath, FileName: whose it is and where it lies.

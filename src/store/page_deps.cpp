@@ -1,5 +1,7 @@
 #include "store/page_deps.h"
 
+#include "store/keyed_lock.h"
+
 namespace orvo::store::page_deps {
 
 namespace {
@@ -25,6 +27,9 @@ void create_table(Database& db) {
 
 void replace(Database& db, const std::string& page_key, const std::vector<Dep>& deps) {
   const auto swap = [&] {
+    // Two writers of one page would both find nothing to delete and then
+    // both insert: the page's lock makes the swaps one after the other.
+    lock_key(db, "page-deps", page_key);
     db.execute("DELETE FROM PageDeps WHERE PageKey = ?", {page_key});
     if (deps.empty()) return;
     std::string sql = "INSERT INTO PageDeps (PageKey, Position, Kind, Subject, Shown) VALUES ";
@@ -53,6 +58,53 @@ std::vector<Dep> of_page(Database& db, const std::string& page_key) {
   for (; !row.eof(); row.next())
     deps.push_back({row.field(0).text(), row.field(1).text(), row.field(2).text()});
   return deps;
+}
+
+namespace {
+
+std::string marks(size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += i ? ", ?" : "?";
+  return out;
+}
+
+std::vector<std::string> keys_of(Cursor row) {
+  std::vector<std::string> keys;
+  for (; !row.eof(); row.next()) keys.push_back(row.field(0).text());
+  return keys;
+}
+
+}  // namespace
+
+std::vector<Dep> lists_of(Database& db, const std::vector<std::string>& kinds) {
+  std::vector<Dep> lists;
+  if (kinds.empty()) return lists;
+  Params params(kinds.begin(), kinds.end());
+  Cursor row = db.query("SELECT DISTINCT Kind, Subject, Shown FROM PageDeps WHERE Kind IN (" +
+                            marks(kinds.size()) + ")",
+                        params);
+  for (; !row.eof(); row.next())
+    lists.push_back({row.field(0).text(), row.field(1).text(), row.field(2).text()});
+  return lists;
+}
+
+std::vector<std::string> pages_about(Database& db, const std::vector<std::string>& kinds,
+                                     const std::string& subject) {
+  Params params(kinds.begin(), kinds.end());
+  params.emplace_back(subject);
+  return keys_of(db.query("SELECT DISTINCT PageKey FROM PageDeps WHERE Kind IN (" +
+                              marks(kinds.size()) + ") AND Subject = ?",
+                          params));
+}
+
+std::vector<std::string> all_pages(Database& db) {
+  return keys_of(db.query("SELECT DISTINCT PageKey FROM PageDeps"));
+}
+
+std::vector<std::string> pages_with(Database& db, const Dep& dep) {
+  return keys_of(
+      db.query("SELECT DISTINCT PageKey FROM PageDeps WHERE Kind = ? AND Subject = ? AND Shown = ?",
+               {dep.kind, dep.subject, dep.shown}));
 }
 
 }  // namespace orvo::store::page_deps

@@ -51,6 +51,29 @@ void enqueue(Database& db, const std::string& key, int rank) {
       {key, rank});
 }
 
+void enqueue_all(Database& db, const std::vector<std::pair<std::string, int>>& pages) {
+  // Rows per statement: well under either engine's limit of parameters.
+  constexpr size_t kChunk = 200;
+  for (size_t start = 0; start < pages.size(); start += kChunk) {
+    const size_t end = std::min(pages.size(), start + kChunk);
+    std::string sql =
+        "INSERT INTO PublishQueue (PageKey, PageRank, Enqueued, Changed, Version, Owner, "
+        "TakenVersion, LeaseUntil, Attempts, LastError) VALUES ";
+    Params params;
+    for (size_t i = start; i < end; ++i) {
+      sql += (i == start ? "" : ", ") + std::string("(?, ?, ") + now(db) + ", " + now(db) +
+             ", 1, '', 0, 0, 0, '')";
+      params.emplace_back(pages[i].first);
+      params.emplace_back(pages[i].second);
+    }
+    sql +=
+        " ON CONFLICT (PageKey) DO UPDATE SET Changed = excluded.Changed, Version = "
+        "PublishQueue.Version + 1, LeaseUntil = CASE WHEN PublishQueue.Owner = '' THEN 0 ELSE "
+        "PublishQueue.LeaseUntil END";
+    db.execute(sql, params);
+  }
+}
+
 std::vector<Taken> take(Database& db, const std::string& taker, int limit) {
   std::vector<Taken> taken;
   // An idle publisher asks often: a read finds nothing to take without the

@@ -54,6 +54,9 @@ void create_table(Database& db);
 // back after a failure becomes takeable at once.
 void enqueue(Database& db, const std::string& key, int rank);
 
+// `enqueue` of each of `pages` (key text, rank), in a few statements.
+void enqueue_all(Database& db, const std::vector<std::pair<std::string, int>>& pages);
+
 // Takes up to `limit` entries for `taker`, with a lease: of the lowest rank
 // that any entry not waiting after a failure has, in order of their first
 // enqueue. Entries held by another taker are passed over (on PostgreSQL

@@ -106,7 +106,8 @@ void add_dates(store::article_lists::Selection& selection, const ListSpec& spec,
 
 }  // namespace
 
-ListQuery build_list_query(publish::Desk& desk, const ListSpec& spec, std::source_location loc) {
+store::article_lists::Selection list_selection(publish::Desk& desk, const ListSpec& spec,
+                                               std::source_location loc) {
   const std::string kinds = text::to_lower(spec.kinds);
   const bool with_sub = [&] {
     for (const std::string& kind : text::split(kinds, '|'))
@@ -121,7 +122,11 @@ ListQuery build_list_query(publish::Desk& desk, const ListSpec& spec, std::sourc
   add_dates(selection, spec, loc);
   selection.by_clicks = kinds.find("hotnews") != std::string::npos;
   selection.limit = spec.limit;
-  return store::article_lists::list(desk.db().dialect(), selection);
+  return selection;
+}
+
+ListQuery build_list_query(publish::Desk& desk, const ListSpec& spec, std::source_location loc) {
+  return store::article_lists::list(desk.db().dialect(), list_selection(desk, spec, loc));
 }
 
 }  // namespace orvo::tmpl

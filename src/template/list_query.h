@@ -33,6 +33,10 @@ using ListQuery = store::article_lists::Statement;
 // Builds the query. Reads the block category's parent chain from the
 // database; a topic list shows the desk's named topic unless the page is a
 // topic's own. Throws on a date it cannot read.
+store::article_lists::Selection list_selection(
+    publish::Desk& desk, const ListSpec& spec,
+    std::source_location where = std::source_location::current());
+// The statement of `list_selection`.
 ListQuery build_list_query(publish::Desk& desk, const ListSpec& spec,
                            std::source_location where = std::source_location::current());
 

@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "publish/failures.h"
 #include "site/site_paths.h"
+#include "store/list_membership.h"
 #include "store/settings.h"
 
 namespace orvo::tmpl {
@@ -99,23 +100,10 @@ size_t size_after(std::string_view page_text, std::string_view block, std::strin
   return size;
 }
 
-// The list as a stable text, for the page's record of what it shows: the
-// same block on the same page makes the same text.
-std::string list_subject(const publish::Desk& desk, const ListSpec& spec, long count) {
-  // As list_query.cpp picks the topic a list shows.
-  const std::string topic = spec.own_topic                ? spec.topic
-                            : !desk.named_topic().empty() ? desk.named_topic()
-                            : !spec.listed_topic.empty()  ? spec.listed_topic
-                                                          : spec.topic;
-  return "kinds=" + spec.kinds + ";category=" + spec.block_category +
-         ";chain=" + (spec.override_chain.empty() ? spec.current_chain : spec.override_chain) +
-         ";page=" + std::to_string(spec.page) + ";topic=" + topic + ";dates=" + spec.dates +
-         ";keywords=" + spec.keywords + ";count=" + std::to_string(count);
-}
-
 // The sort columns of the row, as the list's order reads them.
 std::string sort_key(const store::Cursor& row, bool by_clicks) {
-  return row.field(by_clicks ? "Click" : "InputDate").text() + "|" + row.field("NewsID").text();
+  return store::list_membership::cutoff(row.field(by_clicks ? "Click" : "InputDate").text(),
+                                        row.field("NewsID").text());
 }
 
 }  // namespace
@@ -184,7 +172,8 @@ std::string pronews(publish::Desk& desk, const std::string& page_text, const Lis
 
     ListSpec limited = spec;
     limited.limit = std::max(0L, count);
-    const ListQuery query = build_list_query(desk, limited);
+    const store::article_lists::Selection selection = list_selection(desk, limited);
+    const ListQuery query = store::article_lists::list(desk.db().dialect(), selection);
     store::Cursor rows = desk.db().query(query.sql, query.params);
     const std::string photo_news = store::settings::photo_news(desk.db()).field("PhotoNews").text();
     const std::string root_url = desk.root_url();
@@ -196,7 +185,10 @@ std::string pronews(publish::Desk& desk, const std::string& page_text, const Lis
     long listed = 0;
     std::string out = cells > 1 ? kTableOpen : "";
     for (long k = 1; k <= count && !rows.eof(); ++k, rows.next()) {
-      if (deps) last_key = sort_key(rows, by_clicks);
+      if (deps) {
+        last_key = sort_key(rows, by_clicks);
+        deps->push_back({"shows", rows.field("NewsID").text()});
+      }
       listed = k;
       out += crtag(desk, layout.item_template,
                    item_of(rows, layout.title_limit, categories, root_url, photo_news), categories,
@@ -211,9 +203,11 @@ std::string pronews(publish::Desk& desk, const std::string& page_text, const Lis
                     layout.max_text);
     result = text::replace_all(page_text, layout.block_text, list);
     // A list that is not full shows every row it may: any new one changes it.
-    if (deps)
-      deps->push_back({"list", list_subject(desk, spec, std::max(0L, count)),
-                       listed == count && count > 0 ? last_key : ""});
+    if (deps) {
+      const store::list_membership::ListText text = store::list_membership::text(selection);
+      deps->push_back(
+          {"list@" + text.head, text.body, listed == count && count > 0 ? last_key : ""});
+    }
   });
   return result;
 }

@@ -14,6 +14,7 @@
 #include "app/instance.h"
 #include "child_process.h"
 #include "store/database.h"
+#include "store/publish_queue.h"
 #include "support/site_check.h"
 #include "support/site_fixture.h"
 
@@ -132,6 +133,14 @@ TEST(Crash, KilledInTheMiddleOfARegenerationTheSiteIsSoundAndOneRunMakesItWhole)
   }
   EXPECT_EQ(site.lasting_problems(), std::vector<std::string>{});
   Served again(site.paths.root);
+  {
+    // What the killed server enqueued is drained by this one, whose own
+    // writes leave temporary files while they go.
+    store::Database db = store::Database::open(site.paths.db);
+    for (int i = 0; i < 600 && store::publish_queue::stats(db).length > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(store::publish_queue::stats(db).length, 0);
+  }
   EXPECT_EQ(temp_files_below(site.paths.site_root), std::vector<std::string>{});
   site.regenerate_all(again);
   EXPECT_EQ(check_site(site.paths).problems, std::vector<std::string>{});
@@ -192,6 +201,14 @@ TEST(Crash, KilledInABurstOfParallelAddsEveryAnsweredAddHasItsRowAndPages) {
     }
   }
   Served again(site.paths.root);
+  {
+    // What the killed server enqueued is drained by this one, whose own
+    // writes leave temporary files while they go.
+    store::Database db = store::Database::open(site.paths.db);
+    for (int i = 0; i < 600 && store::publish_queue::stats(db).length > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(store::publish_queue::stats(db).length, 0);
+  }
   EXPECT_EQ(temp_files_below(site.paths.site_root), std::vector<std::string>{});
   site.regenerate_all(again);
   EXPECT_EQ(check_site(site.paths).problems, std::vector<std::string>{});

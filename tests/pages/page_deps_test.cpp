@@ -28,6 +28,19 @@ class PageDepsTest : public ::testing::Test {
   std::vector<Dep> deps(const std::string& key) {
     return store::page_deps::of_page(site.db(), key);
   }
+  // Its lists and its own rows, without the articles it shows.
+  std::vector<Dep> lists(const std::string& key) {
+    std::vector<Dep> out;
+    for (Dep& d : deps(key))
+      if (d.kind != "shows") out.push_back(std::move(d));
+    return out;
+  }
+  std::vector<std::string> shown(const std::string& key) {
+    std::vector<std::string> out;
+    for (const Dep& d : deps(key))
+      if (d.kind == "shows") out.push_back(d.subject);
+    return out;
+  }
   PageSite site;
 };
 
@@ -43,6 +56,7 @@ TEST_F(PageDepsTest, ACategoryIndexPageRecordsEachListWithItsLastSortKeyWhenFull
   const fs::path file = site.root() / "news" / "sports" / "Index.htm";
 
   auto plain = site.page();
+  plain.desk().record_deps(false);
   crcategoryindex(plain.desk(), index, "3,17");
   const std::string unrecorded = read_file(file);
   EXPECT_TRUE(deps("category:3,17:0").empty());
@@ -52,14 +66,16 @@ TEST_F(PageDepsTest, ACategoryIndexPageRecordsEachListWithItsLastSortKeyWhenFull
   crcategoryindex(recorded.desk(), index, "3,17");
   EXPECT_EQ(recorded.errors(), "");
   EXPECT_EQ(read_file(file), unrecorded);
-  const std::vector<Dep> d = deps("category:3,17:0");
+  const std::vector<Dep> d = lists("category:3,17:0");
   ASSERT_EQ(d.size(), 2u);
-  EXPECT_EQ(d[0].kind, "list");
+  EXPECT_EQ(d[0].kind, "list@c=3,17;w=1;p=0");
   EXPECT_EQ(d[0].shown, date_key(middle));
-  EXPECT_NE(d[0].subject.find("count=2"), std::string::npos) << d[0].subject;
-  EXPECT_EQ(d[1].kind, "list");
+  EXPECT_NE(d[0].subject.find("n=2"), std::string::npos) << d[0].subject;
+  EXPECT_EQ(d[1].kind, d[0].kind);
   EXPECT_EQ(d[1].shown, "") << "three rows do not fill a list of five";
   EXPECT_NE(d[0].subject, d[1].subject);
+  EXPECT_EQ(shown("category:3,17:0"), (std::vector<std::string>{"3", "2", "1"}))
+      << "each listed article once, in the order met";
 }
 
 TEST_F(PageDepsTest, AnArticlePageRecordsItsArticleAndItsRelatedListOnce) {
@@ -73,11 +89,12 @@ TEST_F(PageDepsTest, AnArticlePageRecordsItsArticleAndItsRelatedListOnce) {
   page.desk().record_deps(true);
   pagination(page.desk(), article, "htm", false);
   EXPECT_EQ(page.errors(), "");
-  const std::vector<Dep> d = deps("article:42");
+  const std::vector<Dep> d = lists("article:42");
   ASSERT_EQ(d.size(), 2u) << "two pages list the same related articles";
   EXPECT_EQ(d[0], (Dep{"article", "42"}));
-  EXPECT_EQ(d[1].kind, "list");
+  EXPECT_EQ(d[1].kind, "related");
   EXPECT_EQ(d[1].shown, date_key(second));
+  EXPECT_EQ(shown("article:42").size(), 2u);
 }
 
 TEST_F(PageDepsTest, ARewriteReplacesTheOldRecord) {
@@ -91,8 +108,8 @@ TEST_F(PageDepsTest, ARewriteReplacesTheOldRecord) {
   auto first = site.page();
   first.desk().record_deps(true);
   crcategoryindex(first.desk(), index, "3,17");
-  ASSERT_EQ(deps("category:3,17:0").size(), 1u);
-  EXPECT_EQ(deps("category:3,17:0")[0].shown, date_key(only));
+  ASSERT_EQ(lists("category:3,17:0").size(), 1u);
+  EXPECT_EQ(lists("category:3,17:0")[0].shown, date_key(only));
 
   const long newer = site.add_news("newer", "", "2005-03-02 00:00:00", "3,17", true, "2");
   auto second = site.page();
@@ -103,8 +120,9 @@ TEST_F(PageDepsTest, ARewriteReplacesTheOldRecord) {
   auto third = site.page();
   third.desk().record_deps(true);
   crcategoryindex(third.desk(), index, "3,17");
-  ASSERT_EQ(deps("category:3,17:0").size(), 1u);
-  EXPECT_EQ(deps("category:3,17:0")[0].shown, date_key(newer));
+  ASSERT_EQ(lists("category:3,17:0").size(), 1u);
+  EXPECT_EQ(lists("category:3,17:0")[0].shown, date_key(newer));
+  EXPECT_EQ(shown("category:3,17:0"), (std::vector<std::string>{std::to_string(newer)}));
 }
 
 TEST_F(PageDepsTest, AReviewPageRecordsItsArticleAndTheReviewCountItShows) {

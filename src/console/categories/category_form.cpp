@@ -7,6 +7,7 @@
 #include "base/failure.h"
 #include "base/text.h"
 #include "console/frame/record_id.h"
+#include "publish/changed_pages.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
@@ -188,6 +189,8 @@ std::string save_category(store::Database& db, const CategoryForm& form,
     const site::CategoryFolder folder =
         site::category_folder(db, site::split_chain(site::category_chain(*parent_chain, id)));
     std::filesystem::create_directories(site_root / folder.path);
+    // Its name, path and templates may be on any page.
+    publish::everything_changed(db);
   });
   return id;
 }
@@ -213,6 +216,7 @@ bool delete_category(store::Database& db, const std::string& id) {
     const CategoryContents held = category_contents(db, id);
     if (held.articles || held.subcategories || !whole_id(id)) return;
     deleted = store::categories::remove(db, std::stoll(id)) == 1;
+    if (deleted) publish::everything_changed(db);
   });
   return deleted;
 }

@@ -21,7 +21,10 @@ publish::DeskSetup setup_of(Frame& frame, store::EventLog* log) {
 
 WriterDesk::WriterDesk(Frame& frame, Log log)
     : db_(connect(frame.setup())),
-      desk_(setup_of(frame, log == Log::kNone ? &unlogged_ : frame.setup().log), &db_, output_) {}
+      desk_(setup_of(frame, log == Log::kNone ? &unlogged_ : frame.setup().log), &db_, output_) {
+  // A preview's page is not the site's.
+  desk_.record_deps(log == Log::kEventLog);
+}
 
 std::string WriterDesk::failures() const {
   return text_of_html(output_.text());

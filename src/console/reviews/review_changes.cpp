@@ -7,6 +7,7 @@
 #include "pages/category_folders.h"
 #include "pages/page_values.h"
 #include "pages/review_pages.h"
+#include "publish/changed_pages.h"
 #include "publish/failures.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -114,7 +115,10 @@ ReviewChange change_reviews(Frame& frame, const std::vector<std::string>& review
                        [&](const Touched& t) { return t.news_id == news_id; }))
         touched.push_back({news_id, before, 1});
     }
-    for (Touched& t : touched) t.new_last = renumber(db, t.news_id, per_page);
+    for (Touched& t : touched) {
+      t.new_last = renumber(db, t.news_id, per_page);
+      if (whole_id(t.news_id)) publish::reviews_changed(db, std::stoll(t.news_id));
+    }
   });
   if (touched.empty()) return result;
   WriterDesk writer(frame, WriterDesk::Log::kEventLog);

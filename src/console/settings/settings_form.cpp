@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "news/html_allow.h"
+#include "publish/changed_pages.h"
 #include "site/plain_name.h"
 #include "site/site_address.h"
 #include "store/settings.h"
@@ -167,6 +168,8 @@ void save_settings(store::Database& db, const Settings& s) {
              s.review_template, s.image_folder, s.photo_news, s.search_template, s.click_once,
              s.review_audit, s.iframe_hosts});
     store::settings::set_site_index(db, index_path, s.index_template, s.index_at_up);
+    // The language, the picture marker and the templates are on every page.
+    publish::everything_changed(db);
   });
 }
 
