@@ -165,13 +165,29 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   // Goes after the host, which has then ended every request that marks it.
   pages::SitemapWriter sitemap(
       {.database = paths.db, .site_root = paths.site_root, .event_log = &log, .pools = &pools});
-  // Drains what the queue holds from the start on; goes after the host too.
+  // Drains what the queue holds from the start on; goes after the host too,
+  // which wakes it after each form it answers.
   std::optional<publisher::Publisher> publisher;
+  host_options.after_post = [&publisher] {
+    if (publisher) publisher->poke();
+  };
+  std::optional<host::HttpHost> http_host;
+  int port = 0;
+  try {
+    http_host.emplace(host_options, with_sitemap(sitemap));
+    port = http_host->bind(options.host, options.port);
+  } catch (const std::exception& e) {
+    std::cerr << "orvopro: " << e.what() << "\n";
+    return 1;
+  }
+  // Made once the port is known: without a host name of their own, its
+  // pages name the site as a request to this port does.
+  const std::string site_name =
+      options.server_name.empty() ? options.host + ":" + std::to_string(port) : options.server_name;
   try {
     publisher.emplace(publisher::PublisherSetup{
         .database = paths.db,
-        .site = {host_options.server_name,
-                 site::site_root_url(host_options.server_name, "/admin/news/NewsSave.asp"),
+        .site = {site_name, site::site_root_url(site_name, "/admin/news/NewsSave.asp"),
                  paths.site_root},
         // Its holds are its own also when it shares no regeneration work.
         .server_id = server_id.empty() ? store::random_token(12) : server_id,
@@ -181,15 +197,6 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
         .threads = 2});
   } catch (const std::exception& e) {
     std::cerr << "orvopro: the publisher cannot start: " << e.what() << "\n";
-    return 1;
-  }
-  std::optional<host::HttpHost> http_host;
-  int port = 0;
-  try {
-    http_host.emplace(host_options, with_sitemap(sitemap));
-    port = http_host->bind(options.host, options.port);
-  } catch (const std::exception& e) {
-    std::cerr << "orvopro: " << e.what() << "\n";
     return 1;
   }
   host::HttpHost& http = *http_host;

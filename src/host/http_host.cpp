@@ -255,6 +255,7 @@ Intake HttpHost::admit(std::shared_ptr<const HttpRequest> request) {
 
 void HttpHost::answered(const HttpRequest& req, int status) {
   if (access_log_) access_log_->add(client_of(req), req.method, req.path, status);
+  if (req.method == "POST" && options_.after_post) options_.after_post();
 }
 
 // What escapes a handler (the shared session table out of reach, say) is

@@ -64,6 +64,9 @@ struct HttpHostOptions {
   store::EventLog* log = nullptr;
   std::string server_name = "localhost";  // SERVER_NAME when the Host header is unusable
   bool log_requests = true;               // one access-log line per request on stderr
+  // Called once a POST is answered: a change may have enqueued pages for
+  // the publisher, which it wakes. Null: nothing is told.
+  std::function<void()> after_post;
   bool use_syslog = true;
   DeploymentSettings settings;   // handed to every page run
   const Clock* clock = nullptr;  // the server's clock when null; tests set the time

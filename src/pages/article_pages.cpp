@@ -325,15 +325,18 @@ void reupdatepageno(publish::Desk& desk, const std::string& category, long page_
       for (store::Cursor c = store::articles::page_numbers(db, category); !c.eof(); c.next())
         rows.emplace_back(c.field(0), c.field(1));
       long page = 1, n = 0;
+      bool renumbered = false;
       for (const auto& [id, stored] : rows) {
         ++n;
         // A row that has its number already is left as it is.
-        if (!stored.is_integer() || stored.integer() != page)
+        if (!stored.is_integer() || stored.integer() != page) {
           store::articles::set_page_number(db, id, Value(page));
+          renumbered = true;
+        }
         if (page_size == 0) throw Failure(11, "Division by zero: PageSize of the category is 0");
         if (n % page_size == 0) ++page;
       }
-      publish::sub_pages_renumbered(db, category, last_before);
+      if (renumbered) publish::sub_pages_renumbered(db, category, last_before);
     });
   });
 }

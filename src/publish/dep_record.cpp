@@ -30,7 +30,7 @@ void DepRecord::save() {
   std::vector<store::page_deps::Dep> once;
   for (store::page_deps::Dep& dep : deps_)
     if (std::find(once.begin(), once.end(), dep) == once.end()) once.push_back(std::move(dep));
-  store::page_deps::replace(desk_.db(), key_.text(), once);
+  desk_.keep_deps(key_.text(), std::move(once));
 }
 
 }  // namespace orvo::publish

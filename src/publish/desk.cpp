@@ -9,6 +9,26 @@
 
 namespace orvo::publish {
 
+Desk::~Desk() {
+  try {
+    flush_deps();
+  } catch (const std::exception&) {
+    // The pages stay as written; only a later change may miss them.
+  }
+}
+
+void Desk::keep_deps(std::string page_key, std::vector<store::page_deps::Dep> deps) {
+  kept_deps_.push_back({std::move(page_key), std::move(deps)});
+  if (kept_deps_.size() >= deps_batch_) flush_deps();
+}
+
+void Desk::flush_deps() {
+  if (kept_deps_.empty() || !db_) return;
+  std::vector<store::page_deps::PageRecord> records;
+  records.swap(kept_deps_);
+  store::page_deps::replace_all(db(), records);
+}
+
 store::Database& Desk::db(Where where) const {
   if (!db_)
     throw Failure(failure_number::kObjectRequired, "Object required: the database connection",

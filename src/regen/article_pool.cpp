@@ -26,6 +26,9 @@ publish::DeskSetup worker_setup(const publish::Desk& run, const Clock& clock, Re
 
 }  // namespace
 
+// Page records a worker stores in one transaction.
+constexpr size_t kDepsBatch = 256;
+
 struct ArticlePool::Worker {
   Recording output;
   store::Lease connection;
@@ -35,7 +38,10 @@ struct ArticlePool::Worker {
   Worker(ArticlePool& pool, const publish::Desk& run, store::Lease lease)
       : connection(std::move(lease)),
         desk(worker_setup(run, pool.clock_, output), &connection, output),
-        values(desk) {}
+        values(desk) {
+    // A commit for each page's record would cost the run most of its speed.
+    desk.set_deps_batch(kDepsBatch);
+  }
 };
 
 ArticlePool::ArticlePool(publish::Desk& run, int workers)

@@ -1,5 +1,7 @@
 #include "store/page_deps.h"
 
+#include <map>
+
 #include "store/keyed_lock.h"
 
 namespace orvo::store::page_deps {
@@ -19,6 +21,12 @@ CREATE TABLE IF NOT EXISTS PageDeps (
 CREATE INDEX IF NOT EXISTS PageDeps_Subject ON PageDeps (Kind, Subject);
 )sql";
 
+std::string marks(size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += i ? ", ?" : "?";
+  return out;
+}
+
 }  // namespace
 
 void create_table(Database& db) {
@@ -26,23 +34,48 @@ void create_table(Database& db) {
 }
 
 void replace(Database& db, const std::string& page_key, const std::vector<Dep>& deps) {
+  replace_all(db, {{page_key, deps}});
+}
+
+void replace_all(Database& db, const std::vector<PageRecord>& records) {
+  // Rows per statement: well under either engine's limit of parameters.
+  constexpr size_t kRows = 150;
+  // The last record of each page, in a fixed order so that two writers lock alike.
+  std::map<std::string, const std::vector<Dep>*> last;
+  for (const PageRecord& r : records) last[r.page_key] = &r.deps;
   const auto swap = [&] {
-    // Two writers of one page would both find nothing to delete and then
-    // both insert: the page's lock makes the swaps one after the other.
-    lock_key(db, "page-deps", page_key);
-    db.execute("DELETE FROM PageDeps WHERE PageKey = ?", {page_key});
-    if (deps.empty()) return;
-    std::string sql = "INSERT INTO PageDeps (PageKey, Position, Kind, Subject, Shown) VALUES ";
-    Params params;
-    for (size_t i = 0; i < deps.size(); ++i) {
-      sql += i == 0 ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
-      params.emplace_back(page_key);
-      params.emplace_back(static_cast<std::int64_t>(i));
-      params.emplace_back(deps[i].kind);
-      params.emplace_back(deps[i].subject);
-      params.emplace_back(deps[i].shown);
+    std::vector<std::string> keys;
+    for (const auto& [key, deps] : last) {
+      // Two writers of one page would both find nothing to delete and then
+      // both insert: the page's lock makes the swaps one after the other.
+      lock_key(db, "page-deps", key);
+      keys.push_back(key);
     }
-    db.execute(sql, params);
+    for (size_t start = 0; start < keys.size(); start += kRows) {
+      const size_t end = std::min(keys.size(), start + kRows);
+      Params params(keys.begin() + static_cast<long>(start), keys.begin() + static_cast<long>(end));
+      db.execute("DELETE FROM PageDeps WHERE PageKey IN (" + marks(end - start) + ")", params);
+    }
+    std::string sql;
+    Params params;
+    size_t rows = 0;
+    const auto flush = [&] {
+      if (rows == 0) return;
+      db.execute("INSERT INTO PageDeps (PageKey, Position, Kind, Subject, Shown) VALUES " + sql,
+                 params);
+      sql.clear(), params.clear(), rows = 0;
+    };
+    for (const auto& [key, deps] : last)
+      for (size_t i = 0; i < deps->size(); ++i) {
+        sql += rows == 0 ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
+        params.emplace_back(key);
+        params.emplace_back(static_cast<std::int64_t>(i));
+        params.emplace_back((*deps)[i].kind);
+        params.emplace_back((*deps)[i].subject);
+        params.emplace_back((*deps)[i].shown);
+        if (++rows == kRows) flush();
+      }
+    flush();
   };
   // Transactions do not nest: inside the caller's, its commit is the swap's.
   if (db.in_transaction())
@@ -61,12 +94,6 @@ std::vector<Dep> of_page(Database& db, const std::string& page_key) {
 }
 
 namespace {
-
-std::string marks(size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) out += i ? ", ?" : "?";
-  return out;
-}
 
 std::vector<std::string> keys_of(Cursor row) {
   std::vector<std::string> keys;

@@ -37,6 +37,13 @@ void create_table(Database& db);
 // The page `page_key` now shows `deps`, and nothing else.
 void replace(Database& db, const std::string& page_key, const std::vector<Dep>& deps);
 
+struct PageRecord {
+  std::string page_key;
+  std::vector<Dep> deps;
+};
+// `replace` of each, in one transaction; a later record of a page wins.
+void replace_all(Database& db, const std::vector<PageRecord>& records);
+
 // What the page `page_key` shows, in the order it was recorded.
 std::vector<Dep> of_page(Database& db, const std::string& page_key);
 
