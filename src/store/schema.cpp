@@ -7,6 +7,7 @@
 #include "store/instance_identity.h"
 #include "store/keyed_lock.h"
 #include "store/page_deps.h"
+#include "store/publish_marks.h"
 #include "store/publish_queue.h"
 #include "store/search_index.h"
 #include "store/shared_tables.h"
@@ -301,6 +302,7 @@ void create_schema(Database& db) {
     create_shared_tables(db);
     publish_queue::create_table(db);
     page_deps::create_table(db);
+    publish_marks::create_table(db);
     create_identity_table(db);
   });
 }

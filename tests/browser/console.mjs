@@ -165,6 +165,11 @@ async function findInList(t) {
   check((await page.locator(`#edit-${id}`).textContent()) === kTitle, 'the found row is another article');
   const state = await page.locator(`#state-${id}`).getAttribute('class');
   check(state === 'pending', `the new article's state is ${state}`);
+  // On the site once the server's publisher has written what it enqueued.
+  await page.locator(`#publish-${id}`, { hasText: /^live$/ }).waitFor({ timeout: 15000 });
+  const address = await page.locator(`#address-${id}`).textContent();
+  const published = await page.locator(`#view-${id}`).evaluate((a) => a.href);
+  check(address === published, `the row shows the address ${address}, its link ${published}`);
   t.state.id = id;
 }
 
@@ -466,6 +471,39 @@ async function bareEditorArticle(t) {
   t.state.bareId = await row.getAttribute('data-news-id');
 }
 
+// The database's clock in milliseconds, as the publish queue keeps time.
+function dbNow() {
+  return /^postgres(ql)?:\/\//.test(process.env.ORVO_BARE_DB)
+    ? 'CAST(extract(epoch FROM clock_timestamp()) * 1000 AS BIGINT)'
+    : "CAST((julianday('now') - 2440587.5) * 86400000.0 AS INTEGER)";
+}
+
+// A change whose article page a server held when it stopped: his list says
+// "publishing…" as it loads, and "live" without a reload once this server's
+// publisher has taken the page over and written it.
+async function barePublishState(t) {
+  const { page } = t;
+  const id = Number(t.state.bareId);
+  const now = dbNow();
+  sql(`INSERT INTO PublishQueue (PageKey, PageRank, Enqueued, Changed, Version, Owner, TakenVersion,
+         LeaseUntil, Attempts, LastError)
+       VALUES ('article:${id}', 0, ${now} - 1000, ${now} - 1000, 1, 'stopped', 1, ${now} + 3000, 0, '')
+       ON CONFLICT (PageKey) DO UPDATE SET Owner = 'stopped', TakenVersion = PublishQueue.Version,
+         Enqueued = excluded.Enqueued, LeaseUntil = excluded.LeaseUntil`);
+  sql(`INSERT INTO PublishMarks (NewsID, Changed) VALUES (${id}, ${now})
+       ON CONFLICT (NewsID) DO UPDATE SET Changed = excluded.Changed`);
+  await page.reload();
+  const state = page.locator(`#publish-${id}`);
+  const loaded = await state.textContent();
+  check(/^publishing… \(\d+ pages\)$/.test(loaded), `as the list loads the state reads ${loaded}`);
+  await page.evaluate(() => { window.__sameLoad = true; });
+  await page.waitForFunction((n) => document.getElementById(`publish-${n}`)?.textContent === 'live', id, { timeout: 20000 });
+  check(await page.evaluate(() => window.__sameLoad === true), 'the list was loaded again');
+  const address = await page.locator(`#address-${id}`).textContent();
+  const answer = await page.request.get(address);
+  check(answer.status() === 200 && (await answer.text()).includes(kArticle), `the article's page ${address} answers ${answer.status()}`);
+}
+
 // A script that makes a new administrator with the session of whoever runs it.
 const kIntruder = 'intruder';
 const kAttack =
@@ -622,6 +660,7 @@ const steps = [
   bareTopic,
   bareTopicRewrite,
   bareEditorArticle,
+  barePublishState,
   bareEditorScript,
   bareEditorRefusals,
   bareReviewDeleted,

@@ -1,4 +1,5 @@
 #include "console/articles/image_upload.h"
+#include "console/articles/publish_state.h"
 #include "console/frame/links.h"
 #include "console/frame/pages.h"
 #include "front/permission.h"
@@ -105,10 +106,14 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
       .set("topics", topic_choices(frame.db(), form.specialty))
       .set("placements", placements(t, form.rate))
       .set("upload_hint", t.format("UploadHint", {megabytes(frame.setup().upload_limit)}))
-      .set("save_label", t(form.modify ? "SaveChanges" : "Publish"))
-      .set("public_url", form.modify ? public_article_url(frame.db(), frame.site_url(), form.chain,
-                                                          form.date_path, form.file_name)
-                                     : "");
+      .set("save_label", t(form.modify ? "SaveChanges" : "Publish"));
+  if (form.modify) {
+    const std::string public_url = public_article_url(frame.db(), frame.site_url(), form.chain,
+                                                      form.date_path, form.file_name);
+    view.set("public_url", public_url)
+        .set("publish", publish_state_view(frame, form.news_id, public_url))
+        .set("publish_texts", publish_state_texts(t));
+  }
   return frame.page("editor", view, status);
 }
 

@@ -1,5 +1,6 @@
 #include "base/escape.h"
 #include "console/articles/article_filter.h"
+#include "console/articles/publish_state.h"
 #include "console/frame/links.h"
 #include "console/frame/page_links.h"
 #include "console/frame/pages.h"
@@ -47,6 +48,8 @@ View row_items(Frame& frame, const ArticlePage& result, const std::string& chain
   View items = View::list();
   for (const ArticleRow& row : result.rows) {
     const CategoryNode* category = find_chain(tree, row.chain);
+    const std::string public_url =
+        public_article_url(frame.db(), site, row.chain, row.date_path, row.file_name);
     items.add(View()
                   .set("news_id", row.news_id)
                   .set("title", row.title)
@@ -61,8 +64,8 @@ View row_items(Frame& frame, const ArticlePage& result, const std::string& chain
                   .set("reviews_url", reviews_url(row.news_id))
                   .set("other_category", row.chain != chain)
                   .set("category", category ? category->name : row.chain)
-                  .set("public_url", public_article_url(frame.db(), site, row.chain, row.date_path,
-                                                        row.file_name)));
+                  .set("public_url", public_url)
+                  .set("publish", publish_state_view(frame, row.news_id, public_url)));
   }
   return items;
 }
@@ -110,6 +113,7 @@ host::SiteAnswer list_page(Frame& frame) {
       .set("add_url", new_article_url(category->name, category->chain))
       .set("rows", row_items(frame, result, filter.chain, tree))
       .set("has_rows", !result.rows.empty())
+      .set("publish_texts", publish_state_texts(t))
       .set("targets", targets)
       .set("has_pages", result.pages > 1)
       .set("pages", page_links(result.page, result.pages, url + "&Page="));

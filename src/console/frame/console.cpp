@@ -44,6 +44,7 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   page("/admin/news/NewsPreview.asp", preview_page);
   page("/admin/news/NewsUpload.asp", upload_page, true);
   page("/admin/news/NewsManage.asp", list_page);
+  page("/admin/news/PublishState.asp", publish_state_page, true);
   page("/admin/news/NewsRef.asp", regen_page);
   page("/admin/base/Events.asp", events_page);
   page("/admin/Specialty/SpecialtyManage.asp", topics_page);

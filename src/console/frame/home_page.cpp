@@ -3,6 +3,7 @@
 #include "console/frame/links.h"
 #include "console/frame/pages.h"
 #include "store/articles.h"
+#include "store/publish_queue.h"
 
 namespace orvo::console {
 
@@ -26,6 +27,16 @@ View latest_items(Frame& frame, const std::vector<CategoryNode>& tree) {
                   .set("state", frame.texts()(approved ? "StateApproved" : "StatePending")));
   }
   return items;
+}
+
+// "Publish queue: 3 pages, oldest 1.2 s": what the site does not show yet.
+std::string queue_text(Frame& frame) {
+  const store::publish_queue::Stats queue = store::publish_queue::stats(frame.db());
+  if (queue.length == 0) return frame.texts()("PublishQueueEmpty");
+  const std::int64_t tenths = queue.oldest_age_ms / 100;
+  return frame.texts().format("PublishQueue",
+                              {std::to_string(queue.length),
+                               std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)});
 }
 
 }  // namespace
@@ -55,7 +66,8 @@ host::SiteAnswer home_page(Frame& frame) {
   const View latest = latest_items(frame, tree);
   view.set("has_latest", !std::get<View::Items>(latest.value()).empty()).set("latest", latest);
   view.set("has_new_errors", errors > 0)
-      .set("new_errors_text", frame.texts().format("NewErrors", {std::to_string(errors)}));
+      .set("new_errors_text", frame.texts().format("NewErrors", {std::to_string(errors)}))
+      .set("queue_text", queue_text(frame));
   return frame.page("home", view);
 }
 

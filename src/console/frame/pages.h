@@ -6,6 +6,7 @@
 //   /admin/news/NewsPreview.asp      POST of the editor form: the first page, nothing stored
 //   /admin/news/NewsUpload.asp       POST of an image (field ImageFile): its address, as text
 //   /admin/news/NewsManage.asp       the article list, with filters and bulk actions
+//   /admin/news/PublishState.asp     ?NewsID=: whether the site shows its last change, as JSON
 //   /admin/news/NewsRef.asp          the regeneration form
 //   /admin/base/Events.asp           the event log
 //   /admin/Specialty/SpecialtyManage.asp  topic categories (Admin changes them) and,
@@ -41,6 +42,7 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
 host::SiteAnswer preview_page(Frame& frame);
 host::SiteAnswer upload_page(Frame& frame);
 host::SiteAnswer list_page(Frame& frame);
+host::SiteAnswer publish_state_page(Frame& frame);
 host::SiteAnswer regen_page(Frame& frame);
 host::SiteAnswer events_page(Frame& frame);
 host::SiteAnswer topics_page(Frame& frame);

@@ -93,7 +93,48 @@
     frame.addEventListener('load', function () { if (started) done.hidden = false; });
   }
 
+  // Whether the public site shows each article's last change: the page says
+  // it as it was at load; this asks again every 300 ms while an article
+  // shown is not live. The words come from the holder's data attributes.
+  function followPublishStates(holder) {
+    function filled(text, value) {
+      return text.replace('%1', function () { return String(value); });
+    }
+    function shown(state) {
+      if (state.live) return holder.getAttribute('data-live');
+      if (state.failing > 0) return filled(holder.getAttribute('data-failing'), state.error);
+      return filled(holder.getAttribute('data-pending'), state.pending);
+    }
+    function show(span, state) {
+      span.textContent = shown(state);
+      span.className = 'publish-state ' + (state.live ? 'live' : state.failing > 0 ? 'failing' : 'publishing');
+      span.setAttribute('data-live', state.live ? '1' : '0');
+    }
+    var loggedOut = false;
+    function ask(span) {
+      var address = '/admin/news/PublishState.asp?NewsID=' + encodeURIComponent(span.getAttribute('data-news-id'));
+      return fetch(address, { credentials: 'same-origin', cache: 'no-store' })
+        .then(function (response) {
+          if (response.status === 401) loggedOut = true;
+          // An article deleted meanwhile keeps what it said.
+          if (response.status === 404) span.setAttribute('data-live', 'gone');
+          return response.ok ? response.json() : null;
+        })
+        .then(function (state) { if (state) show(span, state); })
+        .catch(function () { /* asked again at the next round */ });
+    }
+    function round() {
+      var waiting = holder.querySelectorAll('.publish-state[data-live="0"]');
+      if (!waiting.length || loggedOut) return;
+      Promise.all(Array.prototype.map.call(waiting, ask)).then(function () {
+        window.setTimeout(round, 300);
+      });
+    }
+    window.setTimeout(round, 300);
+  }
+
   document.addEventListener('DOMContentLoaded', function () {
+    document.querySelectorAll('.publish-states').forEach(followPublishStates);
     var editor = document.getElementById('editor-form');
     if (editor) setUpEditor(editor);
     var regeneration = document.getElementById('ref-form');

@@ -1,0 +1,44 @@
+// /admin/news/PublishState.asp?NewsID=N: the article's state on the public
+// site as JSON (console/articles/publish_state.h), for the script of the
+// list and the editor. Anyone who may see the list may ask.
+#include "base/json_text.h"
+#include "console/articles/publish_state.h"
+#include "console/frame/links.h"
+#include "console/frame/pages.h"
+#include "console/frame/record_id.h"
+#include "store/articles.h"
+
+namespace orvo::console {
+
+namespace {
+
+host::SiteAnswer json(int status, std::string body) {
+  host::SiteAnswer answer;
+  answer.status = status;
+  answer.content_type = "application/json; charset=utf-8";
+  answer.body = std::move(body);
+  // The state changes from one ask to the next: no cache may answer for it.
+  answer.headers.emplace_back("Cache-Control", "no-store");
+  add_console_headers(answer);
+  return answer;
+}
+
+host::SiteAnswer refused(int status, const std::string& why) {
+  return json(status, "{\"error\":" + text::json_string(why) + "}");
+}
+
+}  // namespace
+
+host::SiteAnswer publish_state_page(Frame& frame) {
+  const std::string news_id = frame.fields().value("NewsID");
+  if (!whole_id(news_id)) return refused(400, frame.texts().format("NoSuchArticle", {news_id}));
+  const std::int64_t id = std::stoll(news_id);
+  store::Cursor place = store::articles::place(frame.db(), id);
+  if (place.eof()) return refused(404, frame.texts().format("NoSuchArticle", {news_id}));
+  const std::string address =
+      public_article_url(frame.db(), frame.site_url(), place.field("CategoryID").text(),
+                         place.field("DatePath").text(), place.field("FileName").text());
+  return json(200, publish_state_json(store::publish_marks::state(frame.db(), id), address));
+}
+
+}  // namespace orvo::console
