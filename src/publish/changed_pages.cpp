@@ -6,6 +6,7 @@
 #include "store/categories.h"
 #include "store/list_membership.h"
 #include "store/page_deps.h"
+#include "store/publish_marks.h"
 #include "store/publish_queue.h"
 #include "store/reviews.h"
 
@@ -184,6 +185,8 @@ void ArticleChange::enqueue(store::Database& db, std::int64_t news_id) const {
     pages.add(PageKey::sitemap());
   }
   pages.enqueue(db);
+  // After its enqueues: the article is live once every entry up to now is written.
+  store::publish_marks::mark(db, news_id);
 }
 
 void reviews_changed(store::Database& db, std::int64_t news_id) {
