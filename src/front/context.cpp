@@ -49,6 +49,8 @@ publish::Desk& Context::desk() {
   setup.services.pools = objects_.pools;
   setup.services.sitemap = objects_.sitemap;
   setup.named_topic = request ? request->value("SpecialtyNewsID") : "";
+  // The records of the pages a request writes go in together as its desk
+  // ends, after its last statement.
   return desk_.emplace(std::move(setup), database ? &*database : nullptr, output_);
 }
 

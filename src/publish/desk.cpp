@@ -19,7 +19,10 @@ Desk::~Desk() {
 
 void Desk::keep_deps(std::string page_key, std::vector<store::page_deps::Dep> deps) {
   kept_deps_.push_back({std::move(page_key), std::move(deps)});
-  if (kept_deps_.size() >= deps_batch_) flush_deps();
+}
+
+void Desk::flush_deps_beyond(size_t count) {
+  if (kept_deps_.size() >= count) flush_deps();
 }
 
 void Desk::flush_deps() {

@@ -126,8 +126,8 @@ class Desk {
   // `db` null: the first use of the database fails, as a missing host object does.
   Desk(DeskSetup setup, store::Lease* db, Output& out)
       : setup_(std::move(setup)), db_(db), out_(out) {}
-  // Stores the records still kept (`flush_deps`); a failure then is lost
-  // with them, as a kill would lose them.
+  // Stores the records still kept (`flush_deps`); a failure then loses
+  // them, as a kill would.
   ~Desk();
   Desk(const Desk&) = delete;
   Desk& operator=(const Desk&) = delete;
@@ -174,12 +174,15 @@ class Desk {
   // nobody records.
   std::vector<store::page_deps::Dep>* deps() const { return deps_; }
   void set_deps(std::vector<store::page_deps::Dep>* deps) { deps_ = deps; }
-  // A page's finished record. Stored at once, or, on a desk that writes
-  // many pages in a row, `batch` at a time in one transaction: a commit
-  // for each page would cost a regeneration most of its speed.
+  // A page's finished record, kept until `flush_deps` stores all that are
+  // kept in one transaction: a commit for each page would cost a
+  // regeneration most of its speed. Stored only where the desk's owner
+  // knows that no statement of its connection is still open, since on
+  // SQLite a write after a read that is still going may be refused.
   void keep_deps(std::string page_key, std::vector<store::page_deps::Dep> deps);
-  void set_deps_batch(size_t batch) { deps_batch_ = std::max<size_t>(batch, 1); }
   void flush_deps();
+  // `flush_deps` once at least `count` records are kept.
+  void flush_deps_beyond(size_t count);
 
  private:
   DeskSetup setup_;
@@ -188,7 +191,6 @@ class Desk {
   LanguageFile language_;
   bool recording_deps_ = true;
   std::vector<store::page_deps::Dep>* deps_ = nullptr;
-  size_t deps_batch_ = 1;
   std::vector<store::page_deps::PageRecord> kept_deps_;
 };
 

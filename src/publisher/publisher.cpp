@@ -137,7 +137,9 @@ std::string Publisher::write(store::Lease& lease, const std::string& key_text) {
   const Rewrite result = rewrite_page(desk, *key);
   if (result == Rewrite::kFailed) return output.text().empty() ? "failed" : output.text();
   // A page of nothing any more shows nothing: no change is to find it.
-  if (result == Rewrite::kNothing) store::page_deps::replace(*lease, key_text, {});
+  if (result == Rewrite::kNothing) desk.keep_deps(key_text, {});
+  // Its writers' statements are all done now.
+  desk.flush_deps();
   // Removed from the queue only once it outlives a power loss.
   desk.files().sync();
   return "";

@@ -38,10 +38,7 @@ struct ArticlePool::Worker {
   Worker(ArticlePool& pool, const publish::Desk& run, store::Lease lease)
       : connection(std::move(lease)),
         desk(worker_setup(run, pool.clock_, output), &connection, output),
-        values(desk) {
-    // A commit for each page's record would cost the run most of its speed.
-    desk.set_deps_batch(kDepsBatch);
-  }
+        values(desk) {}
 };
 
 ArticlePool::ArticlePool(publish::Desk& run, int workers)
@@ -75,6 +72,8 @@ void ArticlePool::serve(Worker& worker) {
     }
     try {
       piece->work(worker.values);
+      // Between pieces no statement of the worker's is open.
+      worker.desk.flush_deps_beyond(kDepsBatch);
     } catch (...) {
       piece->failure = std::current_exception();
     }
@@ -100,6 +99,13 @@ void ArticlePool::submit(Work work, Recording* into) {
     order_.push_back(std::move(piece));
   }
   work_ready_.notify_one();
+}
+
+void ArticlePool::store_records() {
+  // Called with every piece replayed: no worker is in a piece, so none
+  // uses its desk; the lock hands over what the workers last wrote.
+  std::lock_guard lock(mutex_);
+  for (auto& worker : workers_) worker->desk.flush_deps();
 }
 
 void ArticlePool::finish() {

@@ -48,6 +48,9 @@ class ArticlePool {
   // output and log.
   void submit(Work work, Recording* into = nullptr);
   // Waits for every queued piece and replays them all, in order.
+  // Stores the page records the workers keep (publish::Desk::keep_deps).
+  // Only once every piece submitted is replayed.
+  void store_records();
   void finish();
   // Replays the pieces at the head of the queue that are done; waits for none.
   void replay_done();

@@ -99,9 +99,6 @@ class Progress {
   publish::Output& out_;
 };
 
-// Page records stored in one transaction by a run and by each of its workers.
-constexpr size_t kDepsBatch = 256;
-
 // One run over the selected categories.
 class Run {
  public:
@@ -110,19 +107,6 @@ class Run {
 
   void go() {
     const publish::Output::Counts before = desk_.out().counts();
-    // The run's own pages are many too; its records go in with each batch.
-    desk_.set_deps_batch(kDepsBatch);
-    struct Flush {
-      publish::Desk& desk;
-      ~Flush() {
-        desk.set_deps_batch(1);
-        try {
-          desk.flush_deps();
-        } catch (const std::exception&) {
-          // Those pages stay as written; a later change may miss them.
-        }
-      }
-    } flush{desk_};
     progress_.box();
     period_ = period_of(order_);
     for (const std::string& id : order_.categories) total_ += count_articles(id);

@@ -203,6 +203,8 @@ void SliceHelper::write_slice(store::Database& db, RunHere& run, const store::wo
         store::work::renew_leases(db, slice.run_id, setup_.server_id);
       }
     }
+    // An idle helper holds no page's record back.
+    pool.store_records();
   } catch (const std::exception& e) {
     pool.finish_abruptly();
     failed = true;

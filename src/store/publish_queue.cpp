@@ -74,6 +74,46 @@ void enqueue_all(Database& db, const std::vector<std::pair<std::string, int>>& p
   }
 }
 
+namespace {
+
+// The rank of a stored key, as publish/page_key.cpp gives each kind.
+constexpr const char* kRankOfKey =
+    "CASE WHEN PageKey LIKE 'article:%' THEN 0 WHEN PageKey LIKE 'review:%' THEN 1 "
+    "WHEN PageKey = 'site-index' THEN 3 WHEN PageKey LIKE 'category-feed:%' OR PageKey = "
+    "'site-feed' THEN 4 WHEN PageKey = 'sitemap' THEN 5 ELSE 2 END";
+
+void enqueue_selected(Database& db, const std::string& where, const Params& params) {
+  db.execute(
+      "INSERT INTO PublishQueue (PageKey, PageRank, Enqueued, Changed, Version, Owner, "
+      "TakenVersion, LeaseUntil, Attempts, LastError) SELECT PageKey, " +
+          std::string(kRankOfKey) + ", " + now(db) + ", " + now(db) +
+          ", 1, '', 0, 0, 0, '' FROM (SELECT DISTINCT PageKey FROM PageDeps WHERE " + where +
+          ") AS pages WHERE true ON CONFLICT (PageKey) DO UPDATE SET Changed = "
+          "excluded.Changed, Version = PublishQueue.Version + 1, LeaseUntil = CASE WHEN "
+          "PublishQueue.Owner = '' THEN 0 ELSE PublishQueue.LeaseUntil END",
+      params);
+}
+
+}  // namespace
+
+void enqueue_pages_with(Database& db, const page_deps::Dep& dep) {
+  enqueue_selected(db, "Kind = ? AND Subject = ? AND Shown = ?",
+                   {dep.kind, dep.subject, dep.shown});
+}
+
+void enqueue_pages_about(Database& db, const std::vector<std::string>& kinds,
+                         const std::string& subject) {
+  if (kinds.empty()) return;
+  std::string in;
+  Params params;
+  for (const std::string& kind : kinds) {
+    in += in.empty() ? "?" : ", ?";
+    params.emplace_back(kind);
+  }
+  params.emplace_back(subject);
+  enqueue_selected(db, "Kind IN (" + in + ") AND Subject = ?", params);
+}
+
 std::vector<Taken> take(Database& db, const std::string& taker, int limit) {
   std::vector<Taken> taken;
   // An idle publisher asks often: a read finds nothing to take without the

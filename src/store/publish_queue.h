@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "store/database.h"
+#include "store/page_deps.h"
 
 namespace orvo::store::publish_queue {
 
@@ -56,6 +57,14 @@ void enqueue(Database& db, const std::string& key, int rank);
 
 // `enqueue` of each of `pages` (key text, rank), in a few statements.
 void enqueue_all(Database& db, const std::vector<std::pair<std::string, int>>& pages);
+
+// `enqueue` of every page that recorded `dep` exactly (store/page_deps.h),
+// or of every page that recorded a row of one of `kinds` about `subject`:
+// one statement each, however many pages. Their ranks are those of
+// publish/page_key.h, read from the key's kind.
+void enqueue_pages_with(Database& db, const page_deps::Dep& dep);
+void enqueue_pages_about(Database& db, const std::vector<std::string>& kinds,
+                         const std::string& subject);
 
 // Takes up to `limit` entries for `taker`, with a lease: of the lowest rank
 // that any entry not waiting after a failure has, in order of their first

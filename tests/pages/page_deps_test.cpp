@@ -58,12 +58,14 @@ TEST_F(PageDepsTest, ACategoryIndexPageRecordsEachListWithItsLastSortKeyWhenFull
   auto plain = site.page();
   plain.desk().record_deps(false);
   crcategoryindex(plain.desk(), index, "3,17");
+  plain.desk().flush_deps();
   const std::string unrecorded = read_file(file);
   EXPECT_TRUE(deps("category:3,17:0").empty());
 
   auto recorded = site.page();
   recorded.desk().record_deps(true);
   crcategoryindex(recorded.desk(), index, "3,17");
+  recorded.desk().flush_deps();
   EXPECT_EQ(recorded.errors(), "");
   EXPECT_EQ(read_file(file), unrecorded);
   const std::vector<Dep> d = lists("category:3,17:0");
@@ -88,6 +90,7 @@ TEST_F(PageDepsTest, AnArticlePageRecordsItsArticleAndItsRelatedListOnce) {
   auto page = site.page();
   page.desk().record_deps(true);
   pagination(page.desk(), article, "htm", false);
+  page.desk().flush_deps();
   EXPECT_EQ(page.errors(), "");
   const std::vector<Dep> d = lists("article:42");
   ASSERT_EQ(d.size(), 2u) << "two pages list the same related articles";
@@ -108,6 +111,7 @@ TEST_F(PageDepsTest, ARewriteReplacesTheOldRecord) {
   auto first = site.page();
   first.desk().record_deps(true);
   crcategoryindex(first.desk(), index, "3,17");
+  first.desk().flush_deps();
   ASSERT_EQ(lists("category:3,17:0").size(), 1u);
   EXPECT_EQ(lists("category:3,17:0")[0].shown, date_key(only));
 
@@ -116,10 +120,12 @@ TEST_F(PageDepsTest, ARewriteReplacesTheOldRecord) {
   second.desk().record_deps(true);
   crcategoryindex(second.desk(), {"none here", "news/sports/", "sports", "htm", "Index", 0},
                   "3,17");
+  second.desk().flush_deps();
   EXPECT_TRUE(deps("category:3,17:0").empty());
   auto third = site.page();
   third.desk().record_deps(true);
   crcategoryindex(third.desk(), index, "3,17");
+  third.desk().flush_deps();
   ASSERT_EQ(lists("category:3,17:0").size(), 1u);
   EXPECT_EQ(lists("category:3,17:0")[0].shown, date_key(newer));
   EXPECT_EQ(shown("category:3,17:0"), (std::vector<std::string>{std::to_string(newer)}));
@@ -138,6 +144,7 @@ TEST_F(PageDepsTest, AReviewPageRecordsItsArticleAndTheReviewCountItShows) {
   auto page = site.page();
   page.desk().record_deps(true);
   recreatereview(page.desk(), 1, "news/sports/", "htm", "20050301", "093005", "Derby day", "7");
+  page.desk().flush_deps();
   EXPECT_EQ(page.errors(), "");
   EXPECT_EQ(deps("review:7:1"), (std::vector<Dep>{{"article", "7"}, {"reviews", "7", "2"}}));
 }

@@ -116,7 +116,7 @@ TEST_F(PublisherTest, ThePagesOfTheKeysAreThoseAFullRegenerationWrites) {
   publisher::Publisher p(setup());
   p.poke();
   drain(p);
-  EXPECT_EQ(p.pages_failed(), 0u);
+  EXPECT_EQ(p.pages_failed(), 0u) << read_file(site.root().parent_path() / "events.log");
   EXPECT_EQ(p.pages_done(), keys.size());
   const std::map<std::string, std::string> written = pages();
   for (const auto& [path, text] : expected) {
