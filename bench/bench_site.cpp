@@ -79,9 +79,14 @@ std::string schema_text(store::Database& db) {
                            "ORDER BY indexname");
 }
 
-// The database name of a cached site on PostgreSQL.
+// The database name of a cached site or work copy on PostgreSQL. The
+// cache folder is in it too: benches with caches of their own may share a
+// server, and each drops and makes its databases by these names.
 std::string database_name(const fs::path& dir) {
-  std::string name = "orvo_bench_" + dir.filename().string();
+  char folder[9];
+  std::snprintf(folder, sizeof folder, "%08llx",
+                static_cast<unsigned long long>(fnv1a(dir.parent_path().string()) & 0xffffffffu));
+  std::string name = "orvo_bench_" + dir.filename().string() + "_" + folder;
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;
@@ -97,8 +102,9 @@ std::string instance_fingerprint(const std::string& server) {
   std::string scratch = (fs::temp_directory_path() / "orvo-bench-XXXXXX").string();
   if (!::mkdtemp(scratch.data())) throw std::runtime_error("cannot make a scratch folder");
   const app::InstancePaths paths(fs::path(scratch) / "site");
-  const std::string database =
-      server.empty() ? "" : fresh_database(server, "orvo_bench_fingerprint");
+  // Of this process alone: two benches at once would drop each other's.
+  const std::string scratch_database = "orvo_bench_fingerprint_" + std::to_string(::getpid());
+  const std::string database = server.empty() ? "" : fresh_database(server, scratch_database);
   app::create_instance(paths.root,
                        {.admin_password = kAdminPassword, .demo = true, .database = database});
   std::string text;
@@ -109,7 +115,7 @@ std::string instance_fingerprint(const std::string& server) {
            rows_of(db, "SELECT WordSize, ReviewTemplet FROM Config");
   }
   fs::remove_all(scratch);
-  if (!server.empty()) drop_database(server, "orvo_bench_fingerprint");
+  if (!server.empty()) drop_database(server, scratch_database);
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(text)));
   return hex;
