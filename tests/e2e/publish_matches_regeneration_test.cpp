@@ -75,9 +75,14 @@ class PublishMatchesRegeneration : public ::testing::Test {
     const std::vector<SiteDifference> differences = compare_sites(regenerated, published);
     if (differences.empty()) return;
     const std::string moved = renumbered(numbers, site.page_numbers());
+    const std::string beyond = site.sub_pages_beyond_the_last(differences);
     ADD_FAILURE() << describe_differences(differences, regenerated, published, site.topic_folders())
                   << (moved.empty() ? ""
                                     : "The regeneration numbered sub-pages anew: " + moved + "\n")
+                  << (beyond.empty() ? ""
+                                     : "Sub-pages beyond their category's last, which a delete or "
+                                       "move emptied and no page key writes or removes:\n" +
+                                           beyond)
                   << (publisher_log.empty() ? "The publisher logged nothing.\n"
                                             : "The publisher logged:\n" + publisher_log)
                   << advice << "Changes made (" << changes.size() << "):\n"
@@ -100,14 +105,16 @@ TEST_F(PublishMatchesRegeneration, RandomChangesLeaveThePagesAFullRegenerationWr
 
   RandomChanges changes(client, site.db(), seed);
   changes.make(n);
-  if (environment_number("ORVO_PUBLISH_ENQUEUE_ALL", 0) != 0)
-    site.db().transaction([&] { site.enqueue_every_page(); });
+  const bool every_page = environment_number("ORVO_PUBLISH_ENQUEUE_ALL", 0) != 0;
+  if (every_page) site.db().transaction([&] { site.enqueue_every_page(); });
   EXPECT_EQ(changes.problems(), std::vector<std::string>{}) << "seed " << seed;
   expect_regeneration_writes_the_same(
       site, std::move(server), changes.log(),
-      "Run with ORVO_PUBLISH_SEED=" + std::to_string(seed) +
-          " ORVO_PUBLISH_ENQUEUE_ALL=1 to queue every page after the changes: what differs then "
-          "is not a page the changes left off the queue.\n");
+      every_page ? "Every page was queued after the changes: what differs is no page they left "
+                   "off the queue.\n"
+                 : "Run with ORVO_PUBLISH_SEED=" + std::to_string(seed) +
+                       " ORVO_PUBLISH_ENQUEUE_ALL=1 to queue every page after the changes: what "
+                       "differs then is no page the changes left off the queue.\n");
 }
 
 TEST_F(PublishMatchesRegeneration, AServerKilledWithAFullQueueLeavesNoPageBehindAfterARestart) {

@@ -295,6 +295,35 @@ std::string PublishSite::publisher_log() const {
   return lines;
 }
 
+std::string PublishSite::sub_pages_beyond_the_last(const std::vector<SiteDifference>& differences) {
+  // The folder of each category's pages -> its chain.
+  std::map<std::string, std::string> chains;
+  for (store::Cursor c = db().query("SELECT CategoryID, CategoryParent FROM Category"); !c.eof();
+       c.next()) {
+    const std::string id = c.field(0).text(), parent = c.field(1).text();
+    const std::string chain = parent == "0" ? id : parent + "," + id;
+    chains[site::category_folder(db(), site::split_chain(chain)).path] = chain;
+  }
+  std::string lines;
+  for (const SiteDifference& d : differences) {
+    if (d.kind != SiteDifference::Kind::kExtra || page_kind(d.path, {}) != "category sub-page")
+      continue;
+    const size_t slash = d.path.rfind('/');
+    const auto chain = chains.find(d.path.substr(0, slash + 1));
+    if (chain == chains.end()) continue;
+    const long long page = std::atoll(d.path.c_str() + d.path.rfind('_') + 1);
+    const long long last =
+        db().query("SELECT COALESCE(MAX(PageNo), 0) FROM News WHERE CategoryID = ?",
+                   {chain->second})
+            .field(0)
+            .integer();
+    if (page > last)
+      lines += "  " + d.path + ": sub-page " + std::to_string(page) + " of " + chain->second +
+               ", whose last is " + std::to_string(last) + "\n";
+  }
+  return lines;
+}
+
 std::vector<std::string> PublishSite::topic_folders() {
   std::vector<std::string> folders;
   for (store::Cursor c = db().query("SELECT SpecialtyPath FROM SpecialtyCategory"); !c.eof();

@@ -21,6 +21,7 @@
 
 #include "app/instance.h"
 #include "e2e/server_process.h"
+#include "e2e/site_snapshot.h"
 #include "store/database.h"
 #include "support/site_fixture.h"
 #include "support/test_database.h"
@@ -82,6 +83,11 @@ class PublishSite {
 
   // The lines of the event logs that the publisher wrote.
   std::string publisher_log() const;
+
+  // The extra sub-pages among `differences` that lie beyond their
+  // category's last sub-page, one line each: pages that a delete or move
+  // emptied, which no regeneration writes and no page key writes again.
+  std::string sub_pages_beyond_the_last(const std::vector<SiteDifference>& differences);
 
   // The folders of the topic pages, below the site root.
   std::vector<std::string> topic_folders();
