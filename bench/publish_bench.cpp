@@ -57,6 +57,11 @@ struct Options {
   fs::path cache = "build/bench-sites";
   bool keep_work = false;
   bool regeneration = true;
+  // The keyword of each change; "" gives each a word of its own. Every
+  // article of the bench site has "sport", and every article page lists the
+  // newest five of them: a change with it rewrites every article page.
+  std::string keyword;
+  int publisher_threads = 4;
 };
 
 // The sitemap is written a moment after the request that marks it
@@ -84,11 +89,16 @@ const Category kCategories[] = {{"2", "Sports"}, {"2,3", "Football"}};
 
 const std::string kBody = "<p>" + std::string(2000, 'e') + "<BR>" + std::string(2000, 'f') + "</p>";
 
-httplib::Params article_form(const std::string& result, const Category& c,
-                             const std::string& title) {
+httplib::Params article_form(const std::string& result, const Category& c, const std::string& title,
+                             const std::string& keyword) {
   return {{"result", result},  {"CategoryID", c.id}, {"CategoryName", c.name},
-          {"Title", title},    {"Content", kBody},   {"Keyword", "sport"},
+          {"Title", title},    {"Content", kBody},   {"Keyword", keyword},
           {"Author", "Bench"}, {"Source", "bench"},  {"Auditing", "1"}};
+}
+
+// The keyword a change carries: the option's, or a word of its own.
+std::string keyword_of(const Options& o, const std::string& tag) {
+  return o.keyword.empty() ? "desk" + tag : o.keyword;
 }
 
 struct Article {
@@ -175,10 +185,11 @@ void edit(const EditorSetup& s, int number, const std::string& cookie,
     const std::string tag = std::to_string(number) + "-" + std::to_string(k);
     httplib::Params form;
     if (add || mine.empty()) {
-      form = article_form("ADD", category, "Bench change " + tag);
+      form = article_form("ADD", category, "Bench change " + tag, keyword_of(s.o, tag));
     } else {
       const Article& a = mine[static_cast<size_t>(k / 2) % mine.size()];
-      form = article_form("Modify", category, "Modified article " + a.id + " " + tag);
+      form = article_form("Modify", category, "Modified article " + a.id + " " + tag,
+                          keyword_of(s.o, tag));
       form.insert({{"NewsID", a.id}, {"FileName", a.file_name}, {"DatePath", a.date_path}});
     }
     post_change(client, cookie, form, add || mine.empty(), db, s.watch, tally);
@@ -337,7 +348,8 @@ void run_single_adds(const Options& o, const ServedInstance& serve, const fs::pa
     watch.take_keys_seen();
     const auto sent = Clock::now();
     if (!post_change(client, cookie,
-                     article_form("ADD", kCategories[0], "Single addition " + std::to_string(i)),
+                     article_form("ADD", kCategories[0], "Single addition " + std::to_string(i),
+                                  keyword_of(o, "single" + std::to_string(i))),
                      true, db, watch, tally))
       continue;
     if (!watch.wait_drained(std::chrono::seconds(o.drain_wait))) ++s.not_drained;
@@ -371,7 +383,8 @@ SizeFigures run_size(const Options& o, int size) {
   copy_site(cached, work, o.database);
   const std::string database = app::InstancePaths(work).db;
   {
-    ServedInstance serve(o.orvopro, work, std::nullopt, work / "serve-publish.log");
+    ServedInstance serve(o.orvopro, work, std::nullopt, work / "serve-publish.log",
+                         {"--publisher-threads", std::to_string(o.publisher_threads)});
     if (o.regeneration) regenerate_all(serve, serve.log_in());
     QueueWatch watch(database, milliseconds(o.poll_ms));
     const auto watch_start = Clock::now();
@@ -531,6 +544,11 @@ int main(int argc, char** argv) {
   cli.add_option("--drain-wait", o.drain_wait, "seconds to wait for the queue to empty")
       ->capture_default_str();
   cli.add_option("--poll-ms", o.poll_ms, "the watcher's period")->capture_default_str();
+  cli.add_option("--publisher-threads", o.publisher_threads, "the server's publisher threads")
+      ->capture_default_str();
+  cli.add_option("--keyword", o.keyword,
+                 "keyword of every change (\"sport\": that of every bench article, whose pages "
+                 "then all list it); a word of each change's own when absent");
   cli.add_option("--database", o.database,
                  "postgresql://USER@HOST:PORT/DB of a server to keep the sites' databases on "
                  "(the user makes them); SQLite files when absent");

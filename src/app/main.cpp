@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
                    "process may run on, at most 8)")
       ->check(CLI::PositiveNumber);
   serve_cmd
+      ->add_option("--publisher-threads", serve_options.publisher_threads,
+                   "threads that write, in the background, the pages that changes made stale")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  serve_cmd
       ->add_option("--connections-per-address", serve_options.connections_per_address,
                    "connections one client address may hold open at once; beyond, 503")
       ->capture_default_str()

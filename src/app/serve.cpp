@@ -194,7 +194,7 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
         .settings = host_options.settings,
         .event_log = &log,
         .pools = &pools,
-        .threads = 2});
+        .threads = options.publisher_threads});
   } catch (const std::exception& e) {
     std::cerr << "orvopro: the publisher cannot start: " << e.what() << "\n";
     return 1;

@@ -30,6 +30,7 @@ struct ServeOptions {
   // then serves nothing else; "": at every host name. Needs `server_name`.
   std::string admin_origin;
   int io_threads = 0;                  // 0: one per usable core, at most 8
+  int publisher_threads = 2;           // that write the pages of the publish queue
   int connections_per_address = 1024;  // open at once from one client address
   bool no_access_log = false;          // no line per request on stderr
 };

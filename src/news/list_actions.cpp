@@ -244,7 +244,11 @@ void del(front::Context& ctx, const NewsForm& form) {
     std::string folder, chain;
     std::vector<std::pair<std::string, Selected>> deleted;  // folder, article
     std::exception_ptr stopped;
+    // The queue is the last thing the transaction locks: it holds no
+    // article's row while it waits for the queue's lock.
+    std::vector<std::pair<publish::ArticleChange, std::string>> changes;
     ctx.db().transaction([&] {
+      changes.clear();
       for (int i = 1; i <= n && !stopped; ++i) {
         try {
           ctx.db().attempt([&] {
@@ -252,10 +256,9 @@ void del(front::Context& ctx, const NewsForm& form) {
             check_key(ctx, a, "news|del", "news|he|del");
             const std::string its_folder =
                 site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
-            const publish::ArticleChange change(ctx.db(), a.id);
+            changes.emplace_back(publish::ArticleChange(ctx.db(), a.id), a.id);
             store::articles::remove(ctx.db(), a.id);
             store::drop_reviews_of(ctx.db(), a.id);
-            change.enqueue(ctx.db(), a.id);
             add_distinct(page_numbers, a.page_no.text());
             if (is_topic(a.topic)) add_distinct(topics, a.topic.text());
             folder = its_folder;
@@ -266,6 +269,7 @@ void del(front::Context& ctx, const NewsForm& form) {
           stopped = std::current_exception();
         }
       }
+      for (const auto& [change, id] : changes) change.enqueue(ctx.db(), id);
     });
     // Only once the rows are gone: a failed delete leaves a listed article with its pages.
     for (const auto& [its_folder, a] : deleted) remove_pages(ctx, its_folder, a, form.ext);

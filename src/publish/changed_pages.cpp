@@ -4,6 +4,7 @@
 #include "site/site_paths.h"
 #include "store/articles.h"
 #include "store/categories.h"
+#include "store/db_clock.h"
 #include "store/list_membership.h"
 #include "store/page_deps.h"
 #include "store/publish_marks.h"
@@ -64,7 +65,7 @@ bool may_relate(const std::vector<std::string>& words, const std::string& title,
 
 // Enqueues the pages of the stored lists the article now sorts onto.
 void lists_taking(store::Database& db, std::int64_t news_id, const std::string& chain, long page,
-                  const std::string& title, const std::string& keyword) {
+                  const std::string& title, const std::string& keyword, PageSet& pages) {
   std::vector<store::page_deps::Dep> candidates =
       store::page_deps::lists_of(db, list_kinds(chain, page));
   std::vector<lm::Stored> stored;
@@ -73,7 +74,7 @@ void lists_taking(store::Database& db, std::int64_t news_id, const std::string& 
     std::optional<store::article_lists::Selection> s = lm::parse(dep.kind.substr(5), dep.subject);
     // A list of a text this build does not read is judged as taking it.
     if (!s) {
-      store::publish_queue::enqueue_pages_with(db, dep);
+      pages.add_recording(std::move(dep));
       continue;
     }
     stored.push_back({std::move(s), {}, dep.shown});
@@ -87,7 +88,7 @@ void lists_taking(store::Database& db, std::int64_t news_id, const std::string& 
   }
   const std::vector<bool> on = lm::on_lists(db, news_id, stored);
   for (size_t i = 0; i < on.size(); ++i)
-    if (on[i]) store::publish_queue::enqueue_pages_with(db, judged[i]);
+    if (on[i]) pages.add_recording(std::move(judged[i]));
 }
 
 // The pages of a category whose links name its last sub-page, when that moved.
@@ -116,8 +117,16 @@ void PageSet::enqueue(store::Database& db) {
     const std::optional<PageKey> parsed = PageKey::parse(key);
     if (parsed) rows.emplace_back(key, parsed->rank());
   }
-  store::publish_queue::enqueue_all(db, rows);
+  // One time for the change's pages: they are then written in order of rank.
+  const std::int64_t at = store::database_now_ms(db);
+  store::publish_queue::enqueue_all(db, rows, at);
+  for (const store::page_deps::Dep& dep : recorded_)
+    store::publish_queue::enqueue_pages_with(db, dep, at);
+  for (const About& a : about_)
+    store::publish_queue::enqueue_pages_about(db, a.kinds, a.subject, at);
   keys_.clear();
+  recorded_.clear();
+  about_.clear();
 }
 
 std::optional<ArticleChange::Shown> ArticleChange::read(store::Database& db, std::int64_t news_id) {
@@ -163,14 +172,14 @@ void ArticleChange::enqueue(store::Database& db, std::int64_t news_id) const {
   PageSet pages;
   const std::string id = std::to_string(news_id);
   // Its own pages and those that list it, as they were written.
-  store::publish_queue::enqueue_pages_about(db, {"shows", "article", "reviews"}, id);
+  pages.add_about({"shows", "article", "reviews"}, id);
   const std::optional<Shown> after = read(db, news_id);
   if (after) {
     pages.add(PageKey::article(news_id));
     // A new article's first review page records nothing yet.
     if (!before_) pages.add(PageKey::review(news_id, 1));
     if (after->approved)
-      lists_taking(db, news_id, after->chain, after->page_no, after->title, after->keyword);
+      lists_taking(db, news_id, after->chain, after->page_no, after->title, after->keyword, pages);
     sub_pages_moved(after->chain, last_page_before(after->chain, after->last_page),
                     after->last_page, pages);
   }
@@ -190,7 +199,7 @@ void ArticleChange::enqueue(store::Database& db, std::int64_t news_id) const {
 void reviews_changed(store::Database& db, std::int64_t news_id) {
   PageSet pages;
   const std::string id = std::to_string(news_id);
-  store::publish_queue::enqueue_pages_about(db, {"reviews"}, id);
+  pages.add_about({"reviews"}, id);
   store::Cursor last = store::reviews::last_shown_page(db, id);
   const long top =
       last.eof() || last.field(0).is_null() ? 1 : static_cast<long>(last.field(0).integer());
@@ -211,7 +220,7 @@ long last_sub_page_of(store::Database& db, const std::string& chain) {
 
 void topic_changed(store::Database& db, std::int64_t topic_id) {
   PageSet pages;
-  store::publish_queue::enqueue_pages_about(db, {"topic"}, std::to_string(topic_id));
+  pages.add_about({"topic"}, std::to_string(topic_id));
   pages.add(PageKey::topic(topic_id));
   pages.enqueue(db);
 }

@@ -25,21 +25,33 @@
 
 #include "publish/page_key.h"
 #include "store/database.h"
+#include "store/page_deps.h"
 
 namespace orvo::publish {
 
-// Keys gathered for one enqueue, each once.
+// The pages of one change, named by key or by what they recorded, each once.
 class PageSet {
  public:
   void add(const PageKey& key) { keys_.insert(key.text()); }
   void add_text(const std::string& key_text) { keys_.insert(key_text); }
-  // Enqueues them all; the set is empty after.
+  // Every page that recorded `dep` exactly.
+  void add_recording(store::page_deps::Dep dep) { recorded_.push_back(std::move(dep)); }
+  // Every page that recorded a row of one of `kinds` about `subject`.
+  void add_about(std::vector<std::string> kinds, std::string subject) {
+    about_.push_back({std::move(kinds), std::move(subject)});
+  }
+  // Enqueues them all, the named ones first: a page found by its record
+  // then waits for the change's own pages of a lower rank. Empty after.
   void enqueue(store::Database& db);
-  bool empty() const { return keys_.empty(); }
-  const std::set<std::string>& keys() const { return keys_; }
 
  private:
+  struct About {
+    std::vector<std::string> kinds;
+    std::string subject;
+  };
   std::set<std::string> keys_;
+  std::vector<store::page_deps::Dep> recorded_;
+  std::vector<About> about_;
 };
 
 class ArticleChange {

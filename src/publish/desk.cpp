@@ -21,6 +21,12 @@ void Desk::keep_deps(std::string page_key, std::vector<store::page_deps::Dep> de
   kept_deps_.push_back({std::move(page_key), std::move(deps)});
 }
 
+std::vector<store::page_deps::PageRecord> Desk::take_deps() {
+  std::vector<store::page_deps::PageRecord> records;
+  records.swap(kept_deps_);
+  return records;
+}
+
 void Desk::flush_deps_beyond(size_t count) {
   if (kept_deps_.size() >= count) flush_deps();
 }

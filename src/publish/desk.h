@@ -181,6 +181,8 @@ class Desk {
   // SQLite a write after a read that is still going may be refused.
   void keep_deps(std::string page_key, std::vector<store::page_deps::Dep> deps);
   void flush_deps();
+  // The records kept, for the caller to store with others; none are kept after.
+  std::vector<store::page_deps::PageRecord> take_deps();
   // `flush_deps` once at least `count` records are kept.
   void flush_deps_beyond(size_t count);
 

@@ -14,8 +14,9 @@ namespace {
 using Steady = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Entries one thread takes at once: few, so that the others get their share.
-constexpr int kBatch = 4;
+// Entries one thread takes at once: enough that one flush of the disk and
+// one commit serve many pages, few enough that the others get their share.
+constexpr int kBatch = 32;
 // A lease is renewed when a third of it is gone, well before it runs out.
 constexpr milliseconds kRenewAfter{store::publish_queue::kLeaseMs / 3};
 // A failing queue is asked again only after this.
@@ -100,14 +101,18 @@ bool Publisher::publish_once(store::Lease& lease, const std::string& owner, std:
   const std::vector<store::publish_queue::Taken> taken =
       store::publish_queue::take(db, owner, kBatch);
   if (taken.empty()) return false;
+  // One store for the batch: its pages go to disk with one flush, and
+  // their records into the database with one commit.
+  const store::FileStore files;
+  std::vector<store::page_deps::PageRecord> records;
+  std::vector<std::pair<std::string, std::int64_t>> written;
   Steady::time_point renewed = Steady::now();
   for (const store::publish_queue::Taken& entry : taken) {
     // The rest of the batch goes back when the thread ends.
-    if (stop.stop_requested()) return true;
-    const std::string failure = write(lease, entry.key);
+    if (stop.stop_requested()) break;
+    const std::string failure = write(lease, files, entry.key, records);
     if (failure.empty()) {
-      store::publish_queue::done(db, entry.key, entry.version);
-      ++pages_done_;
+      written.emplace_back(entry.key, entry.version);
     } else {
       log("the page " + entry.key + " was not written: " + failure);
       store::publish_queue::failed(db, entry.key, entry.version, failure.substr(0, kMostErrorText));
@@ -118,16 +123,24 @@ bool Publisher::publish_once(store::Lease& lease, const std::string& owner, std:
       store::publish_queue::renew(db, owner);
     }
   }
+  store::page_deps::replace_all(db, records);
+  // Removed from the queue only once they outlive a power loss.
+  files.sync();
+  store::publish_queue::done_all(db, written);
+  pages_done_ += written.size();
   return true;
 }
 
-std::string Publisher::write(store::Lease& lease, const std::string& key_text) {
+std::string Publisher::write(store::Lease& lease, const store::FileStore& files,
+                             const std::string& key_text,
+                             std::vector<store::page_deps::PageRecord>& records) {
   const std::optional<publish::PageKey> key = publish::PageKey::parse(key_text);
   if (!key) return "not a page key";
   // A desk of its own for each page, so that its failures are this page's alone.
   publish::GatheredOutput output;
   publish::DeskSetup desk_setup;
   desk_setup.site = setup_.site;
+  desk_setup.files = files;
   const std::string language = store::settings::language(*lease).field("Language").text();
   desk_setup.language_file = setup_.site.root_folder / "admin" / "language" / language;
   desk_setup.clock = setup_.clock ? setup_.clock : &system_clock_;
@@ -138,10 +151,7 @@ std::string Publisher::write(store::Lease& lease, const std::string& key_text) {
   if (result == Rewrite::kFailed) return output.text().empty() ? "failed" : output.text();
   // A page of nothing any more shows nothing: no change is to find it.
   if (result == Rewrite::kNothing) desk.keep_deps(key_text, {});
-  // Its writers' statements are all done now.
-  desk.flush_deps();
-  // Removed from the queue only once it outlives a power loss.
-  desk.files().sync();
+  for (store::page_deps::PageRecord& r : desk.take_deps()) records.push_back(std::move(r));
   return "";
 }
 

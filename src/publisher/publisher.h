@@ -1,7 +1,7 @@
 // A server's background publisher: threads of its own that drain the publish
-// queue (store/publish_queue.h), apart from the requests. Each takes a few
-// entries, writes the page of each (publisher/page_rewriter.h) and marks it
-// done only once the page is durable on disk, so a server killed at any
+// queue (store/publish_queue.h), apart from the requests. Each takes a batch
+// of entries, writes the page of each (publisher/page_rewriter.h) and marks
+// them done only once the pages are durable on disk, so a server killed at any
 // moment loses no page: what it held comes back when its lease runs out, and
 // what was never taken is drained as soon as a publisher starts. A page it
 // could not write goes to the event log and back to the queue, to be tried
@@ -31,6 +31,7 @@
 #include "publish/desk.h"
 #include "store/connection_pool.h"
 #include "store/event_log.h"
+#include "store/file_store.h"
 #include "store/publish_queue.h"
 
 namespace orvo::publisher {
@@ -72,8 +73,10 @@ class Publisher {
   void serve(std::stop_token stop, const std::string& owner);
   // Takes and writes one batch; false when the queue had nothing to take.
   bool publish_once(store::Lease& lease, const std::string& owner, std::stop_token stop);
-  // Writes one page; the failure text, "" when it was written.
-  std::string write(store::Lease& lease, const std::string& key_text);
+  // Writes one page; the failure text, "" when it was written. Its record
+  // joins `records`.
+  std::string write(store::Lease& lease, const store::FileStore& files, const std::string& key_text,
+                    std::vector<store::page_deps::PageRecord>& records);
   void log(const std::string& entry) const;
 
   const PublisherSetup setup_;

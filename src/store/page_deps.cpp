@@ -18,7 +18,7 @@ CREATE TABLE IF NOT EXISTS PageDeps (
   Shown    TEXT NOT NULL,
   PRIMARY KEY (PageKey, Position)
 );
-CREATE INDEX IF NOT EXISTS PageDeps_Subject ON PageDeps (Kind, Subject);
+CREATE INDEX IF NOT EXISTS PageDeps_Subject ON PageDeps (Kind, Subject, Shown);
 )sql";
 
 std::string marks(size_t n) {

@@ -10,9 +10,10 @@
 // taker holds its entries until a lease runs out, so those of a server that
 // was killed come back; `done` removes an entry only when it was not
 // enqueued again since it was taken, since the page written then may miss
-// the newer change. Entries are taken lowest rank first, and none of a
-// higher rank while one of a lower rank is pending or held: the pages a list
-// links to are on disk before the list.
+// the newer change; it then waits only for the changes after the take. An
+// entry is taken only when no entry of a lower rank waits, or is held, for
+// a change as old as its own: the pages a list links to are on disk before
+// the list, and a page that every change touches still gets its turn.
 //
 // Times are milliseconds on the database's clock (store/db_clock.h), as in
 // store/work.h. Each call is one statement or one transaction on the given
@@ -55,21 +56,24 @@ void create_table(Database& db);
 // back after a failure becomes takeable at once.
 void enqueue(Database& db, const std::string& key, int rank);
 
-// `enqueue` of each of `pages` (key text, rank), in a few statements.
-void enqueue_all(Database& db, const std::vector<std::pair<std::string, int>>& pages);
+// `enqueue` of each of `pages` (key text, rank), in a few statements, all
+// as of the database time `at` (store/db_clock.h): the pages of one change
+// come at one time, so that the order of writing is their ranks'.
+void enqueue_all(Database& db, const std::vector<std::pair<std::string, int>>& pages,
+                 std::int64_t at);
 
 // `enqueue` of every page that recorded `dep` exactly (store/page_deps.h),
 // or of every page that recorded a row of one of `kinds` about `subject`:
 // one statement each, however many pages. Their ranks are those of
 // publish/page_key.h, read from the key's kind.
-void enqueue_pages_with(Database& db, const page_deps::Dep& dep);
+void enqueue_pages_with(Database& db, const page_deps::Dep& dep, std::int64_t at);
 void enqueue_pages_about(Database& db, const std::vector<std::string>& kinds,
-                         const std::string& subject);
+                         const std::string& subject, std::int64_t at);
 
-// Takes up to `limit` entries for `taker`, with a lease: of the lowest rank
-// that any entry not waiting after a failure has, in order of their first
-// enqueue. Entries held by another taker are passed over (on PostgreSQL
-// without waiting for them).
+// Takes up to `limit` entries for `taker`, with a lease, oldest change
+// first, each once no lower rank holds back a change as old (a failed entry
+// waiting for its retry holds back none). Entries held by another taker are passed over (on
+// PostgreSQL without waiting for them).
 std::vector<Taken> take(Database& db, const std::string& taker, int limit);
 
 // Renews the leases of the entries `taker` holds.
@@ -79,6 +83,9 @@ void renew(Database& db, const std::string& taker);
 // unless it was enqueued again since, when it is handed back for another
 // take (true: it went).
 bool done(Database& db, const std::string& key, std::int64_t taken_version);
+
+// `done` of each (key, taken version), in one transaction; how many went.
+size_t done_all(Database& db, const std::vector<std::pair<std::string, std::int64_t>>& pages);
 
 // Writing the page of an entry taken at `taken_version` failed with
 // `error`: it is handed back, and waits before it is taken again.

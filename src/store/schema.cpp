@@ -271,6 +271,8 @@ std::string row_version_trigger(EngineKind engine) {
          kPageColumns + " ON News FOR EACH ROW EXECUTE FUNCTION orvo_row_version();\n";
 }
 
+}  // namespace
+
 bool has_column(Database& db, const char* table, const char* name) {
   const bool sqlite = db.dialect().kind() == EngineKind::kSqlite;
   for (Cursor c = db.query(sqlite ? "SELECT name FROM pragma_table_info(?)"
@@ -281,8 +283,6 @@ bool has_column(Database& db, const char* table, const char* name) {
     if (text::iequals(c.field(0).text(), name)) return true;
   return false;
 }
-
-}  // namespace
 
 void create_schema(Database& db) {
   const std::string sql = schema_of(db.dialect().kind());

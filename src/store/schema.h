@@ -24,4 +24,7 @@ namespace orvo::store {
 // a database of an older version up to this one.
 void create_schema(Database& db);
 
+// Whether `table` has the column `name`; false for a table that is not there.
+bool has_column(Database& db, const char* table, const char* name);
+
 }  // namespace orvo::store

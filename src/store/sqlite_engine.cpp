@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 
 #include "store/db_error.h"
@@ -12,6 +14,16 @@ namespace orvo::store {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+
+// Asked while another connection writes: a short wait and again, up to the
+// time-out. SQLite's own timed wait sleeps up to 100 ms a try, which leaves
+// a form waiting long after a burst of the publisher's short writes ended.
+int wait_for_writer(void*, int tries) {
+  constexpr int kPauseUs = 500;
+  if (tries * kPauseUs / 1000 >= kBusyTimeoutMs) return 0;
+  std::this_thread::sleep_for(std::chrono::microseconds(kPauseUs));
+  return 1;
+}
 constexpr Dialect kDialect(EngineKind::kSqlite);
 
 DbError error_of(sqlite3* db, int code, std::source_location where) {
@@ -251,7 +263,7 @@ std::unique_ptr<Engine> open_sqlite(const std::filesystem::path& file, bool crea
         where);
   }
   sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  sqlite3_busy_handler(raw, wait_for_writer, nullptr);
   sqlite3_limit(raw, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, static_cast<int>(kLikePatternLimit));
   // Plans do not depend on bound values: otherwise every new pattern of a
   // "LIKE ?" makes its reused statement compile again. Our patterns begin

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "news/list_fixture.h"
+#include "publish/changed_pages.h"
 #include "publish/page_queue.h"
 #include "topics/topic_pages.h"
 
@@ -109,9 +110,13 @@ TEST_F(PublisherTest, ThePagesOfTheKeysAreThoseAFullRegenerationWrites) {
     keys.push_back(PageKey::review(std::stoll(id), 1));
     keys.push_back(PageKey::article(std::stoll(id)));
   }
+  // As one change enqueues its pages: at one time, whatever their order.
   site.db().transaction([&] {
-    for (int round = 0; round < 3; ++round)
-      for (const PageKey& key : keys) publish::enqueue(site.db(), key);
+    for (int round = 0; round < 3; ++round) {
+      publish::PageSet pages;
+      for (const PageKey& key : keys) pages.add(key);
+      pages.enqueue(site.db());
+    }
   });
   publisher::Publisher p(setup());
   p.poke();

@@ -55,12 +55,12 @@ TEST_P(PublishQueueTest, EnqueuingAPendingPageAddsNoEntryButCountsTheChange) {
 }
 
 TEST_P(PublishQueueTest, EntriesAreTakenLowestRankFirstAndNoHigherRankWhileALowerIsHeld) {
-  enqueue(*db, "sitemap", 5);
-  enqueue(*db, "category:3:0", 2);
   enqueue(*db, "article:2", 0);
   age("Enqueued", 10, "PageKey = 'article:2'");
   enqueue(*db, "article:1", 0);
+  enqueue(*db, "category:3:0", 2);
   enqueue(*db, "site-index", 3);
+  enqueue(*db, "sitemap", 5);
   EXPECT_EQ(keys(take(*db, "a", 10)), (std::vector<std::string>{"article:2", "article:1"}));
   // The lists wait for the articles they link to.
   EXPECT_TRUE(take(*db, "b", 10).empty());
@@ -80,8 +80,16 @@ TEST_P(PublishQueueTest, EntriesAreTakenLowestRankFirstAndNoHigherRankWhileALowe
   EXPECT_EQ(s.length, 3);
 }
 
+TEST_P(PublishQueueTest, APageOfAnOlderChangeWaitsForNoLowerRankOfANewerOne) {
+  enqueue(*db, "sitemap", 5);
+  age("Enqueued", 1'000, "PageKey = 'sitemap'");
+  enqueue(*db, "article:1", 0);
+  EXPECT_EQ(keys(take(*db, "a", 10)), (std::vector<std::string>{"sitemap", "article:1"}));
+}
+
 TEST_P(PublishQueueTest, AChangeAfterTheTakeKeepsTheEntryForAnotherWrite) {
   enqueue(*db, "article:5", 0);
+  age("Enqueued", 60'000);
   const std::vector<Taken> first = take(*db, "a", 1);
   ASSERT_EQ(first.size(), 1u);
   enqueue(*db, "article:5", 0);
@@ -89,6 +97,7 @@ TEST_P(PublishQueueTest, AChangeAfterTheTakeKeepsTheEntryForAnotherWrite) {
   EXPECT_TRUE(take(*db, "b", 1).empty());
   EXPECT_FALSE(done(*db, "article:5", first[0].version));
   EXPECT_EQ(stats(*db).length, 1);
+  EXPECT_LT(stats(*db).oldest_age_ms, 30'000) << "what waits is the change after the take";
   const std::vector<Taken> again = take(*db, "b", 1);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_TRUE(done(*db, "article:5", again[0].version));

@@ -115,10 +115,10 @@ ReviewChange change_reviews(Frame& frame, const std::vector<std::string>& review
                        [&](const Touched& t) { return t.news_id == news_id; }))
         touched.push_back({news_id, before, 1});
     }
-    for (Touched& t : touched) {
-      t.new_last = renumber(db, t.news_id, per_page);
+    for (Touched& t : touched) t.new_last = renumber(db, t.news_id, per_page);
+    // The queue is the last thing locked: no review row is waited for while it is held.
+    for (const Touched& t : touched)
       if (whole_id(t.news_id)) publish::reviews_changed(db, std::stoll(t.news_id));
-    }
   });
   if (touched.empty()) return result;
   WriterDesk writer(frame, WriterDesk::Log::kEventLog);
