@@ -197,14 +197,16 @@ std::string cutoff(const std::string& order_value, const std::string& news_id) {
   return order_value + "|" + news_id;
 }
 
-std::vector<bool> on_lists(Database& db, std::int64_t news_id, const std::vector<Stored>& lists) {
-  std::vector<bool> on(lists.size(), false);
-  if (lists.empty()) return on;
+namespace {
+
+// Whether the row is on each list of [first, last): one statement.
+void judge(Database& db, std::int64_t news_id, const std::vector<Stored>& lists, size_t first,
+           size_t last, std::vector<bool>& on) {
   const Dialect& dialect = db.dialect();
   const std::string like(dialect.like());
   std::string sql = "SELECT ";
   Params params;
-  for (size_t i = 0; i < lists.size(); ++i) {
+  for (size_t i = first; i < last; ++i) {
     const Stored& list = lists[i];
     std::string condition;
     bool by_clicks = false;
@@ -239,13 +241,24 @@ std::vector<bool> on_lists(Database& db, std::int64_t news_id, const std::vector
       params.emplace_back(
           static_cast<std::int64_t>(text::parse_integer(list.shown.substr(bar + 1)).value_or(0)));
     }
-    sql += (i ? ", " : "") + std::string("CASE WHEN ") + condition + " THEN 1 ELSE 0 END";
+    sql += (i > first ? ", " : "") + std::string("CASE WHEN ") + condition + " THEN 1 ELSE 0 END";
   }
   sql += " FROM News WHERE NewsID = ?";
   params.emplace_back(news_id);
   Cursor row = db.query(sql, params);
-  if (row.eof()) return on;
-  for (size_t i = 0; i < lists.size(); ++i) on[i] = row.field(static_cast<int>(i)).integer() == 1;
+  if (row.eof()) return;
+  for (size_t i = first; i < last; ++i)
+    on[i] = row.field(static_cast<int>(i - first)).integer() == 1;
+}
+
+}  // namespace
+
+std::vector<bool> on_lists(Database& db, std::int64_t news_id, const std::vector<Stored>& lists) {
+  // Lists per statement: its parameters stay well under either engine's limit.
+  constexpr size_t kListsPerStatement = 100;
+  std::vector<bool> on(lists.size(), false);
+  for (size_t first = 0; first < lists.size(); first += kListsPerStatement)
+    judge(db, news_id, lists, first, std::min(lists.size(), first + kListsPerStatement), on);
   return on;
 }
 
