@@ -123,10 +123,13 @@ bool Publisher::publish_once(store::Lease& lease, const std::string& owner, std:
       store::publish_queue::renew(db, owner);
     }
   }
-  store::page_deps::replace_all(db, records);
-  // Removed from the queue only once they outlive a power loss.
+  // Removed from the queue only once they outlive a power loss; their
+  // records go in with the removal, one commit for both.
   files.sync();
-  store::publish_queue::done_all(db, written);
+  db.transaction([&] {
+    store::page_deps::replace_all(db, records);
+    store::publish_queue::done_all(db, written);
+  });
   pages_done_ += written.size();
   return true;
 }
