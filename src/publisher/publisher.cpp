@@ -14,9 +14,10 @@ namespace {
 using Steady = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Entries one thread takes at once: enough that one flush of the disk and
-// one commit serve many pages, few enough that the others get their share.
-constexpr int kBatch = 32;
+// Entries one thread takes at once: one flush of the disk and one commit
+// serve them all, and the commit stays short, since on SQLite the forms
+// wait while it holds the write lock (32 made an ADD wait 30 ms at 10k).
+constexpr int kBatch = 8;
 // A lease is renewed when a third of it is gone, well before it runs out.
 constexpr milliseconds kRenewAfter{store::publish_queue::kLeaseMs / 3};
 // A failing queue is asked again only after this.
