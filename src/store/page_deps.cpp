@@ -3,6 +3,7 @@
 #include <map>
 
 #include "store/keyed_lock.h"
+#include "store/schema.h"
 
 namespace orvo::store::page_deps {
 
@@ -30,7 +31,10 @@ std::string marks(size_t n) {
 }  // namespace
 
 void create_table(Database& db) {
-  db.execute_script(kTable);
+  // Made only when missing: a CREATE INDEX, even of one that is there, waits
+  // for the table's writers, and a server starting during a run would then
+  // deadlock with them (PostgreSQL).
+  if (!has_column(db, "PageDeps", "PageKey")) db.execute_script(kTable);
 }
 
 void replace(Database& db, const std::string& page_key, const std::vector<Dep>& deps) {

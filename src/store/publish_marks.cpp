@@ -1,6 +1,7 @@
 #include "store/publish_marks.h"
 
 #include "store/publish_queue.h"
+#include "store/schema.h"
 
 namespace orvo::store::publish_marks {
 
@@ -27,7 +28,10 @@ std::string failed_at() {
 }  // namespace
 
 void create_table(Database& db) {
-  db.execute_script(kTable);
+  // Made only when missing: a CREATE INDEX, even of one that is there, waits
+  // for the table's writers, and a server starting during a run would then
+  // deadlock with them (PostgreSQL).
+  if (!has_column(db, "PublishMarks", "NewsID")) db.execute_script(kTable);
 }
 
 void mark(Database& db, std::int64_t news_id) {

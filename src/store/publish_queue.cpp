@@ -60,7 +60,10 @@ std::string skip_locked(const Database& db) {
 }  // namespace
 
 void create_table(Database& db) {
-  db.execute_script(kTable);
+  // Made only when missing: a CREATE INDEX, even of one that is there, waits
+  // for the table's writers, and a server starting during a run would then
+  // deadlock with them (PostgreSQL).
+  if (!has_column(db, "PublishQueue", "PageKey")) db.execute_script(kTable);
   // A queue made before takes were timed.
   if (!has_column(db, "PublishQueue", "Taken"))
     db.execute("ALTER TABLE PublishQueue ADD COLUMN Taken BIGINT NOT NULL DEFAULT 0");
