@@ -123,8 +123,9 @@ Cursor newest_listed_in(Database& db, const std::string& chain, const Value& lim
 
 Cursor newest_listed_places(Database& db, const Value& limit, Where where) {
   return db.query(
+      // Two articles of one second come in one order, as in the lists.
       "SELECT CategoryID, DatePath, FileName FROM News WHERE Auditing <> 0 ORDER BY "
-      "InputDate DESC LIMIT ?",
+      "InputDate DESC, NewsID DESC LIMIT ?",
       {limit}, where);
 }
 
