@@ -57,6 +57,16 @@ std::string skip_locked(const Database& db) {
   return db.dialect().kind() == EngineKind::kPostgres ? " FOR UPDATE SKIP LOCKED" : "";
 }
 
+// The columns an enqueue gives, and what it does to an entry already there:
+// counted up, its newest change now, and takeable at once unless held.
+constexpr const char* kInsert =
+    "INSERT INTO PublishQueue (PageKey, PageRank, Enqueued, Changed, Version, Owner, "
+    "TakenVersion, LeaseUntil, Attempts, LastError) ";
+constexpr const char* kUpsert =
+    " ON CONFLICT (PageKey) DO UPDATE SET Changed = excluded.Changed, Version = "
+    "PublishQueue.Version + 1, LeaseUntil = CASE WHEN PublishQueue.Owner = '' THEN 0 ELSE "
+    "PublishQueue.LeaseUntil END";
+
 }  // namespace
 
 void create_table(Database& db) {
@@ -71,14 +81,9 @@ void create_table(Database& db) {
 
 void enqueue(Database& db, const std::string& key, int rank) {
   with_queue_lock(db, [&] {
-    db.execute(
-        "INSERT INTO PublishQueue (PageKey, PageRank, Enqueued, Changed, Version, Owner, "
-        "TakenVersion, LeaseUntil, Attempts, LastError) VALUES (?, ?, " +
-            now(db) + ", " + now(db) +
-            ", 1, '', 0, 0, 0, '') ON CONFLICT (PageKey) DO UPDATE SET Changed = "
-            "excluded.Changed, Version = PublishQueue.Version + 1, LeaseUntil = CASE WHEN "
-            "PublishQueue.Owner = '' THEN 0 ELSE PublishQueue.LeaseUntil END",
-        {key, rank});
+    db.execute(std::string(kInsert) + "VALUES (?, ?, " + now(db) + ", " + now(db) +
+                   ", 1, '', 0, 0, 0, '')" + kUpsert,
+               {key, rank});
   });
 }
 
@@ -90,9 +95,7 @@ void enqueue_all(Database& db, const std::vector<std::pair<std::string, int>>& p
   with_queue_lock(db, [&] {
     for (size_t start = 0; start < pages.size(); start += kChunk) {
       const size_t end = std::min(pages.size(), start + kChunk);
-      std::string sql =
-          "INSERT INTO PublishQueue (PageKey, PageRank, Enqueued, Changed, Version, Owner, "
-          "TakenVersion, LeaseUntil, Attempts, LastError) VALUES ";
+      std::string sql = std::string(kInsert) + "VALUES ";
       Params params;
       for (size_t i = start; i < end; ++i) {
         sql += (i == start ? "" : ", ") + std::string("(?, ?, ?, ?, 1, '', 0, 0, 0, '')");
@@ -101,11 +104,7 @@ void enqueue_all(Database& db, const std::vector<std::pair<std::string, int>>& p
         params.emplace_back(at);
         params.emplace_back(at);
       }
-      sql +=
-          " ON CONFLICT (PageKey) DO UPDATE SET Changed = excluded.Changed, Version = "
-          "PublishQueue.Version + 1, LeaseUntil = CASE WHEN PublishQueue.Owner = '' THEN 0 ELSE "
-          "PublishQueue.LeaseUntil END";
-      db.execute(sql, params);
+      db.execute(sql + kUpsert, params);
     }
   });
 }
@@ -121,17 +120,12 @@ constexpr const char* kRankOfKey =
 void enqueue_selected(Database& db, const std::string& where, Params params, std::int64_t at) {
   params.insert(params.begin(), {Value(at), Value(at)});
   with_queue_lock(db, [&] {
-    db.execute(
-        "INSERT INTO PublishQueue (PageKey, PageRank, Enqueued, Changed, Version, Owner, "
-        "TakenVersion, LeaseUntil, Attempts, LastError) SELECT PageKey, " +
-            std::string(kRankOfKey) +
-            ", CAST(? AS BIGINT), CAST(? AS BIGINT), 1, '', 0, 0, 0, '' FROM (SELECT DISTINCT "
-            "PageKey FROM PageDeps WHERE " +
-            where +
-            ") AS pages WHERE true ON CONFLICT (PageKey) DO UPDATE SET Changed = "
-            "excluded.Changed, Version = PublishQueue.Version + 1, LeaseUntil = CASE WHEN "
-            "PublishQueue.Owner = '' THEN 0 ELSE PublishQueue.LeaseUntil END",
-        params);
+    // "WHERE true": SQLite reads an ON CONFLICT after a bare FROM as a join's.
+    db.execute(std::string(kInsert) + "SELECT PageKey, " + kRankOfKey +
+                   ", CAST(? AS BIGINT), CAST(? AS BIGINT), 1, '', 0, 0, 0, '' FROM (SELECT "
+                   "DISTINCT PageKey FROM PageDeps WHERE " +
+                   where + ") AS pages WHERE true" + kUpsert,
+               params);
   });
 }
 
