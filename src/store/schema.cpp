@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "store/instance_identity.h"
 #include "store/keyed_lock.h"
+#include "store/newsroom_tables.h"
 #include "store/page_deps.h"
 #include "store/publish_marks.h"
 #include "store/publish_queue.h"
@@ -46,7 +47,8 @@ const std::vector<Table>& tables() {
         {"YourDomain", Type::kText, "DEFAULT ''"},
         {"WordSize", Type::kInteger, "DEFAULT 3000"},
         {"ReviewCount", Type::kInteger, "DEFAULT 10"},
-        {"ReviewTemplet", Type::kText, "DEFAULT ''"}}},
+        {"ReviewTemplet", Type::kText, "DEFAULT ''"},
+        {"RevisionKeep", Type::kInteger, "DEFAULT 50"}}},
       {"UserManage",
        {{"UserID", Type::kKey},
         {"UserName", Type::kText, "NOT NULL UNIQUE"},
@@ -92,6 +94,8 @@ const std::vector<Table>& tables() {
         {"PicPath", Type::kText},
         {"PicDepict", Type::kText},
         {"RowVersion", Type::kInteger, "DEFAULT 0"},
+        {"ChangedBy", Type::kText, "DEFAULT ''"},
+        {"ChangedAt", Type::kText, "DEFAULT ''"},
         {"Content", Type::kText, "DEFAULT ''"}}},
       {"Review",
        {{"ReviewID", Type::kKey},
@@ -246,6 +250,11 @@ constexpr AddedColumn kAddedColumns[] = {
     {"Review", "Auditing", "INTEGER DEFAULT -1"},
     // The version of what an article's pages are built from (news_row_version).
     {"News", "RowVersion", "INTEGER DEFAULT 0"},
+    // Who changed an article last, and when; "" for rows made before these columns.
+    {"News", "ChangedBy", "TEXT DEFAULT ''"},
+    {"News", "ChangedAt", "TEXT DEFAULT ''"},
+    // Versions kept per article before the oldest go.
+    {"Config", "RevisionKeep", "INTEGER DEFAULT 50"},
 };
 
 // The columns an article's pages and review page are built from. A write of
@@ -304,6 +313,7 @@ void create_schema(Database& db) {
     page_deps::create_table(db);
     publish_marks::create_table(db);
     create_identity_table(db);
+    create_newsroom_tables(db);
   });
 }
 
