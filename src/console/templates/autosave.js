@@ -262,14 +262,17 @@
       dirty = true;
       lastAttempt = 0;  // into this session's row at once
     });
-    document.getElementById('autosave-discard').addEventListener('click', function () {
-      closeOffer();
+    function forget() {
       dropLocal(user, target);
-      fetch(kPage, {
+      return fetch(kPage, {
         method: 'POST',
         body: new URLSearchParams({ Target: target, Drop: '1' }),
         credentials: 'same-origin',
-      }).catch(function () { /* offered again next time, and discarded again */ });
+      }).catch(function () { /* offered again next time, and dropped again */ });
+    }
+    document.getElementById('autosave-discard').addEventListener('click', function () {
+      closeOffer();
+      forget();
     });
 
     // The newer of the server's text and this browser's, when the form does
@@ -288,8 +291,9 @@
       kept.sort(function (a, b) { return b.at - a.at; });
       var newest = kept[0];
       if (typed(form, newest.fields) === typed(form, formText(form))) {
-        // The form holds the newest; an older copy here says nothing more.
-        if (local) dropLocal(user, target);
+        // The form holds the newest (stored since, or shown again as sent):
+        // the kept texts say nothing more, and the home should not list them.
+        forget();
         return;
       }
       offered = newest;
