@@ -191,12 +191,10 @@ async function changeAnArticle(t) {
   await expectValues(page, kChanged);
 }
 
-// Discard drops the kept text: the editor opened again offers nothing.
+// Discard drops the kept text (the one restored above and never stored):
+// the editor opened again offers nothing.
 async function discard(t) {
   const { page } = t;
-  const saved = nextSave(page, 'Thrown+away');
-  await fill(page, { Title: `Thrown away ${kRun}` });
-  check((await saved).status() === 200, 'the save failed');
   check((await openEditor(t, `?NewsID=${t.state.newsId}`)) === 200, 'the text was not kept');
   await page.locator('#autosave-offer').waitFor();
   const dropped = page.waitForResponse((r) => r.url().endsWith(kPage) && r.request().postData().includes('Drop=1'));
@@ -207,6 +205,29 @@ async function discard(t) {
   await expectValues(page, kChanged);
 }
 
+// Typing the server never got (the session was gone before the first save)
+// is kept in this browser alone: the home lists it from there after a new
+// login, and its editor offers it.
+async function keptInTheBrowserAlone(t) {
+  const { page } = t;
+  await openEditor(t, `?NewsID=${t.state.newsId}`);
+  await page.context().clearCookies();
+  const refused = nextSave(page, 'Never+on+the+server');
+  await fill(page, { sTitle: `Never on the server ${kRun}` });
+  check((await refused).status() === 401, 'the save without a session was not answered 401');
+  await logIn(t);
+  const item = page.locator(`#unsaved li[data-target="news:${t.state.newsId}"]`);
+  await item.waitFor();
+  check((await item.innerText()).includes('kept in this browser'), `the home lists: ${await item.innerText()}`);
+  await Promise.all([page.waitForURL(/NewsAdd\.asp\?NewsID=/), item.locator('a').click()]);
+  await page.locator('#autosave-offer').waitFor();
+  const saved = nextSave(page, 'Never+on+the+server');
+  await page.locator('#autosave-restore').click();
+  await expectValues(page, { ...kChanged, sTitle: `Never on the server ${kRun}` });
+  check((await saved).status() === 200, 'the restored text was not saved');
+  check((await localText(page, `orvo-autosave|admin|news:${t.state.newsId}`)) === null, 'the browser still keeps it');
+}
+
 const steps = [
   logIn,
   savedBeforeTheTimeOut,
@@ -215,6 +236,7 @@ const steps = [
   restoreAfterLogin,
   publishDropsTheText,
   changeAnArticle,
+  keptInTheBrowserAlone,
   discard,
 ];
 
