@@ -1,6 +1,7 @@
 #include "console/articles/editor_guard.h"
 
 #include "base/text.h"
+#include "console/articles/autosave_target.h"
 #include "console/frame/links.h"
 #include "console/frame/pages.h"
 #include "console/frame/render.h"
@@ -116,6 +117,7 @@ std::optional<host::SiteAnswer> EditorGuard::after_run(const host::SiteRequest& 
       stored = request.fields->value("NewsID");
     if (!stored.empty()) {
       tokens_->settle(request.session_id, token, stored);
+      if (frame.user()) drop_stored_autosave(frame.db(), frame.user()->name, *request.fields);
       return std::nullopt;
     }
     tokens_->release(request.session_id, token);

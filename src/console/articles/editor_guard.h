@@ -6,8 +6,9 @@
 //           article its first run stored. A token the session never had
 //           (the server restarted) shows the form again, as typed, to be
 //           checked and sent again.
-//   after:  the token is settled with the stored article, or released when
-//           nothing was stored; then a form that the engine refused is shown
+//   after:  the token is settled with the stored article (and the text the
+//           user kept of that form dropped), or released when nothing was
+//           stored; then a form that the engine refused is shown
 //           again as it was typed, with the engine's message.
 //
 // Other runs pass untouched. Thread-safe.

@@ -1,3 +1,4 @@
+#include "console/articles/autosave_view.h"
 #include "console/articles/image_upload.h"
 #include "console/articles/publish_state.h"
 #include "console/frame/links.h"
@@ -106,7 +107,8 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
       .set("topics", topic_choices(frame.db(), form.specialty))
       .set("placements", placements(t, form.rate))
       .set("upload_hint", t.format("UploadHint", {megabytes(frame.setup().upload_limit)}))
-      .set("save_label", t(form.modify ? "SaveChanges" : "Publish"));
+      .set("save_label", t(form.modify ? "SaveChanges" : "Publish"))
+      .set("autosave", autosave_settings(frame));
   if (form.modify) {
     const std::string public_url = public_article_url(frame.db(), frame.site_url(), form.chain,
                                                       form.date_path, form.file_name);

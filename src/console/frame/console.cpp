@@ -54,8 +54,10 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   page("/admin/news/CategoryManage.asp", category_page);
   page("/admin/news/CategoryPreview.asp", category_preview_page);
   page("/admin/base/Config.asp", settings_page);
+  page("/admin/news/Autosave.asp", autosave_page, true);
   site.pages["/admin/console/console.css"] = asset("console.css", "text/css; charset=utf-8");
   site.pages["/admin/console/console.js"] = asset("console.js", "text/javascript; charset=utf-8");
+  site.pages["/admin/console/autosave.js"] = asset("autosave.js", "text/javascript; charset=utf-8");
   site.login_form = [shared](const host::LoginState& state) { return login_form(*shared, state); };
   site.guard = std::make_shared<GuardChain>(std::vector<std::shared_ptr<host::PageGuard>>{
       std::make_shared<EditorGuard>(shared, tokens), std::make_shared<TopicGuard>(shared)});

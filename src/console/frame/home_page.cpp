@@ -1,3 +1,4 @@
+#include "console/articles/autosave_view.h"
 #include "console/frame/category_tree.h"
 #include "console/frame/event_marks.h"
 #include "console/frame/links.h"
@@ -68,6 +69,8 @@ host::SiteAnswer home_page(Frame& frame) {
   view.set("has_new_errors", errors > 0)
       .set("new_errors_text", frame.texts().format("NewErrors", {std::to_string(errors)}))
       .set("queue_text", queue_text(frame));
+  const View unsaved = unsaved_texts(frame);
+  view.set("has_unsaved", !std::get<View::Items>(unsaved.value()).empty()).set("unsaved", unsaved);
   return frame.page("home", view);
 }
 

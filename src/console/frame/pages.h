@@ -17,6 +17,7 @@
 //   /admin/news/CategoryManage.asp   the category tree; add, change, delete (Admin only)
 //   /admin/news/CategoryPreview.asp  POST of that form: one template expanded, nothing stored
 //   /admin/base/Config.asp           the site settings (class "Admin" only)
+//   /admin/news/Autosave.asp         the user's unsaved editor text, for the editor's script
 #pragma once
 
 #include <map>
@@ -66,6 +67,7 @@ host::SiteAnswer password_page(Frame& frame);  // /admin/base/Password.asp
 host::SiteAnswer category_page(Frame& frame);
 host::SiteAnswer category_preview_page(Frame& frame);
 host::SiteAnswer settings_page(Frame& frame);
+host::SiteAnswer autosave_page(Frame& frame);
 
 // The login form page, in the site's language.
 std::string login_form(const ConsoleSetup& setup, const host::LoginState& state);

@@ -462,6 +462,31 @@ const std::vector<BuiltinText>& builtin_texts() {
        "第 %1 页，共 %2 页，共 %3 条记录，最新的在前。"},
       {"EventError", "error", "错误"},
       {"EventServer", "the server whose log it is in", "写入此日志的服务器"},
+      // Unsaved editor text, kept while it is typed and offered back
+      {"AutosaveOffer", "Unsaved text from %1.", "有未保存的文字（%1）。"},
+      {"AutosaveRestore", "Restore", "恢复"},
+      {"AutosaveDiscard", "Discard", "丢弃"},
+      {"AutosaveSaved", "Text kept at %1.", "文字已于 %1 暂存。"},
+      {"AutosaveGone",
+       "The session has run out. Your text is kept in this browser: log in again and open "
+       "this editor to have it back.",
+       "会话已过期。您的文字已保存在本浏览器中：重新登录并打开此编辑页即可恢复。"},
+      {"AutosaveFailed", "The text could not be kept on the server; it is kept in this browser.",
+       "文字未能暂存到服务器，已保存在本浏览器中。"},
+      {"AutosaveNone", "No unsaved text is kept for this editor.", "此编辑页没有暂存的文字。"},
+      {"AutosaveNoForm", "Send the editor form, urlencoded, as Fields.",
+       "请以 urlencoded 形式将编辑表单作为 Fields 发送。"},
+      {"AutosaveBadTarget", "\"%1\" names no editor (new, news:N or draft:K).",
+       "“%1”不是编辑页（new、news:N 或 draft:K）。"},
+      {"UnsavedTexts", "Unsaved texts", "未保存的文字"},
+      {"UnsavedTextsHint",
+       "Text typed in the editor and not stored yet. Open its editor to restore or discard it.",
+       "在编辑页中输入但尚未保存的文字。打开其编辑页即可恢复或丢弃。"},
+      {"UnsavedOfNew", "New article", "新文章"},
+      {"UnsavedOfArticle", "Article %1", "文章 %1"},
+      {"UnsavedOfDraft", "Draft %1", "草稿 %1"},
+      {"UnsavedNoTitle", "(no title)", "（无标题）"},
+      {"UnsavedInBrowser", "kept in this browser", "保存在本浏览器中"},
   };
   return texts;
 }

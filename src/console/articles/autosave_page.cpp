@@ -1,0 +1,78 @@
+// /admin/news/Autosave.asp: the logged-in user's unsaved editor text, for
+// the editor's script (templates/autosave.js). Answers JSON; a request
+// without a session gets the plain 401 of script pages.
+//
+//   GET  ?Target=T                 the text kept for T: {"saved_at", "now", "fields"};
+//                                  404 when none is kept
+//   POST Target=T&Fields=F         keeps F (the editor form, urlencoded) for T
+//   POST Target=T&Drop=1           drops the text kept for T
+//
+// Each user reads and writes only his own texts, so any logged-in user may:
+// a writer without the keys to store an article keeps his typing too.
+#include <algorithm>
+
+#include "base/json_text.h"
+#include "console/frame/pages.h"
+#include "store/autosave.h"
+
+namespace orvo::console {
+
+namespace {
+
+host::SiteAnswer json(int status, std::string body) {
+  host::SiteAnswer answer;
+  answer.status = status;
+  answer.content_type = "application/json; charset=utf-8";
+  answer.body = std::move(body);
+  // A text is the user's own and changes from one ask to the next.
+  answer.headers.emplace_back("Cache-Control", "no-store");
+  add_console_headers(answer);
+  return answer;
+}
+
+host::SiteAnswer refused(int status, std::string_view why) {
+  return json(status, "{\"error\":" + text::json_string(why) + "}");
+}
+
+// What a browser's urlencoding of a form holds, and nothing else: the kept
+// text is always a form the editor can read back.
+bool urlencoded(std::string_view form) {
+  return std::all_of(form.begin(), form.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("%+=&-_.*~!'()").find(c) != std::string_view::npos;
+  });
+}
+
+host::SiteAnswer kept(Frame& frame, const std::string& target) {
+  store::Cursor row = store::autosave::read(frame.db(), frame.user()->name, target);
+  if (row.eof()) return refused(404, frame.texts()("AutosaveNone"));
+  return json(200, "{\"saved_at\":" + text::json_string(row.field("SavedAt").text()) +
+                       ",\"now\":" + text::json_string(general_date(frame.clock().now())) +
+                       ",\"fields\":" + text::json_string(row.field("Fields").text()) + "}");
+}
+
+host::SiteAnswer keep(Frame& frame, const std::string& target) {
+  const host::Request& r = frame.fields();
+  if (r.count("Fields") != 1) return refused(400, frame.texts()("AutosaveNoForm"));
+  const std::string fields = r.item("Fields", 1);
+  if (!urlencoded(fields)) return refused(400, frame.texts()("AutosaveNoForm"));
+  const std::string now = general_date(frame.clock().now());
+  store::autosave::save(frame.db(), frame.user()->name, target, now, fields);
+  return json(200, "{\"saved_at\":" + text::json_string(now) + "}");
+}
+
+}  // namespace
+
+host::SiteAnswer autosave_page(Frame& frame) {
+  const std::string target = frame.fields().value("Target");
+  if (!store::autosave::is_target(target))
+    return refused(400, frame.texts().format("AutosaveBadTarget", {target}));
+  if (frame.request().method != "POST") return kept(frame, target);
+  if (frame.fields().value("Drop") == "1") {
+    const int dropped = store::autosave::drop(frame.db(), frame.user()->name, target);
+    return json(200, "{\"dropped\":" + std::to_string(dropped) + "}");
+  }
+  return keep(frame, target);
+}
+
+}  // namespace orvo::console
