@@ -22,9 +22,8 @@ constexpr size_t kLongestError = 500;
 // Why a run stored nothing, as the page said it.
 std::string refusal_of(const std::string& page) {
   const console::EngineBox box = console::engine_box(page);
-  std::string why(text::trim(box.kind == console::EngineBox::Kind::kRefused
-                                 ? box.message
-                                 : console::text_of_html(page)));
+  std::string why(text::trim(
+      box.kind == console::EngineBox::Kind::kRefused ? box.message : console::text_of_html(page)));
   if (why.empty()) why = "the administration page stored nothing";
   return why.size() > kLongestError ? why.substr(0, kLongestError) : why;
 }
@@ -110,16 +109,16 @@ void DraftScheduler::publish(std::int64_t id) {
   }
   // The page checks the session against UserManage as for a logged-in user,
   // so the run has that user's rights as they are now.
-  host::FieldRequest request(
-      {}, add_form(*draft),
-      {{"SERVER_NAME", setup_.server_name}, {"PATH_INFO", kPagePath}, {"REMOTE_ADDR", "127.0.0.1"}});
+  host::FieldRequest request({}, add_form(*draft),
+                             {{"SERVER_NAME", setup_.server_name},
+                              {"PATH_INFO", kPagePath},
+                              {"REMOTE_ADDR", "127.0.0.1"}});
   host::MemorySession session({{"UserName", draft->scheduled_by}, {"UserPassword", password}});
   host::MemoryResponse response;
   host::LocalServer server(setup_.site_root / "admin" / "news", setup_.site_root, &stopping_);
   const Clock& clock = setup_.clock ? *setup_.clock : system_clock_;
-  setup_.run(host::ObjectContext{&server, &session, &request,
-                                 &response, setup_.event_log, &clock, &setup_.settings,
-                                 setup_.pools});
+  setup_.run(host::ObjectContext{&server, &session, &request, &response, setup_.event_log, &clock,
+                                 &setup_.settings, setup_.pools});
   if (setup_.after_publish) setup_.after_publish();
   store::Lease db = store::lend_or_open(setup_.pools, setup_.database);
   const std::optional<drafts::Draft> after = drafts::find(*db, id);

@@ -31,16 +31,16 @@
 namespace orvo::app {
 
 struct SchedulerSetup {
-  std::string database;              // its address: a SQLite file or a postgresql:// one
-  std::filesystem::path site_root;   // the public folder
-  std::string server_name;           // SERVER_NAME of the runs: the pages name the site by it
-  std::string owner;                 // names this server's claims; unique among servers
-  host::PageRunner run;              // the administration page, as the host runs it
-  host::DeploymentSettings settings;      // as this server's requests have them
-  store::EventLog* event_log = nullptr;    // null: failures go unrecorded; must outlive
+  std::string database;                  // its address: a SQLite file or a postgresql:// one
+  std::filesystem::path site_root;       // the public folder
+  std::string server_name;               // SERVER_NAME of the runs: the pages name the site by it
+  std::string owner;                     // names this server's claims; unique among servers
+  host::PageRunner run;                  // the administration page, as the host runs it
+  host::DeploymentSettings settings;     // as this server's requests have them
+  store::EventLog* event_log = nullptr;  // null: failures go unrecorded; must outlive
   store::ConnectionPools* pools = nullptr;  // null: it opens its own; must outlive
-  const Clock* clock = nullptr;            // the drafts' times; the system clock when null
-  std::function<void()> after_publish;     // after each publish (wakes the page publisher)
+  const Clock* clock = nullptr;             // the drafts' times; the system clock when null
+  std::function<void()> after_publish;      // after each publish (wakes the page publisher)
   std::chrono::milliseconds poll{1000};
   std::int64_t lease_ms = 120'000;  // longer than an ADD takes
 };

@@ -204,16 +204,16 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
     return 1;
   }
   try {
-    scheduler.emplace(SchedulerSetup{
-        .database = paths.db,
-        .site_root = paths.site_root,
-        .server_name = site_name,
-        .owner = server_id.empty() ? store::random_token(12) : server_id,
-        .run = with_sitemap(sitemap),
-        .settings = host_options.settings,
-        .event_log = &log,
-        .pools = &pools,
-        .after_publish = [&publisher] { publisher->poke(); }});
+    scheduler.emplace(
+        SchedulerSetup{.database = paths.db,
+                       .site_root = paths.site_root,
+                       .server_name = site_name,
+                       .owner = server_id.empty() ? store::random_token(12) : server_id,
+                       .run = with_sitemap(sitemap),
+                       .settings = host_options.settings,
+                       .event_log = &log,
+                       .pools = &pools,
+                       .after_publish = [&publisher] { publisher->poke(); }});
   } catch (const std::exception& e) {
     std::cerr << "orvopro: the draft scheduler cannot start: " << e.what() << "\n";
     return 1;

@@ -95,9 +95,9 @@ std::vector<Draft> of_author(Database& db, const std::string& author, Where wher
 }
 
 std::vector<Draft> in_state(Database& db, const std::string& state, Where where) {
-  return all_of(db.query(std::string(kColumns) +
-                             "WHERE State = ? ORDER BY ChangedAt DESC, DraftID DESC",
-                         {state}, where));
+  return all_of(
+      db.query(std::string(kColumns) + "WHERE State = ? ORDER BY ChangedAt DESC, DraftID DESC",
+               {state}, where));
 }
 
 std::optional<std::int64_t> claim_due(Database& db, const std::string& now,

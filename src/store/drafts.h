@@ -62,8 +62,7 @@ int remove(Database& db, std::int64_t id, Where where = Where::current());
 // anyone), the last changed first.
 std::vector<Draft> of_author(Database& db, const std::string& author,
                              Where where = Where::current());
-std::vector<Draft> in_state(Database& db, const std::string& state,
-                            Where where = Where::current());
+std::vector<Draft> in_state(Database& db, const std::string& state, Where where = Where::current());
 
 // Claims one scheduled draft due at `now` (its `PublishAt` not later) that
 // no server holds, or whose holder's claim ran out, for `owner` for

@@ -104,10 +104,10 @@ TEST_F(ConsoleDraftsTest, AKeptDraftStaysOffTheSiteUntilItIsPublishedOnce) {
   EXPECT_FALSE(fs::exists(site.paths().site_root / "news" / "sports"));
 
   // Published from its editor: one article, and the draft is done.
-  httplib::Params add{{"result", "ADD"},           {"DraftID", id},
-                      {"CategoryID", "1,2"},       {"CategoryName", "Sports"},
-                      {"Title", "Not yet"},        {"Content", "<p>secret body</p>"},
-                      {"Auditing", "Yes"},         {"FormToken", *field_value(editor, "FormToken")}};
+  httplib::Params add{{"result", "ADD"},     {"DraftID", id},
+                      {"CategoryID", "1,2"}, {"CategoryName", "Sports"},
+                      {"Title", "Not yet"},  {"Content", "<p>secret body</p>"},
+                      {"Auditing", "Yes"},   {"FormToken", *field_value(editor, "FormToken")}};
   auto published = site.post("/admin/news/NewsSave.asp", add);
   ASSERT_TRUE(published);
   EXPECT_NE(published->body.find("The article has been added."), std::string::npos)
@@ -152,12 +152,13 @@ TEST_F(ConsoleDraftsTest, AWriterSubmitsForReviewAndTheEditorsSeeItWaiting) {
   ASSERT_TRUE(scheduling);
   EXPECT_EQ(scheduling->status, 403);
   const std::string editor = page("/admin/news/NewsAdd.asp?DraftID=" + id);
-  auto add = site.post("/admin/news/NewsSave.asp", {{"result", "ADD"},
-                                                    {"DraftID", id},
-                                                    {"CategoryID", "1,2"},
-                                                    {"Title", "Please look"},
-                                                    {"Content", "x"},
-                                                    {"FormToken", *field_value(editor, "FormToken")}});
+  auto add =
+      site.post("/admin/news/NewsSave.asp", {{"result", "ADD"},
+                                             {"DraftID", id},
+                                             {"CategoryID", "1,2"},
+                                             {"Title", "Please look"},
+                                             {"Content", "x"},
+                                             {"FormToken", *field_value(editor, "FormToken")}});
   ASSERT_TRUE(add);
   EXPECT_EQ(news(), 0);
   EXPECT_EQ(drafts::find(db, std::stoll(id))->state, drafts::kReview);

@@ -41,9 +41,8 @@ TEST_F(DraftPublishTest, ADraftPublishedTwiceGivesOneArticle) {
   const std::optional<drafts::Draft> after = drafts::find(db, id);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->state, drafts::kPublished);
-  const std::string news_id = db.query("SELECT NewsID FROM News WHERE Title = 'Once only'")
-                                  .field(0)
-                                  .text();
+  const std::string news_id =
+      db.query("SELECT NewsID FROM News WHERE Title = 'Once only'").field(0).text();
   EXPECT_EQ(std::to_string(after->news_id), news_id);
   // Who added it, and when (the fixed clock).
   EXPECT_EQ(stored(news_id, "ChangedBy").text(), "approver");
@@ -59,9 +58,11 @@ TEST_F(DraftPublishTest, TwoPublishesAtOnceGiveOneArticle) {
   std::thread b([&] { pages[1] = post_in(two, publishing(id, "Raced")); });
   a.join();
   b.join();
-  EXPECT_EQ((pages[0].find(kAdded) != std::string::npos) + (pages[1].find(kAdded) != std::string::npos),
-            1)
-      << pages[0] << "\n----\n" << pages[1];
+  EXPECT_EQ(
+      (pages[0].find(kAdded) != std::string::npos) + (pages[1].find(kAdded) != std::string::npos),
+      1)
+      << pages[0] << "\n----\n"
+      << pages[1];
   EXPECT_EQ(articles("Raced"), 1);
 }
 

@@ -46,8 +46,7 @@ View draft_controls(const Frame& frame, const ArticleForm& form,
       .set("add", !draft && front::holds_permission(user.purview, user.system_set, "news|add"))
       .set("publish", publish)
       .set("keep", change)
-      .set("review", change && front::holds_permission(user.purview, user.system_set,
-                                                       "news|draft"))
+      .set("review", change && front::holds_permission(user.purview, user.system_set, "news|draft"))
       .set("schedule", publish && change)
       .set("scheduled", scheduled)
       .set("unschedule", scheduled && change)
@@ -56,9 +55,9 @@ View draft_controls(const Frame& frame, const ArticleForm& form,
       .set("schedule_label", t(scheduled ? "MoveSchedule" : "Schedule"));
   if (draft) {
     v.set("state_line", t.format("DraftStateLine", {draft_state_text(t, draft->state)}))
-        .set("scheduled_line",
-             scheduled ? t.format("DraftScheduledBy", {draft->publish_at, draft->scheduled_by})
-                       : "")
+        .set(
+            "scheduled_line",
+            scheduled ? t.format("DraftScheduledBy", {draft->publish_at, draft->scheduled_by}) : "")
         .set("last_error",
              draft->last_error.empty() ? "" : t.format("DraftLastError", {draft->last_error}));
   }

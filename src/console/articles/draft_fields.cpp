@@ -8,8 +8,8 @@ namespace orvo::console {
 namespace {
 
 constexpr const char* kArticleFields[] = {
-    "CategoryID", "CategoryName", "Title",           "TitleColor", "sTitle",   "sTitleColor",
-    "Content",    "Keyword",      "Author",          "Editer",     "Source",   "SourceUrl",
+    "CategoryID", "CategoryName", "Title",           "TitleColor", "sTitle",    "sTitleColor",
+    "Content",    "Keyword",      "Author",          "Editer",     "Source",    "SourceUrl",
     "Date",       "Click",        "SpecialtyNewsID", "PicPath",    "PicDepict", "ObjUrl",
     "TitleNews",  "NewsRate",     "NotPage",         "recommend",  "Auditing"};
 

@@ -123,8 +123,7 @@ std::string settled_url(const std::string& settled) {
 host::SiteAnswer draft_page(Frame& frame, FormTokens& tokens) {
   if (frame.request().method != "POST") return go_to(kHomePath);
   const auto refused = [&](const Refusal& r) {
-    return editor_with(frame, tokens, posted_article_form(frame.fields()), "", r.problem,
-                       r.status);
+    return editor_with(frame, tokens, posted_article_form(frame.fields()), "", r.problem, r.status);
   };
   const std::variant<Asked, Refusal> asked = checked(frame);
   if (const Refusal* r = std::get_if<Refusal>(&asked)) return refused(*r);

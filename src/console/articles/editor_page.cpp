@@ -97,8 +97,8 @@ host::SiteAnswer draft_editor(Frame& frame, FormTokens& tokens, const std::strin
   const std::optional<store::drafts::Draft> draft =
       whole_id(id) ? store::drafts::find(frame.db(), std::stoll(id)) : std::nullopt;
   if (!draft)
-    return editor_with(frame, tokens, new_article_form("", ""), "",
-                       t.format("NoSuchDraft", {id}), 404);
+    return editor_with(frame, tokens, new_article_form("", ""), "", t.format("NoSuchDraft", {id}),
+                       404);
   if (!may_open_draft(*frame.user(), *draft))
     return editor_with(frame, tokens, new_article_form("", ""), "", t("DraftNoRight"), 403);
   if (draft->state == store::drafts::kPublished) {
@@ -125,7 +125,9 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
   const std::string approval_hint = approval_lock(frame, form);
   // A new article of a writer without the key is stored as not approved.
   if (!form.modify && !approval_hint.empty()) shown.approved = false;
-  View view = frame.view(t(form.modify ? "ModifyArticleTitle" : "NewArticleTitle"));
+  View view = frame.view(t(form.modify             ? "ModifyArticleTitle"
+                           : form.draft_id.empty() ? "NewArticleTitle"
+                                                   : "DraftTitle"));
   view.set("notice", notice)
       .set("problem", problem)
       .set("modify", form.modify)
