@@ -8,6 +8,9 @@
 //
 // The form's `FormToken` acts once, as on the administration page: sent
 // again it opens the draft its first sending kept.
+#include <algorithm>
+#include <variant>
+
 #include "base/date_text.h"
 #include "base/text.h"
 #include "console/articles/draft_fields.h"
