@@ -209,6 +209,11 @@ TEST_F(ConsoleDraftsTest, AScheduleIsSetMovedAndTakenBack) {
     }
   }
   EXPECT_EQ(news(), 0);
+  // A publish the server tried and the page refused says why in the editor.
+  db.execute("UPDATE NewsDrafts SET LastError = 'the category is gone' WHERE DraftID = ?", {id});
+  const std::string failed = page("/admin/news/NewsAdd.asp?DraftID=" + id);
+  EXPECT_TRUE(has_id(failed, "draft-error"));
+  EXPECT_NE(failed.find("The scheduled publish failed: the category is gone"), std::string::npos);
 }
 
 }  // namespace
