@@ -70,6 +70,10 @@ class DraftScheduleTest : public ::testing::Test, protected SharedInstance {
     EXPECT_EQ(c.field("InputUser").text(), "admin");
     const fs::path page = paths.site_root / "wire" / c.field("DatePath").text() /
                           (c.field("FileName").text() + ".htm");
+    // The row commits before the ADD writes the page.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kWithinSeconds);
+    while (!fs::exists(page) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(fs::exists(page)) << page;
   }
 
