@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/draft_scheduler.h"
 #include "app/identity_check.h"
 #include "app/instance.h"
 #include "console/frame/console.h"
@@ -168,8 +169,11 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   // Drains what the queue holds from the start on; goes after the host too,
   // which wakes it after each form it answers.
   std::optional<publisher::Publisher> publisher;
-  host_options.after_post = [&publisher] {
+  // Publishes scheduled drafts; a form answered may have scheduled one.
+  std::optional<DraftScheduler> scheduler;
+  host_options.after_post = [&publisher, &scheduler] {
     if (publisher) publisher->poke();
+    if (scheduler) scheduler->poke();
   };
   std::optional<host::HttpHost> http_host;
   int port = 0;
@@ -197,6 +201,21 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
         .threads = options.publisher_threads});
   } catch (const std::exception& e) {
     std::cerr << "orvopro: the publisher cannot start: " << e.what() << "\n";
+    return 1;
+  }
+  try {
+    scheduler.emplace(
+        SchedulerSetup{.database = paths.db,
+                       .site_root = paths.site_root,
+                       .server_name = site_name,
+                       .owner = server_id.empty() ? store::random_token(12) : server_id,
+                       .run = with_sitemap(sitemap),
+                       .settings = host_options.settings,
+                       .event_log = &log,
+                       .pools = &pools,
+                       .after_publish = [&publisher] { publisher->poke(); }});
+  } catch (const std::exception& e) {
+    std::cerr << "orvopro: the draft scheduler cannot start: " << e.what() << "\n";
     return 1;
   }
   host::HttpHost& http = *http_host;

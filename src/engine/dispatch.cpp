@@ -62,6 +62,9 @@ std::vector<std::string> write_pages(Context& ctx, const news::NewsForm& f) {
 // fetches them once its row holds the name they are named after.
 void add_article(Context& ctx, NewsAction& n) {
   chkpermission(ctx, "news|add");
+  // A draft (another's, waiting for review) goes public only by a holder of
+  // the approval key too.
+  if (!text::trim(ctx.request().value("DraftID")).empty()) chkpermission(ctx, "news|auditing");
   if (news::checknews(ctx, n.form)) return failure_box(ctx, "NewsSave_News_AddWrong");
   if (!news::add(ctx, n.form)) return failure_box(ctx, "NewsSave_News_AddWrong");
   // The link to the new page names the file that `add` stored.

@@ -14,6 +14,7 @@
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/articles.h"
+#include "store/drafts.h"
 #include "store/folder_locks.h"
 #include "store/keyed_lock.h"
 
@@ -101,6 +102,26 @@ bool inserted(store::Database& db, store::WritableResult& row, const LocalTime& 
 
 constexpr int kSecondsToTry = 3600;
 
+// The draft an ADD publishes (`DraftID`), or none for an article typed
+// straight in; a value that is no key names no draft and is refused.
+std::optional<std::int64_t> draft_of(front::Context& ctx) {
+  const std::string submitted(text::trim(ctx.request().value("DraftID")));
+  if (submitted.empty()) return std::nullopt;
+  const auto id = text::parse_integer(submitted);
+  if (!id || *id <= 0)
+    throw Failure(failure_number::kTypeMismatch, "Type mismatch: DraftID '" + submitted + "'");
+  return static_cast<std::int64_t>(*id);
+}
+
+// Inside the ADD's transaction, so that a draft becomes one article at most:
+// a second publish of it (another server, a second click) finds it published
+// and throws, which rolls the new row back.
+void publish_draft(store::Database& db, std::int64_t draft, std::int64_t news_id) {
+  if (!store::drafts::mark_published(db, draft, news_id))
+    throw Failure(failure_number::kInvalidArgument,
+                  "the draft " + std::to_string(draft) + " is published already or gone");
+}
+
 // A change rewrites and removes the files of the row's own place: a form
 // that names another (another article's files) is refused before anything
 // changes.
@@ -147,6 +168,7 @@ bool add(front::Context& ctx, NewsForm& f) {
   const bool stored = front::guarded(ctx, "add", [&] {
     store::Database& db = ctx.db();
     std::int64_t id = 0;
+    const std::optional<std::int64_t> draft = draft_of(ctx);
     // Concurrent adds to one category would choose the same last page from
     // what they read before either row was in: the category's lock, taken
     // before the choice, makes choosing and inserting one step for adds and
@@ -169,6 +191,8 @@ bool add(front::Context& ctx, NewsForm& f) {
                               ? yes_no(f.auditing)
                               : Value::yes_no(false));
       row.set("InputUser", ctx.user_name);
+      row.set("ChangedBy", ctx.user_name);
+      row.set("ChangedAt", general_date(ctx.clock().now()));
       LocalTime t = prepared_moment(ctx, f);
       // A delete or move removes the pages of a name after its row: until
       // then the name is not free (see `remove_pages`, which takes the same
@@ -187,6 +211,7 @@ bool add(front::Context& ctx, NewsForm& f) {
       f.file_name = site::file_name(t);
       f.date_path = site::date_path(t);
       id = row.field("NewsID").integer();
+      if (draft) publish_draft(db, *draft, id);
       f.article.row_version = row.field("RowVersion").text();
       change.enqueue(db, id);
     });

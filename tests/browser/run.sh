@@ -132,4 +132,6 @@ fi
 rm -rf "$work/screenshots"
 # The demo's site folder, for steps that set the age of its pages.
 export ORVO_SITE_ROOT="$instance/server/public"
+# The program and the demo's instance, for steps that run `orvopro user`.
+export ORVO_BIN="$orvopro" ORVO_INSTANCE="$instance/server"
 ORVO_PASSWORD="$password" node "$work/$test" "http://127.0.0.1:$demo_port" "$work/screenshots"

@@ -69,6 +69,7 @@ ArticleForm posted_article_form(const host::Request& r) {
   ArticleForm f;
   f.modify = r.value("result") == "Modify";
   f.news_id = r.value("NewsID");
+  f.draft_id = r.value("DraftID");
   f.file_name = r.value("FileName");
   f.date_path = r.value("DatePath");
   f.old_specialty = r.value("OldSpecialtyNewsID");

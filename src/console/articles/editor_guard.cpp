@@ -65,7 +65,10 @@ std::optional<host::SiteAnswer> EditorGuard::before_run(const host::SiteRequest&
   if (claimed.claim == FormTokens::Claim::kDone) {
     host::SiteAnswer shown;
     shown.status = 303;
-    shown.location = article_editor_url(claimed.news_id) + "&Sent=1";
+    // A draft button's form keeps "draft:K" (console/articles/draft_page.cpp).
+    shown.location = claimed.news_id.starts_with("draft:")
+                         ? draft_editor_url(claimed.news_id.substr(6)) + "&Done=sent"
+                         : article_editor_url(claimed.news_id) + "&Sent=1";
     return shown;
   }
   try {

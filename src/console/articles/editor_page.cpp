@@ -1,8 +1,12 @@
 #include "console/articles/autosave_view.h"
+#include "console/articles/draft_controls.h"
+#include "console/articles/draft_fields.h"
+#include "console/articles/draft_rights.h"
 #include "console/articles/image_upload.h"
 #include "console/articles/publish_state.h"
 #include "console/frame/links.h"
 #include "console/frame/pages.h"
+#include "console/frame/record_id.h"
 #include "front/permission.h"
 #include "store/topics.h"
 
@@ -81,6 +85,34 @@ std::string approval_lock(const Frame& frame, const ArticleForm& form) {
   return frame.texts()("ApprovalKeyHint");
 }
 
+// The draft the form edits, none for a new article (or one gone meanwhile).
+std::optional<store::drafts::Draft> stored_draft(Frame& frame, const ArticleForm& form) {
+  if (!whole_id(form.draft_id)) return std::nullopt;
+  return store::drafts::find(frame.db(), std::stoll(form.draft_id));
+}
+
+// NewsAdd.asp?DraftID=K: the draft in the editor, for a user who may open
+// it; one that became an article opens that article.
+host::SiteAnswer draft_editor(Frame& frame, FormTokens& tokens, const std::string& id) {
+  const Texts& t = frame.texts();
+  const std::optional<store::drafts::Draft> draft =
+      whole_id(id) ? store::drafts::find(frame.db(), std::stoll(id)) : std::nullopt;
+  if (!draft)
+    return editor_with(frame, tokens, new_article_form("", ""), "", t.format("NoSuchDraft", {id}),
+                       404);
+  if (!may_open_draft(*frame.user(), *draft))
+    return editor_with(frame, tokens, new_article_form("", ""), "", t("DraftNoRight"), 403);
+  if (draft->state == store::drafts::kPublished) {
+    host::SiteAnswer moved;
+    moved.status = 303;
+    moved.location = article_editor_url(std::to_string(draft->news_id)) + "&Sent=1";
+    return moved;
+  }
+  const std::string notice = draft_done_notice(t, frame.fields().value("Done"), *draft);
+  return editor_with(frame, tokens, draft_article_form(*draft),
+                     notice.empty() ? t("DraftNotice") : notice, "");
+}
+
 }  // namespace
 
 host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm& form,
@@ -94,7 +126,9 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
   const std::string approval_hint = approval_lock(frame, form);
   // A new article of a writer without the key is stored as not approved.
   if (!form.modify && !approval_hint.empty()) shown.approved = false;
-  View view = frame.view(t(form.modify ? "ModifyArticleTitle" : "NewArticleTitle"));
+  View view = frame.view(t(form.modify             ? "ModifyArticleTitle"
+                           : form.draft_id.empty() ? "NewArticleTitle"
+                                                   : "DraftTitle"));
   view.set("notice", notice)
       .set("problem", problem)
       .set("modify", form.modify)
@@ -107,8 +141,9 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
       .set("topics", topic_choices(frame.db(), form.specialty))
       .set("placements", placements(t, form.rate))
       .set("upload_hint", t.format("UploadHint", {megabytes(frame.setup().upload_limit)}))
-      .set("save_label", t(form.modify ? "SaveChanges" : "Publish"))
+      .set("save_label", t(form.modify ? "SaveChanges" : "AddArticle"))
       .set("autosave", autosave_settings(frame));
+  if (!form.modify) view.set("drafts", draft_controls(frame, form, stored_draft(frame, form)));
   if (form.modify) {
     const std::string public_url = public_article_url(frame.db(), frame.site_url(), form.chain,
                                                       form.date_path, form.file_name);
@@ -122,6 +157,8 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
 host::SiteAnswer editor_page(Frame& frame, FormTokens& tokens) {
   const host::Request& r = frame.fields();
   const std::string news_id = r.value("NewsID");
+  if (news_id.empty() && !r.value("DraftID").empty())
+    return draft_editor(frame, tokens, r.value("DraftID"));
   if (news_id.empty())
     return editor_with(frame, tokens,
                        new_article_form(r.value("CategoryID"), r.value("CategoryName")), "", "");

@@ -41,6 +41,7 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   };
   page(kHomePath, home_page);
   page("/admin/news/NewsAdd.asp", [tokens](Frame& f) { return editor_page(f, *tokens); });
+  page("/admin/news/NewsDraft.asp", [tokens](Frame& f) { return draft_page(f, *tokens); });
   page("/admin/news/NewsPreview.asp", preview_page);
   page("/admin/news/NewsUpload.asp", upload_page, true);
   page("/admin/news/NewsManage.asp", list_page);

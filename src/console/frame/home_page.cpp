@@ -1,4 +1,6 @@
 #include "console/articles/autosave_view.h"
+#include "console/articles/draft_controls.h"
+#include "console/articles/draft_rights.h"
 #include "console/frame/category_tree.h"
 #include "console/frame/event_marks.h"
 #include "console/frame/links.h"
@@ -40,6 +42,42 @@ std::string queue_text(Frame& frame) {
                                std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)});
 }
 
+// The drafts the home lists: those waiting for review, for a user who may
+// publish them; a writer's own, in every state, for anyone.
+View draft_items(Frame& frame, const std::vector<CategoryNode>& tree,
+                 const std::vector<store::drafts::Draft>& drafts) {
+  View items = View::list();
+  for (const store::drafts::Draft& d : drafts) {
+    const CategoryNode* category = find_chain(tree, d.chain);
+    items.add(View()
+                  .set("id", std::to_string(d.id))
+                  .set("title", d.title.empty() ? "(" + std::to_string(d.id) + ")" : d.title)
+                  .set("open_url", draft_editor_url(std::to_string(d.id)))
+                  .set("author", d.author)
+                  .set("category", category ? category->name : d.chain)
+                  .set("changed", d.changed_at)
+                  .set("state", draft_state_text(frame.texts(), d.state))
+                  .set("failed", !d.last_error.empty()));
+  }
+  return items;
+}
+
+void set_drafts(Frame& frame, const std::vector<CategoryNode>& tree, View& view) {
+  const ConsoleUser& user = *frame.user();
+  if (may_publish(user)) {
+    const auto waiting = store::drafts::in_state(frame.db(), store::drafts::kReview);
+    view.set("review_list", true)
+        .set("has_waiting", !waiting.empty())
+        .set("waiting", draft_items(frame, tree, waiting));
+  }
+  if (may_keep_drafts(user)) {
+    const auto own = store::drafts::of_author(frame.db(), user.name);
+    view.set("own_list", true)
+        .set("has_own", !own.empty())
+        .set("own", draft_items(frame, tree, own));
+  }
+}
+
 }  // namespace
 
 View category_items(const std::vector<CategoryNode>& tree) {
@@ -71,6 +109,7 @@ host::SiteAnswer home_page(Frame& frame) {
       .set("queue_text", queue_text(frame));
   const View unsaved = unsaved_texts(frame);
   view.set("has_unsaved", !std::get<View::Items>(unsaved.value()).empty()).set("unsaved", unsaved);
+  set_drafts(frame, tree, view);
   return frame.page("home", view);
 }
 

@@ -24,6 +24,10 @@ std::string article_editor_url(std::string_view news_id) {
   return std::string(kEditorPath) + "?NewsID=" + text::encode_url_component(news_id);
 }
 
+std::string draft_editor_url(std::string_view draft_id) {
+  return std::string(kEditorPath) + "?DraftID=" + text::encode_url_component(draft_id);
+}
+
 std::string article_list_url(std::string_view category_name, std::string_view chain) {
   return kListPath + category_query(category_name, chain);
 }

@@ -16,6 +16,8 @@ inline constexpr const char* kReviewsPath = "/admin/news/ReviewManage.asp";
 std::string new_article_url(std::string_view category_name, std::string_view chain);
 // The editor of an existing article.
 std::string article_editor_url(std::string_view news_id);
+// The editor of a draft (console/articles/draft_rights.h).
+std::string draft_editor_url(std::string_view draft_id);
 // The article list of the category.
 std::string article_list_url(std::string_view category_name, std::string_view chain);
 

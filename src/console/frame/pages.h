@@ -3,6 +3,8 @@
 //
 //   /admin/base/menu.asp             home: categories, latest articles, new errors
 //   /admin/news/NewsAdd.asp          the editor (?CategoryName=&CategoryID= new, ?NewsID= change)
+//   /admin/news/NewsDraft.asp        POST of the editor's draft buttons: keep, submit,
+//                                    schedule, unschedule, delete (?DraftID= in the editor)
 //   /admin/news/NewsPreview.asp      POST of the editor form: the first page, nothing stored
 //   /admin/news/NewsUpload.asp       POST of an image (field ImageFile): its address, as text
 //   /admin/news/NewsManage.asp       the article list, with filters and bulk actions
@@ -40,6 +42,7 @@ host::SiteAnswer editor_page(Frame& frame, FormTokens& tokens);
 // above it ("" for none).
 host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm& form,
                              std::string_view notice, std::string_view problem, int status = 200);
+host::SiteAnswer draft_page(Frame& frame, FormTokens& tokens);
 host::SiteAnswer preview_page(Frame& frame);
 host::SiteAnswer upload_page(Frame& frame);
 host::SiteAnswer list_page(Frame& frame);
