@@ -65,8 +65,8 @@ std::int64_t keep_setting(Database& db, Where where) {
 
 Cursor newest_first(Database& db, std::int64_t id, Where where) {
   return db.query(
-      "SELECT RevNo, ChangedBy, ChangedAt, Title FROM NewsRevisions WHERE NewsID = ? "
-      "ORDER BY RevNo DESC",
+      "SELECT RevNo, ChangedBy, ChangedAt, Title, Content, Fields FROM NewsRevisions "
+      "WHERE NewsID = ? ORDER BY RevNo DESC",
       {id}, where);
 }
 

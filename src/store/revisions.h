@@ -40,7 +40,8 @@ int prune(Database& db, std::int64_t id, std::int64_t keep, Where where = Where:
 // `Config.RevisionKeep`: how many versions each article keeps; 50 when unset.
 std::int64_t keep_setting(Database& db, Where where = Where::current());
 
-// RevNo, ChangedBy, ChangedAt, Title of the article's versions, newest first.
+// RevNo, ChangedBy, ChangedAt, Title, Content, Fields of the article's
+// versions, newest first.
 Cursor newest_first(Database& db, std::int64_t id, Where where = Where::current());
 
 // RevNo, ChangedBy, ChangedAt, Title, Content, Fields of one version; no row

@@ -4,7 +4,8 @@
 // Title, sTitle, TitleColor, sTitleColor, CategoryID, CategoryName, Content,
 // Keyword, Author, Editer, Source, SourceUrl, Date, Click, SpecialtyNewsID,
 // PicPath, PicDepict, ObjUrl, TitleNews, NewsRate, NotPage, recommend,
-// Auditing; for a change also NewsID, FileName, DatePath, OldSpecialtyNewsID.
+// Auditing; for a change also NewsID, FileName, DatePath, OldSpecialtyNewsID
+// and Version (the RowVersion it was opened on).
 #pragma once
 
 #include <optional>
@@ -18,6 +19,7 @@ namespace orvo::console {
 struct ArticleForm {
   bool modify = false;
   std::string news_id, file_name, date_path, old_specialty;
+  std::string version;  // the article's RowVersion when the form was opened
   std::string chain, category_name;
   std::string title, title_color, subtitle, subtitle_color, content;
   std::string keywords, author, editor, source, source_url, date, click, specialty;

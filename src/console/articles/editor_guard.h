@@ -8,7 +8,9 @@
 //           checked and sent again.
 //   after:  the token is settled with the stored article, or released when
 //           nothing was stored; then a form that the engine refused is shown
-//           again as it was typed, with the engine's message.
+//           again as it was typed, with the engine's message, or, refused
+//           because the article changed since the form was opened, the
+//           conflict page (console/articles/conflict_page.h).
 //
 // Other runs pass untouched. Thread-safe.
 #pragma once

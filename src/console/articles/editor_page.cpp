@@ -1,3 +1,5 @@
+#include "console/articles/conflict_page.h"
+#include "console/articles/edit_lease.h"
 #include "console/articles/image_upload.h"
 #include "console/articles/publish_state.h"
 #include "console/frame/links.h"
@@ -15,6 +17,7 @@ View form_values(const ArticleForm& f) {
       .set("file_name", f.file_name)
       .set("date_path", f.date_path)
       .set("old_specialty", f.old_specialty)
+      .set("version", f.version)
       .set("chain", f.chain)
       .set("category_name", f.category_name)
       .set("title", f.title)
@@ -114,12 +117,24 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
         .set("publish", publish_state_view(frame, form.news_id, public_url))
         .set("publish_texts", publish_state_texts(t));
   }
+  // Who else has it open; the revisions and the merge of a conflict.
+  if (const std::string target = lease_target(form, frame.fields());
+      !target.empty() && frame.user())
+    view.set("lease", View()
+                          .set("target", target)
+                          .set("beat", kHeartbeatMs)
+                          .set("editing", hold_lease(frame, target)));
+  if (form.modify) view.set("revisions_url", revisions_url(form.news_id));
+  if (std::optional<View> beside = merge_beside(frame, form)) view.set("merge", std::move(*beside));
   return frame.page("editor", view, status);
 }
 
 host::SiteAnswer editor_page(Frame& frame, FormTokens& tokens) {
   const host::Request& r = frame.fields();
   const std::string news_id = r.value("NewsID");
+  // The merge of a conflict sends the user's text here to go on with.
+  if (frame.request().method == "POST" && r.value("Merge") == "1" && !news_id.empty())
+    return editor_with(frame, tokens, posted_article_form(r), frame.texts()("MergeNotice"), "");
   if (news_id.empty())
     return editor_with(frame, tokens,
                        new_article_form(r.value("CategoryID"), r.value("CategoryName")), "", "");

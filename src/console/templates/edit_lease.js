@@ -1,0 +1,42 @@
+// The editor's lease of the article it has open: a heartbeat now and then
+// keeps it (and brings back who else is editing), leaving the page ends it.
+(function () {
+  'use strict';
+  var notice = document.getElementById('lease-notice');
+  if (!notice || !window.fetch) return;
+  var target = notice.getAttribute('data-target');
+  var beat = Number(notice.getAttribute('data-beat')) || 30000;
+  var url = '/admin/news/EditLease.asp';
+  var timer = null;
+
+  function form(extra) {
+    var body = new URLSearchParams({ Target: target });
+    if (extra) body.set('End', '1');
+    return body;
+  }
+
+  function heartbeat() {
+    fetch(url, { method: 'POST', body: form(false), credentials: 'same-origin' })
+      .then(function (r) { return r.ok ? r.json() : null; })
+      .then(function (answer) {
+        if (answer && typeof answer.editing === 'string') notice.textContent = answer.editing;
+      })
+      .catch(function () { /* the next beat tries again */ });
+  }
+
+  function start() {
+    if (timer === null) timer = setInterval(heartbeat, beat);
+  }
+
+  window.addEventListener('pagehide', function () {
+    clearInterval(timer);
+    timer = null;
+    if (navigator.sendBeacon) navigator.sendBeacon(url, form(true));
+  });
+  // Back to a page kept in the browser's cache: the lease ended when it was left.
+  window.addEventListener('pageshow', function (event) {
+    if (event.persisted) heartbeat();
+    start();
+  });
+  start();
+})();
