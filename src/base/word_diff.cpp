@@ -82,10 +82,22 @@ std::vector<DiffPiece> word_diff(std::string_view before, std::string_view after
     removed.clear();
     added.clear();
   };
-  for (const auto& [token, info] : diff.getSes().getSequence()) {
+  const auto& ses = diff.getSes().getSequence();
+  const auto changed = [&](size_t i) {
+    return i < ses.size() && ses[i].second.type != dtl::SES_COMMON;
+  };
+  for (size_t i = 0; i < ses.size(); ++i) {
+    const auto& [token, info] = ses[i];
+    // A space alone between two changes reads as part of one change
+    // ("[-at nine-]{+after repairs+}"), not as two.
+    const bool lone_space = info.type == dtl::SES_COMMON && i > 0 && changed(i - 1) &&
+                            changed(i + 1) && is_space(token.front());
     if (info.type == dtl::SES_DELETE) {
       removed += token;
     } else if (info.type == dtl::SES_ADD) {
+      added += token;
+    } else if (lone_space) {
+      removed += token;
       added += token;
     } else {
       flush();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <source_location>
 #include <string>
 
@@ -20,13 +21,16 @@ using Where = std::source_location;
 
 // Holds the user's lease of `target` for `lifetime_ms` from now: a live one
 // is prolonged and keeps its `since`, a lapsed or missing one starts anew at
-// `since`. Lapsed leases of the target go.
-void hold(Database& db, const std::string& target, const std::string& user,
-          const std::string& since, std::int64_t lifetime_ms, Where where = Where::current());
+// `since`. Lapsed leases of the target go. Returns the lease's new end.
+std::int64_t hold(Database& db, const std::string& target, const std::string& user,
+                  const std::string& since, std::int64_t lifetime_ms,
+                  Where where = Where::current());
 
-// Ends the user's lease of `target`; 1 when there was one.
+// Ends the user's lease of `target` if it still ends at `until` (what the
+// page that leaves set last: a page opened since holds it on), or whatever
+// its end without one; 1 when one went.
 int end(Database& db, const std::string& target, const std::string& user,
-        Where where = Where::current());
+        std::optional<std::int64_t> until, Where where = Where::current());
 
 // UserName, Since of the live leases of `target` held by others than
 // `user`, the longest held first.

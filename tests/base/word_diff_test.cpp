@@ -46,6 +46,8 @@ TEST(WordDiff, ShowsWhatChangedWordByWord) {
       {"insert", "the roof is done", "the new roof is done", "the {+new +}roof is done"},
       {"delete", "the old roof is done", "the roof is done", "the [-old -]roof is done"},
       {"change", "the roof is done", "the roof is leaking", "the roof is [-done-]{+leaking+}"},
+      {"neighbours change as one", "opens at nine.", "opens after repairs.",
+       "opens [-at nine.-]{+after repairs.+}"},
       {"words stay whole", "reopens", "reopened", "[-reopens-]{+reopened+}"},
       {"cjk", "市场大厅重新开放", "市场大厅今天开放", "市场大厅[-重新-]{+今天+}开放"},
       {"tags are tokens", "<p>one</p>", "<p><b>one</b></p>", "<p>{+<b>+}one{+</b>+}</p>"},

@@ -174,7 +174,7 @@ TEST_F(ConsoleRevisionsTest, TheEditorNamesWhoElseHasTheArticleOpen) {
   const std::string id = added("Open twice", "x");
   const std::string own = editor(id);
   EXPECT_TRUE(has_id(own, "lease-notice"));
-  EXPECT_NE(own.find("data-target=\"news:" + id + "\" data-beat=\"30000\"></p>"),
+  EXPECT_NE(own.find("data-target=\"news:" + id + "\" data-beat=\"30000\" data-until=\""),
             std::string::npos);  // no one else
   EXPECT_NE(own.find("href=\"/admin/news/NewsRevisions.asp?NewsID=" + id + "\""),
             std::string::npos);
@@ -188,16 +188,32 @@ TEST_F(ConsoleRevisionsTest, TheEditorNamesWhoElseHasTheArticleOpen) {
   auto beat = site.post("/admin/news/EditLease.asp", {{"Target", "news:" + id}});
   ASSERT_TRUE(beat);
   EXPECT_EQ(beat->status, 200);
-  EXPECT_EQ(beat->body, "{\"editing\":\"admin is editing since 07:08\"}");
+  EXPECT_TRUE(
+      RE2::FullMatch(beat->body, R"(\{"editing":"admin is editing since 07:08","until":\d+\})"))
+      << beat->body;
   for (const char* bad : {"news:", "news:1x", "page:1", ""})
     EXPECT_EQ(site.post("/admin/news/EditLease.asp", {{"Target", bad}})->status, 400) << bad;
 
-  // Leaving the editor ends the lease.
+  // Leaving the editor ends the lease, unless a page opened since holds it (a reload).
   site.log_in();
-  EXPECT_NE(editor(id).find("bob is editing since 07:08"), std::string::npos);
-  EXPECT_EQ(
-      site.post("/admin/news/EditLease.asp", {{"Target", "news:" + id}, {"End", "1"}})->status,
-      204);
+  const auto until = [](const std::string& page) {
+    std::string value;
+    RE2::PartialMatch(page, "data-until=\"(\\d+)\"", &value);
+    return value;
+  };
+  const std::string left = editor(id);
+  EXPECT_NE(left.find("bob is editing since 07:08"), std::string::npos);
+  const std::string reloaded = editor(id);
+  ASSERT_NE(until(left), until(reloaded));
+  const auto end = [&](const std::string& at) {
+    return site.post("/admin/news/EditLease.asp",
+                     {{"Target", "news:" + id}, {"End", "1"}, {"Until", at}});
+  };
+  EXPECT_EQ(end(until(left))->status, 204);
+  site.log_in("bob", "password of bob");
+  EXPECT_NE(editor(id).find("admin is editing since 07:08"), std::string::npos);
+  site.log_in();
+  EXPECT_EQ(end(until(reloaded))->status, 204);
   site.log_in("bob", "password of bob");
   EXPECT_EQ(editor(id).find("is editing since"), std::string::npos);
   // A new article has no lease.

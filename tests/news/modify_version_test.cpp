@@ -7,6 +7,7 @@
 #include <future>
 
 #include "news/news_site.h"
+#include "support/serving_thread.h"
 
 namespace orvo::testing {
 namespace {
@@ -77,6 +78,28 @@ TEST_F(ModifyVersionTest, OfTwoChangesOnOneVersionAtOnceOneIsStored) {
   }
   EXPECT_NE(stored(id, "RowVersion").text(), opened);
   EXPECT_EQ(revisions(id), 3);
+}
+
+// An add whose remote images are fetched writes its body twice; an editor
+// opened after the add's answer holds the second version, and saves.
+TEST_F(ModifyVersionTest, AnEditorOpenedAfterAnAddThatFetchedImagesSavesWithoutAConflict) {
+  httplib::Server images;
+  images.Get("/pic.png", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("PNG", "image/png");
+  });
+  const int port = images.bind_to_any_port("127.0.0.1");
+  ServingThread serving(images);
+  db.execute("UPDATE Config SET RemoteImageSavePath = 'upload'");
+  std::filesystem::create_directory(site.paths().site_root / "upload");
+  const std::string id = add(
+      "writer", "Title", "<img src=\"http://127.0.0.1:" + std::to_string(port) + "/pic.png\" >");
+  ASSERT_EQ(stored(id, "Content").text().find(":" + std::to_string(port) + "/"),
+            std::string::npos);  // the copy is loaded, not the remote image
+  const std::string opened = stored(id, "RowVersion").text();
+  EXPECT_EQ(opened, "1");
+  EXPECT_NE(post("writer", change_on(id, opened, "changed")).find("The article has been changed."),
+            std::string::npos);
+  EXPECT_EQ(stored(id, "Content").text(), "changed");
 }
 
 }  // namespace

@@ -45,11 +45,19 @@ TEST_P(EditLeasesTest, ALapsedLeaseShowsToNoOneAndBeginsAnewWhenHeldAgain) {
   EXPECT_EQ(others("news:7", "bob"), (Rows{"ann@2026-01-01 11:00:00"}));
 }
 
-TEST_P(EditLeasesTest, LeavingTheEditorEndsTheLease) {
-  edit_leases::hold(*db, "news:7", "ann", "2026-01-01 10:42:00", 90000);
-  EXPECT_EQ(edit_leases::end(*db, "news:7", "bob"), 0);
-  EXPECT_EQ(edit_leases::end(*db, "news:7", "ann"), 1);
+TEST_P(EditLeasesTest, LeavingTheEditorEndsTheLeaseUnlessAPageOpenedSinceHoldsIt) {
+  const std::int64_t first = edit_leases::hold(*db, "news:7", "ann", "2026-01-01 10:42:00", 90000);
+  EXPECT_EQ(edit_leases::end(*db, "news:7", "bob", std::nullopt), 0);
+  EXPECT_EQ(edit_leases::end(*db, "news:7", "ann", first), 1);
   EXPECT_EQ(others("news:7", "bob"), Rows{});
+  // A reload: the new page holds it before the old one's end arrives.
+  const std::int64_t old = edit_leases::hold(*db, "news:7", "ann", "2026-01-01 10:42:00", 90000);
+  const std::int64_t renewed =
+      edit_leases::hold(*db, "news:7", "ann", "2026-01-01 10:42:00", 90000);
+  ASSERT_NE(old, renewed);
+  EXPECT_EQ(edit_leases::end(*db, "news:7", "ann", old), 0);
+  EXPECT_EQ(others("news:7", "bob"), (Rows{"ann@2026-01-01 10:42:00"}));
+  EXPECT_EQ(edit_leases::end(*db, "news:7", "ann", std::nullopt), 1);
 }
 
 }  // namespace

@@ -29,17 +29,18 @@ bool is_lease_target(std::string_view target) {
   return false;
 }
 
-std::string hold_lease(Frame& frame, const std::string& target) {
+HeldLease hold_lease(Frame& frame, const std::string& target) {
   const std::string& user = frame.user()->name;
-  store::edit_leases::hold(frame.db(), target, user, general_date(frame.clock().now()),
-                           kLeaseLifetimeMs);
-  std::string editing;
+  HeldLease held;
+  held.until = store::edit_leases::hold(frame.db(), target, user, general_date(frame.clock().now()),
+                                        kLeaseLifetimeMs);
+  std::string& editing = held.editing;
   for (store::Cursor c = store::edit_leases::others(frame.db(), target, user); !c.eof(); c.next()) {
     if (!editing.empty()) editing += "; ";
     editing += frame.texts().format(
         "EditingSince", {c.field("UserName").text(), hour_and_minute(c.field("Since").text())});
   }
-  return editing;
+  return held;
 }
 
 }  // namespace orvo::console

@@ -25,8 +25,13 @@ std::string lease_target(const ArticleForm& form, const host::Request& fields);
 // "news:" or "draft:" and digits.
 bool is_lease_target(std::string_view target);
 
-// Holds the user's lease of `target`, and names the others holding one:
-// "bob is editing since 10:42" each, "; " between; "" when no one else is.
-std::string hold_lease(Frame& frame, const std::string& target);
+// Holds the user's lease of `target`: its new end (ms, database clock),
+// which the page sends back when it goes, and the others holding one, "bob
+// is editing since 10:42" each, "; " between ("" when no one else is).
+struct HeldLease {
+  std::int64_t until = 0;
+  std::string editing;
+};
+HeldLease hold_lease(Frame& frame, const std::string& target);
 
 }  // namespace orvo::console

@@ -1,8 +1,10 @@
 // /admin/news/EditLease.asp: the editor's heartbeat. A POST of `Target`
-// holds the user's lease of it and answers {"editing": "..."} (who else is
-// editing, as the editor shows it); with `End=1` it ends the lease (the
-// editor's page goes) and answers 204.
+// holds the user's lease of it and answers {"editing": "...", "until": N}
+// (who else is editing, as the editor shows it, and the lease's end); with
+// `End=1` it ends the lease (the editor's page goes) unless it no longer
+// ends at the `Until` sent (a page opened since holds it), and answers 204.
 #include "base/json_text.h"
+#include "base/text.h"
 #include "console/articles/edit_lease.h"
 #include "console/frame/pages.h"
 #include "store/edit_leases.h"
@@ -27,10 +29,14 @@ host::SiteAnswer edit_lease_page(Frame& frame) {
   const std::string target = frame.fields().value("Target");
   if (!is_lease_target(target)) return plain(400);
   if (frame.fields().value("End") == "1") {
-    store::edit_leases::end(frame.db(), target, frame.user()->name);
+    const auto until = text::parse_integer(frame.fields().value("Until"));
+    store::edit_leases::end(frame.db(), target, frame.user()->name,
+                            until ? std::optional<std::int64_t>(*until) : std::nullopt);
     return plain(204);
   }
-  return plain(200, "{\"editing\":" + text::json_string(hold_lease(frame, target)) + "}");
+  const HeldLease held = hold_lease(frame, target);
+  return plain(200, "{\"editing\":" + text::json_string(held.editing) +
+                        ",\"until\":" + std::to_string(held.until) + "}");
 }
 
 }  // namespace orvo::console

@@ -119,11 +119,14 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
   }
   // Who else has it open; the revisions and the merge of a conflict.
   if (const std::string target = lease_target(form, frame.fields());
-      !target.empty() && frame.user())
+      !target.empty() && frame.user()) {
+    const HeldLease held = hold_lease(frame, target);
     view.set("lease", View()
                           .set("target", target)
                           .set("beat", kHeartbeatMs)
-                          .set("editing", hold_lease(frame, target)));
+                          .set("until", std::to_string(held.until))
+                          .set("editing", held.editing));
+  }
   if (form.modify) view.set("revisions_url", revisions_url(form.news_id));
   if (std::optional<View> beside = merge_beside(frame, form)) view.set("merge", std::move(*beside));
   return frame.page("editor", view, status);

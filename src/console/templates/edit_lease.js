@@ -6,12 +6,18 @@
   if (!notice || !window.fetch) return;
   var target = notice.getAttribute('data-target');
   var beat = Number(notice.getAttribute('data-beat')) || 30000;
+  // The lease's end as this page last set it: leaving ends only that one,
+  // not the lease of a page of the same article opened since (a reload).
+  var until = notice.getAttribute('data-until') || '';
   var url = '/admin/news/EditLease.asp';
   var timer = null;
 
   function form(extra) {
     var body = new URLSearchParams({ Target: target });
-    if (extra) body.set('End', '1');
+    if (extra) {
+      body.set('End', '1');
+      body.set('Until', until);
+    }
     return body;
   }
 
@@ -19,7 +25,9 @@
     fetch(url, { method: 'POST', body: form(false), credentials: 'same-origin' })
       .then(function (r) { return r.ok ? r.json() : null; })
       .then(function (answer) {
-        if (answer && typeof answer.editing === 'string') notice.textContent = answer.editing;
+        if (!answer) return;
+        if (typeof answer.editing === 'string') notice.textContent = answer.editing;
+        if (answer.until) until = String(answer.until);
       })
       .catch(function () { /* the next beat tries again */ });
   }
