@@ -236,7 +236,9 @@ bool modify(front::Context& ctx, NewsForm& f) {
       const std::string id = ctx.request().value("NewsID");
       // Held from here to the commit: no other change comes between the
       // look at the version and this write, nor takes this kept version's number.
-      const std::string version = store::articles::locked_row_version(db, id).field(0).text();
+      store::Cursor locked = store::articles::locked_row_version(db, id);
+      // No row: the writable one below reports that the article is gone.
+      const std::string version = locked.eof() ? "" : locked.field(0).text();
       const publish::ArticleChange change(db, id);
       store::WritableResult row = store::articles::writable(db, id);
       const bool own = row.field("InputUser").text() == ctx.user_name;
