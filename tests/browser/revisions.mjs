@@ -189,6 +189,7 @@ async function conflictMerge(t) {
     'the merge editor lacks the current text',
   );
   check((await bob.locator('#Content').inputValue()).includes('old market hall'), "the merge editor lacks bob's text");
+  await bob.screenshot({ path: t.shot('merge'), fullPage: true });
   await bob.locator('#Content').fill('<p>The old market hall reopens on Monday at nine.</p>');
   check((await save(bob)) === 200, 'the merged text was refused');
   await resultBox(bob, 'The article has been changed.');
