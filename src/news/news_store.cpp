@@ -7,6 +7,7 @@
 #include "base/failure.h"
 #include "base/text.h"
 #include "front/error_handler.h"
+#include "front/lang.h"
 #include "front/permission.h"
 #include "front/request_paths.h"
 #include "news/news_form.h"
@@ -17,6 +18,7 @@
 #include "store/drafts.h"
 #include "store/folder_locks.h"
 #include "store/keyed_lock.h"
+#include "store/revisions.h"
 
 namespace orvo::news {
 
@@ -128,6 +130,16 @@ void publish_draft(store::Database& db, std::int64_t draft, std::int64_t news_id
 void refuse_other_files(front::Context& ctx, const NewsForm& f, const std::string& chain,
                         const std::string& date_path, const std::string& file_name) {
   if (f.chain != chain || f.date_path != date_path || f.file_name != file_name) refuse_form(ctx);
+}
+
+// A form opened on another version than the row's (`Version`, its
+// RowVersion then) would undo the changes made since: it stores nothing and
+// gets the conflict box. A form without one is taken as it comes.
+void refuse_stale(front::Context& ctx, const std::string& row_version) {
+  const std::string opened_on(text::trim(ctx.request().value("Version")));
+  if (opened_on.empty() || opened_on == row_version) return;
+  front::succeed(ctx, "true", front::lang(ctx, "NewsSave_News_Conflict"), 1, "", "");
+  front::end_request();
 }
 
 // Remote images are named after the article, so they are fetched once its
@@ -246,17 +258,29 @@ bool modify(front::Context& ctx, NewsForm& f) {
     // that it is this write's: the pages then go in only while no later
     // write came.
     db.transaction([&] {
-      const publish::ArticleChange change(db, ctx.request().value("NewsID"));
-      store::WritableResult row = store::articles::writable(db, ctx.request().value("NewsID"));
+      const std::string id = ctx.request().value("NewsID");
+      // Held from here to the commit: no other change comes between the
+      // look at the version and this write, nor takes this kept version's number.
+      store::Cursor locked = store::articles::locked_row_version(db, id);
+      // No row: the writable one below reports that the article is gone.
+      const std::string version = locked.eof() ? "" : locked.field(0).text();
+      const publish::ArticleChange change(db, id);
+      store::WritableResult row = store::articles::writable(db, id);
       const bool own = row.field("InputUser").text() == ctx.user_name;
       // Asked again for callers that skip `chkmodify`; a second ask writes nothing.
       front::chkpermission(ctx, own ? "news|modify" : "news|he|modify");
       refuse_other_files(ctx, f, row.field("CategoryID").text(), row.field("DatePath").text(),
                          row.field("FileName").text());
+      refuse_stale(ctx, version);
+      const std::int64_t news_id = row.field("NewsID").integer();
+      store::revisions::keep_current(db, news_id);
+      store::revisions::prune(db, news_id, store::revisions::keep_setting(db));
       if (ctx.permissions.find(own ? "news|unaumodifyed" : "news|he|unaumodifyed") !=
           std::string::npos)
         row.set("Auditing", Value::yes_no(false));
       set_common(row, f);
+      row.set("ChangedBy", ctx.user_name);
+      row.set("ChangedAt", general_date(ctx.clock().now()));
       row.update();
       f.article.row_version = store::articles::row_version(db, row.field("NewsID")).field(0).text();
       f.page_no = static_cast<long>(row.field("PageNo").integer());

@@ -39,7 +39,12 @@ std::optional<ArticleName> free_name(store::Database& db, const std::string& cha
 // end it with the form's failure box when the request's `CategoryID`,
 // `DatePath` or `FileName` are not the article's own: they only name it.
 bool chkmodify(front::Context& ctx, const NewsForm& form);
-// Stores the change; the old pages stay until `remove_old_pages`.
+// Stores the change; the old pages stay until `remove_old_pages`. The row
+// as it was is kept as the article's newest version (store/revisions.h,
+// pruned to `Config.RevisionKeep`), and the change is named after the
+// session's user and now. A request whose `Version` is not the row's
+// `RowVersion` (another change came since its form was opened) stores
+// nothing and ends with the conflict box ("NewsSave_News_Conflict").
 bool modify(front::Context& ctx, NewsForm& form);
 
 // After the changed article's pages were written (`pages`, their file names

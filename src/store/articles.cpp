@@ -76,6 +76,14 @@ Cursor row_version(Database& db, const Value& id, Where where) {
   return db.query("SELECT RowVersion FROM News WHERE NewsID = ?", {id}, where);
 }
 
+Cursor locked_row_version(Database& db, const Value& id, Where where) {
+  // SQLite's write transaction holds the whole file already.
+  const bool pg = db.dialect().kind() == EngineKind::kPostgres;
+  return db.query(pg ? "SELECT RowVersion FROM News WHERE NewsID = ? FOR UPDATE"
+                     : "SELECT RowVersion FROM News WHERE NewsID = ?",
+                  {id}, where);
+}
+
 Cursor newest_id_by_name(Database& db, const Value& file_name, const Value& title, Where where) {
   return db.query("SELECT max(NewsID) AS NewsID FROM News WHERE FileName = ? AND Title = ?",
                   {file_name, title}, where);

@@ -39,6 +39,9 @@ Cursor stored(Database& db, const Value& id, Where where = Where::current());
 Cursor job(Database& db, const Value& id, Where where = Where::current());
 // RowVersion
 Cursor row_version(Database& db, const Value& id, Where where = Where::current());
+// RowVersion, inside a write transaction, holding the row until it ends: a
+// change that checks the version it was made on writes before any other.
+Cursor locked_row_version(Database& db, const Value& id, Where where = Where::current());
 
 // The columns of an article that its pages and review page show, and the
 // version of the row they are read from: a regeneration job, in this order.

@@ -42,6 +42,7 @@ std::optional<ArticleForm> stored_article_form(store::Database& db, const std::s
   f.date_path = field("DatePath");
   f.specialty = field("SpecialtyNewsID");
   f.old_specialty = f.specialty;
+  f.version = field("RowVersion");
   f.chain = field("CategoryID");
   f.title = field("Title");
   f.title_color = field("TitleColor");
@@ -73,6 +74,7 @@ ArticleForm posted_article_form(const host::Request& r) {
   f.file_name = r.value("FileName");
   f.date_path = r.value("DatePath");
   f.old_specialty = r.value("OldSpecialtyNewsID");
+  f.version = r.value("Version");
   f.chain = r.value("CategoryID");
   f.category_name = r.value("CategoryName");
   f.title = r.value("Title");

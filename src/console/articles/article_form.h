@@ -4,8 +4,8 @@
 // Title, sTitle, TitleColor, sTitleColor, CategoryID, CategoryName, Content,
 // Keyword, Author, Editer, Source, SourceUrl, Date, Click, SpecialtyNewsID,
 // PicPath, PicDepict, ObjUrl, TitleNews, NewsRate, NotPage, recommend,
-// Auditing; for a change also NewsID, FileName, DatePath, OldSpecialtyNewsID;
-// for a draft DraftID.
+// Auditing; for a change also NewsID, FileName, DatePath, OldSpecialtyNewsID
+// and Version (the RowVersion it was opened on); for a draft DraftID.
 #pragma once
 
 #include <optional>
@@ -20,6 +20,7 @@ struct ArticleForm {
   bool modify = false;
   std::string news_id, file_name, date_path, old_specialty;
   std::string draft_id;  // the draft the form edits, "" for none
+  std::string version;  // the article's RowVersion when the form was opened
   std::string chain, category_name;
   std::string title, title_color, subtitle, subtitle_color, content;
   std::string keywords, author, editor, source, source_url, date, click, specialty;

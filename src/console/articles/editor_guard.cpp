@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "console/articles/autosave_target.h"
+#include "console/articles/conflict_page.h"
 #include "console/frame/links.h"
 #include "console/frame/pages.h"
 #include "console/frame/render.h"
@@ -125,6 +126,11 @@ std::optional<host::SiteAnswer> EditorGuard::after_run(const host::SiteRequest& 
     }
     tokens_->release(request.session_id, token);
     if (!page || !frame.user()) return std::nullopt;
+    // Changed by someone else since the form was opened: the user chooses
+    // what becomes of the text, with both in view.
+    if (!run.add && box.kind == EngineBox::Kind::kRefused &&
+        is_conflict_refusal(frame, box.message))
+      return conflict_page(frame, *tokens_, posted_article_form(*request.fields));
     const std::string why =
         box.kind == EngineBox::Kind::kRefused ? box.message : text_of_html(*page);
     return editor_with(frame, *tokens_, posted_article_form(*request.fields), "",

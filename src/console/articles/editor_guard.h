@@ -10,6 +10,11 @@
 //           user kept of that form dropped), or released when nothing was
 //           stored; then a form that the engine refused is shown
 //           again as it was typed, with the engine's message.
+//   after:  the token is settled with the stored article, or released when
+//           nothing was stored; then a form that the engine refused is shown
+//           again as it was typed, with the engine's message, or, refused
+//           because the article changed since the form was opened, the
+//           conflict page (console/articles/conflict_page.h).
 //
 // Other runs pass untouched. Thread-safe.
 #pragma once

@@ -2,6 +2,8 @@
 #include "console/articles/draft_controls.h"
 #include "console/articles/draft_fields.h"
 #include "console/articles/draft_rights.h"
+#include "console/articles/conflict_page.h"
+#include "console/articles/edit_lease.h"
 #include "console/articles/image_upload.h"
 #include "console/articles/publish_state.h"
 #include "console/frame/links.h"
@@ -20,6 +22,7 @@ View form_values(const ArticleForm& f) {
       .set("file_name", f.file_name)
       .set("date_path", f.date_path)
       .set("old_specialty", f.old_specialty)
+      .set("version", f.version)
       .set("chain", f.chain)
       .set("category_name", f.category_name)
       .set("title", f.title)
@@ -151,6 +154,18 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
         .set("publish", publish_state_view(frame, form.news_id, public_url))
         .set("publish_texts", publish_state_texts(t));
   }
+  // Who else has it open; the revisions and the merge of a conflict.
+  if (const std::string target = lease_target(form, frame.fields());
+      !target.empty() && frame.user()) {
+    const HeldLease held = hold_lease(frame, target);
+    view.set("lease", View()
+                          .set("target", target)
+                          .set("beat", kHeartbeatMs)
+                          .set("until", std::to_string(held.until))
+                          .set("editing", held.editing));
+  }
+  if (form.modify) view.set("revisions_url", revisions_url(form.news_id));
+  if (std::optional<View> beside = merge_beside(frame, form)) view.set("merge", std::move(*beside));
   return frame.page("editor", view, status);
 }
 
@@ -159,6 +174,9 @@ host::SiteAnswer editor_page(Frame& frame, FormTokens& tokens) {
   const std::string news_id = r.value("NewsID");
   if (news_id.empty() && !r.value("DraftID").empty())
     return draft_editor(frame, tokens, r.value("DraftID"));
+  // The merge of a conflict sends the user's text here to go on with.
+  if (frame.request().method == "POST" && r.value("Merge") == "1" && !news_id.empty())
+    return editor_with(frame, tokens, posted_article_form(r), frame.texts()("MergeNotice"), "");
   if (news_id.empty())
     return editor_with(frame, tokens,
                        new_article_form(r.value("CategoryID"), r.value("CategoryName")), "", "");

@@ -50,6 +50,8 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   page("/admin/base/Events.asp", events_page);
   page("/admin/Specialty/SpecialtyManage.asp", topics_page);
   page("/admin/news/ReviewManage.asp", [tokens](Frame& f) { return reviews_page(f, *tokens); });
+  page("/admin/news/NewsRevisions.asp", [tokens](Frame& f) { return revisions_page(f, *tokens); });
+  page("/admin/news/EditLease.asp", edit_lease_page, true);
   page("/admin/base/UserManage.asp", users_page);
   page("/admin/base/Password.asp", password_page);
   page("/admin/news/CategoryManage.asp", category_page);
@@ -59,6 +61,8 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   site.pages["/admin/console/console.css"] = asset("console.css", "text/css; charset=utf-8");
   site.pages["/admin/console/console.js"] = asset("console.js", "text/javascript; charset=utf-8");
   site.pages["/admin/console/autosave.js"] = asset("autosave.js", "text/javascript; charset=utf-8");
+  site.pages["/admin/console/edit_lease.js"] =
+      asset("edit_lease.js", "text/javascript; charset=utf-8");
   site.login_form = [shared](const host::LoginState& state) { return login_form(*shared, state); };
   site.guard = std::make_shared<GuardChain>(std::vector<std::shared_ptr<host::PageGuard>>{
       std::make_shared<EditorGuard>(shared, tokens), std::make_shared<TopicGuard>(shared)});

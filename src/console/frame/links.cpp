@@ -32,6 +32,10 @@ std::string article_list_url(std::string_view category_name, std::string_view ch
   return kListPath + category_query(category_name, chain);
 }
 
+std::string revisions_url(std::string_view news_id) {
+  return std::string(kRevisionsPath) + "?NewsID=" + text::encode_url_component(news_id);
+}
+
 std::string reviews_url(std::string_view news_id) {
   if (news_id.empty()) return kReviewsPath;
   return std::string(kReviewsPath) + "?NewsID=" + text::encode_url_component(news_id);

@@ -11,6 +11,7 @@ namespace orvo::console {
 inline constexpr const char* kEditorPath = "/admin/news/NewsAdd.asp";
 inline constexpr const char* kListPath = "/admin/news/NewsManage.asp";
 inline constexpr const char* kReviewsPath = "/admin/news/ReviewManage.asp";
+inline constexpr const char* kRevisionsPath = "/admin/news/NewsRevisions.asp";
 
 // The editor of a new article in the category; "" name and chain for none chosen.
 std::string new_article_url(std::string_view category_name, std::string_view chain);
@@ -20,6 +21,9 @@ std::string article_editor_url(std::string_view news_id);
 std::string draft_editor_url(std::string_view draft_id);
 // The article list of the category.
 std::string article_list_url(std::string_view category_name, std::string_view chain);
+
+// The kept versions of an article.
+std::string revisions_url(std::string_view news_id);
 
 // The reviews of an article; of the whole site for "".
 std::string reviews_url(std::string_view news_id);

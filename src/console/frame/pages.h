@@ -20,6 +20,9 @@
 //   /admin/news/CategoryPreview.asp  POST of that form: one template expanded, nothing stored
 //   /admin/base/Config.asp           the site settings (class "Admin" only)
 //   /admin/news/Autosave.asp         the user's unsaved editor text, for the editor's script
+//   /admin/news/NewsRevisions.asp    ?NewsID=: its kept versions, the changes between two
+//                                    (&From=&To=, RevNo or "current"), a restore of one
+//   /admin/news/EditLease.asp        POST Target= (and End=1): the editor's heartbeat, as JSON
 #pragma once
 
 #include <map>
@@ -51,6 +54,8 @@ host::SiteAnswer regen_page(Frame& frame);
 host::SiteAnswer events_page(Frame& frame);
 host::SiteAnswer topics_page(Frame& frame);
 host::SiteAnswer reviews_page(Frame& frame, FormTokens& tokens);
+host::SiteAnswer revisions_page(Frame& frame, FormTokens& tokens);
+host::SiteAnswer edit_lease_page(Frame& frame);
 
 // What the topics page shows: the category `category.id` names (with the
 // category form as typed when it was refused), the topic form, and a notice
