@@ -5,7 +5,8 @@
 //   /admin/news/NewsAdd.asp          the editor (?CategoryName=&CategoryID= new, ?NewsID= change)
 //   /admin/news/NewsPreview.asp      POST of the editor form: the first page, nothing stored
 //   /admin/news/NewsUpload.asp       POST of an image (field ImageFile): its address, as text
-//   /admin/news/NewsManage.asp       the article list, with filters and bulk actions
+//   /admin/news/NewsManage.asp       the article list, with filters and bulk actions; without
+//                                    CategoryID every category's articles and drafts
 //   /admin/news/PublishState.asp     ?NewsID=: whether the site shows its last change, as JSON
 //   /admin/news/NewsRef.asp          the regeneration form
 //   /admin/base/Events.asp           the event log
@@ -42,6 +43,8 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
 host::SiteAnswer preview_page(Frame& frame);
 host::SiteAnswer upload_page(Frame& frame);
 host::SiteAnswer list_page(Frame& frame);
+// The list of every category's articles and drafts (NewsManage.asp without CategoryID).
+host::SiteAnswer site_list_page(Frame& frame);
 host::SiteAnswer publish_state_page(Frame& frame);
 host::SiteAnswer regen_page(Frame& frame);
 host::SiteAnswer events_page(Frame& frame);
