@@ -1,7 +1,8 @@
 // The newsroom's list and roles in the console, on a demo instance: the list
-// of every category with each row's state, sorted by a column and paged; a
-// role chosen on the users page; an article added from the editor landing on
-// the console's result page with its address and "live".
+// of every category with each row's state, sorted by a column and paged, and
+// a bulk action from it; a role chosen on the users page; an article added
+// from the editor landing on the console's result page with its address and
+// "live".
 //   node newsroom_list.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in
 //   ORVO_PASSWORD, the demo's database in ORVO_DEMO_DB)
 import { execFileSync } from 'node:child_process';
@@ -98,6 +99,27 @@ async function nextAndPrevious(t) {
   check(JSON.stringify(again) === JSON.stringify(t.state.firstPage), 'Previous led to another first page');
 }
 
+// Ticked in the list of every category, an article's category goes with the
+// bulk form (the page's script names it) and articles of other categories
+// wait; withdrawn, the browser lands on the result page, and the list says so.
+async function bulkFromEveryCategory(t) {
+  const { page } = t;
+  await page.goto(t.url('/admin/news/NewsManage.asp?sort=date&dir=desc&State=published'));
+  const first = page.locator('#article-list tbody tr[data-news-id]').first();
+  const id = await first.getAttribute('data-news-id');
+  const box = page.locator(`#select-${id}`);
+  await box.check();
+  const chain = await box.getAttribute('data-chain');
+  const others = page.locator(`input[name=DelID]:not([data-chain="${chain}"])`);
+  check((await others.count()) > 0, 'every article of the page is of one category');
+  check(await others.first().isDisabled(), 'an article of another category can be ticked too');
+  await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#bulk-withdraw').click()]);
+  const notice = await page.locator('#notice').textContent();
+  check(notice.includes('The selected articles have been withdrawn.'), `the result page reads ${notice}`);
+  await page.goto(t.url('/admin/news/NewsManage.asp?State=withdrawn'));
+  check((await page.locator(`#article-${id} td.state`).textContent()) === 'withdrawn', 'the list does not say withdrawn');
+}
+
 // A new user made an editor by the role alone: the role ticks its keys; he
 // is shown as an editor when opened again, and a key ticked by hand makes
 // the role "custom".
@@ -141,7 +163,7 @@ async function addLandsOnResult(t) {
     check((await page.locator(link).count()) === 1, `the result page has no ${link}`);
 }
 
-const steps = [logIn, everyCategory, sortByTitle, nextAndPrevious, roleChosen, addLandsOnResult];
+const steps = [logIn, everyCategory, sortByTitle, nextAndPrevious, bulkFromEveryCategory, roleChosen, addLandsOnResult];
 
 const [base, shots] = process.argv.slice(2);
 process.exitCode = await runSteps(steps, { base, shots, password: process.env.ORVO_PASSWORD });

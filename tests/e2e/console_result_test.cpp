@@ -151,5 +151,21 @@ TEST_F(ConsoleResultTest, TheResultPageTakesNoTextFromItsAddress) {
   EXPECT_FALSE(has_id(res->body, "done-gone"));
 }
 
+// The list of every category names the category of the articles ticked (its
+// script does); sent without one, the console says why and nothing runs.
+TEST_F(ConsoleResultTest, AListRunOfTheConsoleWithoutACategoryIsRefusedBeforeItRuns) {
+  const long long a = site.add_article("1", "A", "2024-01-01 10:00:00", false);
+  auto res = site.post(kSave, {{"result", "exe"},
+                               {"From", "console"},
+                               {"CategoryID", ""},
+                               {"DelID", std::to_string(a)},
+                               {"exe", "auditing"}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 422);
+  EXPECT_TRUE(has_id(res->body, "problem"));
+  EXPECT_NE(res->body.find("all of one category"), std::string::npos) << res->body;
+  EXPECT_EQ(db.query("SELECT Auditing FROM News").field(0).integer(), 0);
+}
+
 }  // namespace
 }  // namespace orvo::testing

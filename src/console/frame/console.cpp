@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "console/articles/editor_guard.h"
+#include "console/articles/list_run_guard.h"
 #include "console/articles/result_guard.h"
 #include "console/frame/embedded_files.h"
 #include "console/frame/guard_chain.h"
@@ -64,7 +65,7 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   site.login_form = [shared](const host::LoginState& state) { return login_form(*shared, state); };
   site.guard = std::make_shared<GuardChain>(std::vector<std::shared_ptr<host::PageGuard>>{
       std::make_shared<EditorGuard>(shared, tokens), std::make_shared<ResultGuard>(shared),
-      std::make_shared<TopicGuard>(shared)});
+      std::make_shared<ListRunGuard>(shared), std::make_shared<TopicGuard>(shared)});
   site.home = kHomePath;
   return site;
 }

@@ -476,8 +476,10 @@ const std::vector<BuiltinText>& builtin_texts() {
       {"PreviousPage", "Previous page", "上一页"},
       {"NextPage", "Next page", "下一页"},
       {"Untitled", "(untitled)", "（无标题）"},
-      {"OneCategoryAtATime", "One run acts on the articles of one category.",
-       "每次只能处理同一栏目的文章。"},
+      {"OneCategoryAtATime",
+       "Tick the articles to act on, all of one category: one run acts on one category's "
+       "articles.",
+       "请勾选要处理的文章，且须属于同一栏目：每次只能处理一个栏目的文章。"},
       {"KeyDraft", "Keep drafts, submit them for review", "保存草稿、提交审核"},
       {"KeyOthersDraft", "Change and delete drafts", "修改和删除草稿"},
       {"Role", "Role", "角色"},
