@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/clock.h"
 #include "base/text.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
@@ -64,6 +65,12 @@ pages::Article stored_article(front::Context& ctx, const Selected& a) {
 // The own key for the user's own article, the "he" key for another's.
 void check_key(front::Context& ctx, const Selected& a, const char* own, const char* others) {
   front::chkpermission(ctx, a.input_user == ctx.user_name ? own : others);
+}
+
+// The list actions that change a row name the session's user and now as its last change.
+void mark_changed(front::Context& ctx, const std::string& id) {
+  store::articles::mark_changed(ctx.db(), id, ctx.user_name,
+                                general_date(ctx.desk().clock().now()));
 }
 
 bool is_topic(const Value& topic) {
@@ -197,6 +204,7 @@ Moved refile(front::Context& ctx, const Selected& a, const MoveTarget& target) {
     const publish::ArticleChange change(db, a.id);
     store::articles::refile(db, a.id, page, target.chain, moved.selected.date_path,
                             moved.selected.file_name);
+    mark_changed(ctx, a.id);
     change.enqueue(db, a.id);
     moved.stored = stored_article(ctx, a);
   });
@@ -338,6 +346,7 @@ void auditingnews(front::Context& ctx, const std::string& mode) {
         ctx.db().transaction([&] {
           const publish::ArticleChange change(ctx.db(), a.id);
           store::articles::set_auditing(ctx.db(), a.id, Value::yes_no(mode == "Yes"));
+          mark_changed(ctx, a.id);
           change.enqueue(ctx.db(), a.id);
         });
     }

@@ -201,6 +201,11 @@ int remove(Database& db, const Value& id, Where where) {
   return db.execute("DELETE FROM News WHERE NewsID = ?", {id}, where);
 }
 
+int mark_changed(Database& db, const Value& id, const Value& user, const Value& at, Where where) {
+  return db.execute("UPDATE News SET ChangedBy = ?, ChangedAt = ? WHERE NewsID = ?", {user, at, id},
+                    where);
+}
+
 namespace {
 
 // The list filter's condition, for "... FROM News WHERE " + sql, with its

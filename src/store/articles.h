@@ -112,6 +112,9 @@ int set_auditing(Database& db, const Value& id, const Value& auditing,
 int refile(Database& db, const Value& id, const Value& page, const Value& chain,
            const Value& date_path, const Value& file_name, Where where = Where::current());
 int remove(Database& db, const Value& id, Where where = Where::current());
+// Names who changed the article last and when (a general date).
+int mark_changed(Database& db, const Value& id, const Value& user, const Value& at,
+                 Where where = Where::current());
 
 // --- the administration page's article list and forms
 // Every column of the article.

@@ -150,6 +150,11 @@ const std::vector<Index>& indexes() {
       {"News_Listed_Category_Click", "News", "CategoryID, Click", "Auditing <> 0"},
       {"News_Listed_Page", "News", "CategoryID, PageNo, InputDate", "Auditing <> 0"},
       {"News_Listed_Specialty", "News", "SpecialtyNewsID, InputDate", "Auditing <> 0"},
+      // The console's list of every category, sorted by title, writer or last changer
+      // (store/newsroom_list.h); by date, state and category it walks the ones above.
+      {"News_Title", "News", "Title"},
+      {"News_InputUser", "News", "InputUser"},
+      {"News_ChangedBy", "News", "ChangedBy"},
       {"Review_News_Page", "Review", "NewsID, PageNo, InputDate"},
       // The reviews of one address in the last minute, counted before each new one.
       {"Review_Address_Date", "Review", "IP, InputDate"},

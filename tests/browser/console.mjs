@@ -28,6 +28,14 @@ async function resultBox(page, message) {
   check(box.includes('Done') && box.includes(message), `the result box reads: ${box}`);
 }
 
+// The console's result page, where an article form or a list action of the
+// console lands when it succeeded, with the engine's message.
+async function resultPage(page, message) {
+  check(new URL(page.url()).pathname === '/admin/news/Done.asp', `the run landed on ${page.url()}`);
+  const notice = await page.locator('#notice').textContent();
+  check(notice.includes(message), `the result page reads: ${notice}`);
+}
+
 // The login form, with a label on each field.
 async function loginForm(t) {
   const { page } = t;
@@ -137,17 +145,20 @@ async function preview(t) {
   await page.bringToFront();
 }
 
-// Publishing stores the article; the result box follows.
+// Publishing stores the article; the console's result page follows.
 async function publish(t) {
   const { page } = t;
-  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
-  await resultBox(page, 'The article has been added.');
+  await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
+  await resultPage(page, 'The article has been added.');
 }
 
 // The result box's OK leads back to the article list of its category.
+// The console's result page leads back the same way.
 async function resultOK(t) {
   const { page } = t;
-  const ok = page.getByRole('button', { name: 'OK' });
+  const ok = new URL(page.url()).pathname === '/admin/news/Done.asp'
+    ? page.locator('#done-list')
+    : page.getByRole('button', { name: 'OK' });
   await Promise.all([page.waitForURL(/NewsManage\.asp\?.*CategoryID=/), ok.click()]);
 }
 
@@ -203,8 +214,8 @@ async function publicPage(t) {
 async function bulk(t, button, message) {
   const { page } = t;
   await page.locator(`#select-${t.state.id}`).check();
-  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator(button).click()]);
-  await resultBox(page, message);
+  await Promise.all([page.waitForURL(/Done\.asp/), page.locator(button).click()]);
+  await resultPage(page, message);
 }
 
 // Approved, the list shows it so.
@@ -463,8 +474,8 @@ async function bareEditorArticle(t) {
   await Promise.all([page.waitForURL(/NewsAdd\.asp/), page.locator('#add-1').click()]);
   await page.getByLabel('Title', { exact: true }).fill(kArticle);
   await page.locator('#Content').fill('<p>The first tram runs on Saturday.</p>');
-  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
-  await resultBox(page, 'The article has been added.');
+  await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
+  await resultPage(page, 'The article has been added.');
   await resultOK(t);
   const row = page.locator('#article-list tbody tr', { hasText: kArticle });
   check((await row.count()) === 1, 'his article is not in the list of City');
@@ -522,9 +533,9 @@ async function bareEditorScript(t) {
   await page.getByLabel('Title', { exact: true }).fill('Library hours');
   await page.locator('#Content').fill(`<p>Open late on Thursdays.</p><script>${kAttack}</script>` +
     `<img src="no-such.png" onerror="${kAttack}">`);
-  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
-  await resultBox(page, 'The article has been added.');
-  t.state.scriptPage = await page.locator('a[target=_blank]').first().getAttribute('href');
+  await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
+  await resultPage(page, 'The article has been added.');
+  t.state.scriptPage = await page.locator('[id^=done-address-]').first().getAttribute('href');
   const text = await (await page.request.get(t.state.scriptPage)).text();
   check(text.includes('Open late on Thursdays.'), `the page ${t.state.scriptPage} lacks the article`);
   check(!text.includes('<script>fetch') && !text.includes('onerror'), `the page keeps the script: ${text}`);
@@ -609,8 +620,8 @@ async function bareLongWords(t) {
   await Promise.all([page.waitForURL(/NewsAdd\.asp/), page.locator('#add-1').click()]);
   await page.getByLabel('Title', { exact: true }).fill('W'.repeat(255));
   await page.locator('#Content').fill('<p>A long word.</p>');
-  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
-  await resultBox(page, 'The article has been added.');
+  await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
+  await resultPage(page, 'The article has been added.');
   sql(`UPDATE Review SET ReviewContent = '${'R'.repeat(2000)}' WHERE NewsID = '${Number(t.state.bareId)}'`);
   for (const path of ['/admin/base/menu.asp', '/admin/news/NewsManage.asp', '/admin/news/ReviewManage.asp']) {
     await page.goto(bare(path));

@@ -113,6 +113,8 @@ start() {
 admin_alias=""
 start server --demo
 demo_port="$port"
+# The demo's database, for steps that put in rows no screen of theirs writes.
+export ORVO_DEMO_DB="${database:-$instance/server/data/news.db}"
 # The console test also makes a site from nothing, on an instance without the demo.
 if [ "${4:-}" = "--bare" ]; then
   start bare

@@ -85,7 +85,7 @@ async function backAndSendAgain(t) {
   await page.goto(t.url(`/admin/news/NewsAdd.asp?CategoryName=News&CategoryID=${kNews}`));
   await page.getByLabel('Title', { exact: true }).fill(title);
   await page.locator('#Content').fill('<p>Sent twice by a person.</p>');
-  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
+  await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
   check((await page.locator('body').innerText()).includes('The article has been added.'), 'the first sending failed');
   await page.goBack();
   check(/NewsAdd\.asp/.test(page.url()), `Back led to ${page.url()}`);

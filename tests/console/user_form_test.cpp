@@ -66,5 +66,38 @@ TEST(UserForm, KeysAreReadAsTheEngineReadsThemAndStoredJoined) {
   EXPECT_EQ(categories_of(ordinary), "");  // only an IUser is limited to categories
 }
 
+// A user has the role whose class and keys his equal, in any order; one key
+// more or less, or another class, is custom.
+TEST(UserForm, TheRoleIsTheOneWhoseClassAndKeysAreTheUsers) {
+  const std::string editor =
+      "news|draft news|he|draft news|add news|modify news|he|modify news|del news|he|del "
+      "news|move news|he|move news|auditing news|he|auditing specialty|addspecialty "
+      "specialty|modifyspecialty specialty|delspecialty specialty|updatespecialty";
+  const struct {
+    const char* user_class;
+    std::string system_set;
+    const char* role;
+  } cases[] = {
+      {"", "news|draft", "writer"},
+      {"", "", "custom"},
+      {"", "news|draft,news|add", "custom"},
+      {"", editor, "editor"},
+      {"Admin", editor, "administrator"},
+      {"IUser", editor, "custom"},
+      {"", editor + " news|unfiltered", "custom"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(role_of(user_form_of_row("1", "u", c.user_class, c.system_set, "")), c.role)
+        << c.user_class << " " << c.system_set;
+
+  UserForm form = user_form_of_row("1", "u", "IUser", "news|unfiltered", "");
+  EXPECT_FALSE(apply_role(form, "custom"));
+  EXPECT_FALSE(apply_role(form, "Writer"));
+  EXPECT_EQ(system_set_of(form), "news|unfiltered");
+  EXPECT_TRUE(apply_role(form, "writer"));
+  EXPECT_EQ(form.user_class, "");
+  EXPECT_EQ(system_set_of(form), "news|draft");
+}
+
 }  // namespace
 }  // namespace orvo::console

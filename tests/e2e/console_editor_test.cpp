@@ -78,10 +78,11 @@ TEST_F(ConsoleEditorTest, OneFormStoresOneArticleAndARepeatShowsIt) {
                                              {"NewsRate", "13"}});
   auto first = site.post("/admin/news/NewsSave.asp", form);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->status, 200);
-  EXPECT_NE(first->body.find("The article has been added."), std::string::npos) << first->body;
   ASSERT_EQ(count(), 1);
   const std::string id = db.query("SELECT NewsID FROM News").field(0).text();
+  // The console's result page takes over from the engine's box.
+  EXPECT_EQ(first->status, 303) << first->body;
+  EXPECT_EQ(first->get_header_value("Location"), "/admin/news/Done.asp?did=added&NewsID=" + id);
   EXPECT_EQ(db.query("SELECT NewsRate FROM News").field(0).text(), "13");
 
   for (int repeat = 0; repeat < 2; ++repeat) {
@@ -106,7 +107,7 @@ TEST_F(ConsoleEditorTest, ADoubleClickStoresOnce) {
   auto b =
       std::async(std::launch::async, [&] { return site.post("/admin/news/NewsSave.asp", form); });
   const int statuses = a.get()->status + b.get()->status;
-  EXPECT_EQ(statuses, 200 + 303);
+  EXPECT_EQ(statuses, 303 + 303);  // the result page, and the article the first stored
   EXPECT_EQ(count(), 1);
 }
 
@@ -139,7 +140,7 @@ TEST_F(ConsoleEditorTest, ARefusedFormComesBackAsTypedAndMaySendAgain) {
   auto fixed = site.post("/admin/news/NewsSave.asp",
                          filled(page, {{"CategoryID", "1"}, {"Title", "Now"}, {"Content", "b"}}));
   ASSERT_TRUE(fixed);
-  EXPECT_EQ(fixed->status, 200);
+  EXPECT_EQ(fixed->status, 303);
   EXPECT_EQ(count(), 1);
 }
 
@@ -218,8 +219,9 @@ TEST_F(ConsoleEditorTest, AChangeStartsFromTheStoredArticleAndPostsModify) {
                                        {"Date", "2024-03-04 05:06:07"}});
   auto res = site.post("/admin/news/NewsSave.asp", form);
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
-  EXPECT_NE(res->body.find("The article has been changed."), std::string::npos) << res->body;
+  EXPECT_EQ(res->status, 303);
+  EXPECT_EQ(res->get_header_value("Location"), "/admin/news/Done.asp?did=changed&NewsID=" + id)
+      << res->body;
   EXPECT_EQ(count(), 1);
   EXPECT_EQ(db.query("SELECT Title FROM News").field(0).text(), "New title");
   auto again = site.post("/admin/news/NewsSave.asp", form);

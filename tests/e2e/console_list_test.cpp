@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
+#include <tuple>
+
 #include "console/console_site.h"
 #include "store/database.h"
 
@@ -28,12 +30,108 @@ class ConsoleListTest : public ::testing::Test {
   store::Database db;
 };
 
-TEST_F(ConsoleListTest, WithoutACategoryTheListAsksForOne) {
+// The titles of the article and draft rows, in the order the page shows them.
+std::vector<std::string> titles_in(const std::string& page) {
+  std::vector<std::string> titles;
+  re2::StringPiece rest(page);
+  std::string title;
+  while (RE2::FindAndConsume(&rest,
+                             "<tr id=\"(?:article|draft)-\\d+\"[^>]*>\\s*<td>.*?</td>\\s*"
+                             "<td><a [^>]*>([^<]*)</a>",
+                             &title))
+    titles.push_back(title);
+  return titles;
+}
+
+TEST_F(ConsoleListTest, WithoutACategoryEveryCategorysArticlesAndDraftsShowWithTheirStates) {
+  const long long a = site.add_article("1", "Alpha", "2024-01-03 10:00:00", true, "Ann");
+  const long long b = site.add_article("1,2", "Bravo", "2024-01-02 10:00:00", false, "Bo");
+  db.execute("UPDATE News SET InputUser = 'ann', ChangedBy = 'eve' WHERE NewsID = ?", {a});
+  const auto draft = [&](const char* title, const char* state, const char* at) {
+    return db
+        .query(
+            "INSERT INTO NewsDrafts (Title, State, CategoryID, Author, ChangedBy, ChangedAt, "
+            "PublishAt) VALUES (?, ?, '1,2', 'wes', 'wes', '2024-01-01 09:00:00', ?) "
+            "RETURNING DraftID",
+            {title, state, at})
+        .field(0)
+        .text();
+  };
+  const std::string d = draft("Delta", "draft", "");
+  const std::string r = draft("Romeo", "review", "");
+  const std::string s = draft("Sierra", "scheduled", "2024-02-01 08:00:00");
+  draft("Papa", "published", "");
+
   auto res = site.get("/admin/news/NewsManage.asp");
   ASSERT_TRUE(res);
-  EXPECT_TRUE(has_id(res->body, "choose-1"));
-  EXPECT_TRUE(has_id(res->body, "choose-2"));
-  EXPECT_FALSE(has_id(res->body, "bulk-form"));
+  ASSERT_EQ(res->status, 200);
+  const std::string& page = res->body;
+  EXPECT_EQ(titles_in(page),
+            (std::vector<std::string>{"Alpha", "Bravo", "Delta", "Romeo", "Sierra"}));
+  const std::string an = std::to_string(a), bn = std::to_string(b);
+  EXPECT_TRUE(RE2::PartialMatch(
+      page, "(?s)<tr id=\"article-" + an + "\".*?name=\"DelID\" value=\"" + an + "\" id=\"select-" +
+                an + "\" data-chain=\"1\" data-category=\"News\".*?" +
+                "<td>News</td>\\s*<td class=\"state\" data-state=\"published\">published</td>"
+                "\\s*<td>ann</td>\\s*<td>2024-01-03 10:00:00</td>\\s*<td>eve"))
+      << page;
+  EXPECT_TRUE(RE2::PartialMatch(page, "(?s)<tr id=\"article-" + bn +
+                                          "\".*?<td>Sports</td>\\s*<td class=\"state\" "
+                                          "data-state=\"withdrawn\">withdrawn</td>"));
+  for (const auto& [id, state, text] : {std::tuple{d, "draft", "draft"},
+                                        {r, "review", "in review"},
+                                        {s, "scheduled", "scheduled for 2024-02-01 08:00:00"}})
+    EXPECT_TRUE(RE2::PartialMatch(page, "(?s)<tr id=\"draft-" + id +
+                                            "\"[^>]*>\\s*<td></td>\\s*<td><a href=\"/admin/news/"
+                                            "NewsAdd.asp\\?DraftID=" +
+                                            id + "\".*?<td class=\"state\" data-state=\"" + state +
+                                            "\">" + RE2::QuoteMeta(text) + "</td>\\s*<td>wes</td>"))
+        << state;
+  // The bulk form names the category of the articles ticked (the page's
+  // script fills it) and marks itself as the console's.
+  EXPECT_TRUE(has_id(page, "bulk-form"));
+  EXPECT_EQ(field_value(page, "From"), "console");
+  EXPECT_NE(page.find("<option value=\"1,2\">\u2014 Sports</option>"), std::string::npos);
+}
+
+TEST_F(ConsoleListTest, TheListOfEveryCategorySortsByAnyColumnAndPagesFiftyAtATime) {
+  for (int i = 1; i <= 55; ++i) {
+    char title[16], date[32];
+    std::snprintf(title, sizeof title, "T%02d", (i * 17) % 55);
+    std::snprintf(date, sizeof date, "2024-01-01 10:%02d:00", i);
+    site.add_article(i % 2 ? "1" : "1,2", title, date, true);
+  }
+  const auto titles = [&](const std::string& query) {
+    auto res = site.get("/admin/news/NewsManage.asp" + query);
+    return res && res->status == 200 ? titles_in(res->body) : std::vector<std::string>{};
+  };
+  const std::vector<std::string> by_date = titles("");
+  ASSERT_EQ(by_date.size(), 50u);
+  const std::vector<std::string> by_title = titles("?sort=title&dir=asc");
+  ASSERT_EQ(by_title.size(), 50u);
+  EXPECT_EQ(by_title.front(), "T00");
+  EXPECT_EQ(by_title.back(), "T49");
+  EXPECT_EQ(titles("?sort=title&dir=asc&Page=2"),
+            (std::vector<std::string>{"T50", "T51", "T52", "T53", "T54"}));
+  EXPECT_EQ(titles("?sort=title&dir=desc").front(), "T54");
+  // Sort names are looked up, never put into the query.
+  EXPECT_EQ(titles("?sort=Title%3BDROP%20TABLE%20News&dir=x"), by_date);
+
+  auto first = site.get("/admin/news/NewsManage.asp?sort=title&dir=asc");
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(has_id(first->body, "page-prev"));
+  EXPECT_NE(
+      first->body.find("href=\"/admin/news/NewsManage.asp?sort=title&amp;dir=asc&amp;Page=2\" "
+                       "id=\"page-next\""),
+      std::string::npos);
+  // The sorted column's link turns its order round.
+  EXPECT_NE(first->body.find("aria-sort=\"ascending\"><a href=\"/admin/news/NewsManage.asp?"
+                             "sort=title&amp;dir=desc\" id=\"sort-title\""),
+            std::string::npos);
+  auto second = site.get("/admin/news/NewsManage.asp?sort=title&dir=asc&Page=2");
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(has_id(second->body, "page-prev"));
+  EXPECT_FALSE(has_id(second->body, "page-next"));
 }
 
 TEST_F(ConsoleListTest, ThirtyAPageWithPageLinksAndFilters) {

@@ -3,6 +3,7 @@
 // stays; refused forms come back as typed with the reason by the field; a
 // new password ends the user's other sessions.
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include "console/console_site.h"
 #include "store/database.h"
@@ -257,6 +258,61 @@ TEST_F(ConsoleUsersTest, EveryUserChangesHisOwnPasswordGivingTheOldOne) {
   EXPECT_TRUE(store::verify_password(
       db.query("SELECT UserPassword FROM UserManage WHERE UserName = 'ed'").field(0).text(),
       "new password 1"));
+}
+
+constexpr const char* kEditorKeys =
+    "news|add,news|modify,news|del,news|move,news|auditing,news|draft,news|he|modify,news|he|del,"
+    "news|he|move,news|he|auditing,news|he|draft,specialty|addspecialty,"
+    "specialty|modifyspecialty,specialty|delspecialty,specialty|updatespecialty";
+
+// A role chosen stores its class and keys whatever else the form ticked;
+// "custom" stores them as ticked. A user whose class and keys equal a role's
+// shows as that role, any other as custom.
+TEST_F(ConsoleUsersTest, ARoleSetsTheClassAndKeysAndAUserShowsAsTheRoleHisKeysMake) {
+  const struct {
+    const char* role;
+    const char* user_class;
+    const char* keys;
+  } cases[] = {
+      {"writer", "", "news|draft"},
+      {"editor", "", kEditorKeys},
+      {"administrator", "Admin", kEditorKeys},
+      {"custom", "IUser", "news|add,news|unfiltered"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = std::string("role") + std::to_string(++n);
+    auto res = save({{"UserName", name},
+                     {"NewPassword", "a long password 1"},
+                     {"Role", c.role},
+                     {"Purview", "IUser"},
+                     {"Key", "news|add"},
+                     {"Key", "news|unfiltered"}});
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << c.role << res->body;
+    {
+      store::Cursor row =
+          db.query("SELECT Purview, SystemSet FROM UserManage WHERE UserName = ?", {name});
+      EXPECT_EQ(row.field("Purview").text(), c.user_class) << c.role;
+      EXPECT_EQ(row.field("SystemSet").text(), c.keys) << c.role;
+    }
+    auto shown = site.get(std::string(kPage) + "?UserID=" + user_id(name));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(RE2::PartialMatch(shown->body,
+                                  "<option value=\"" + std::string(c.role) + "\"[^>]* selected>"))
+        << c.role;
+  }
+  // Keys set elsewhere, in another order or form, make the role all the same.
+  db.execute("UPDATE UserManage SET SystemSet = 'news|draft ' WHERE UserName = 'role4'");
+  db.execute("UPDATE UserManage SET Purview = '' WHERE UserName = 'role4'");
+  auto writer = site.get(std::string(kPage) + "?UserID=" + user_id("role4"));
+  ASSERT_TRUE(writer);
+  EXPECT_TRUE(RE2::PartialMatch(writer->body, "<option value=\"writer\"[^>]* selected>"));
+  // Each role's option carries what the page's script ticks.
+  EXPECT_NE(writer->body.find("<option value=\"administrator\" data-purview=\"Admin\" "
+                              "data-keys=\"news|add news|modify"),
+            std::string::npos);
+  EXPECT_TRUE(has_id(writer->body, "Role"));
 }
 
 }  // namespace

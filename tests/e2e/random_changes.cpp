@@ -116,6 +116,13 @@ bool RandomChanges::answered(const httplib::Result& res, int status, const std::
   return false;
 }
 
+bool RandomChanges::landed(const httplib::Result& res, const std::string& expected) {
+  if (!res || res->status != 303 ||
+      !res->get_header_value("Location").starts_with("/admin/news/Done.asp?"))
+    return answered(res, 303, expected);
+  return answered(client_.get(res->get_header_value("Location")), 200, expected);
+}
+
 RandomChanges::Made RandomChanges::no_form(const httplib::Result& page, const std::string& form_id,
                                            const std::string& line) {
   answered(page, 200, "id=\"" + form_id + "\"");
@@ -200,7 +207,7 @@ RandomChanges::Made RandomChanges::add() {
   else
     form->remove("Auditing");
   const long long before = count("SELECT COALESCE(MAX(NewsID), 0) FROM News");
-  if (!answered(client_.post(kNewsSave, form->fields()), 200, "The article has been added."))
+  if (!landed(client_.post(kNewsSave, form->fields()), "The article has been added."))
     return "to " + c.chain + ": refused";
   const long long id = count("SELECT COALESCE(MAX(NewsID), 0) FROM News");
   return "NewsID " + (id > before ? std::to_string(id) : "?") + " to " + c.chain +
@@ -264,7 +271,7 @@ RandomChanges::Made RandomChanges::modify(const std::string& aspect) {
     what = " from " + form->value("SpecialtyNewsID") + " to " + topic;
     form->set("SpecialtyNewsID", topic);
   }
-  if (!answered(client_.post(kNewsSave, form->fields()), 200, "The article has been changed."))
+  if (!landed(client_.post(kNewsSave, form->fields()), "The article has been changed."))
     what += ": refused";
   return "NewsID " + news_id + " (" + form->value("CategoryID") + ")" + what;
 }
@@ -279,7 +286,7 @@ bool RandomChanges::list_action(const Category& c, const std::vector<long long>&
   std::vector<std::string> ticked;
   for (const long long id : ids) ticked.push_back(std::to_string(id));
   form->set_all("DelID", ticked).set("NewCategory", target).set("exe", exe);
-  return answered(client_.post(kNewsSave, form->fields()), 200, expected);
+  return landed(client_.post(kNewsSave, form->fields()), expected);
 }
 
 RandomChanges::Made RandomChanges::remove_newest() {

@@ -70,6 +70,9 @@ class RandomChanges {
                    const std::string& target, const std::string& expected);
   // Whether the answer is `status` and shows `expected`; else a problem is noted.
   bool answered(const httplib::Result& res, int status, const std::string& expected);
+  // The same for a console run that succeeded: the answer sends the browser
+  // on to the console's result page, which shows `expected`.
+  bool landed(const httplib::Result& res, const std::string& expected);
   // Notes that `page` holds no form `form_id`; the change's line `line`.
   Made no_form(const httplib::Result& page, const std::string& form_id, const std::string& line);
 

@@ -37,7 +37,8 @@ TEST_F(TwoServersTest, AnEditorLoggedInOnOneServerPublishesOnTheOther) {
   ASSERT_TRUE(token);
   auto res = add(two, cookie, "Across", {{"FormToken", *token}});
   ASSERT_TRUE(res);
-  EXPECT_NE(res->body.find("The article has been added."), std::string::npos) << res->body;
+  EXPECT_EQ(res->status, 303) << res->body;
+  EXPECT_TRUE(res->get_header_value("Location").starts_with("/admin/news/Done.asp?did=added"));
   auto again = add(one, cookie, "Across", {{"FormToken", *token}});
   ASSERT_TRUE(again);
   EXPECT_EQ(again->status, 303);

@@ -161,6 +161,44 @@ TEST_F(ListActionsTest, ApprovalChangesFlagsAndRewritesEachTopicOnce) {
   EXPECT_EQ(count("SELECT count(*) FROM News WHERE Auditing = -1"), 5);
 }
 
+// Moving, approving and withdrawing name the user and the time as the
+// articles' last change; a refused run and the articles it did not reach keep theirs.
+TEST_F(ListActionsTest, MovesAndApprovalsNameWhoChangedTheArticlesLast) {
+  const std::string a = site.publish({.title = "a", .file_name = "010101"});
+  const std::string b = site.publish({.title = "b", .file_name = "020202"});
+  const std::string c = site.publish({.title = "c", .file_name = "030303"});
+  site.db().execute("UPDATE News SET ChangedBy = 'old', ChangedAt = '2001-01-01 00:00:00'");
+  const auto changed = [&](const std::string& id) {
+    store::Cursor row =
+        site.db().query("SELECT ChangedBy, ChangedAt FROM News WHERE NewsID = ?", {id});
+    return row.field(0).text() + " " + row.field(1).text();
+  };
+  const struct {
+    const char* user;
+    host::FieldList fields;
+    std::vector<std::string> expected;  // of a, b, c
+  } runs[] = {
+      {"boss",
+       {{"result", "exe"}, {"exe", "deauditing"}, {"DelID", a}, {"DelID", b}},
+       {"boss 2005-03-01 09:30:05", "boss 2005-03-01 09:30:05", "old 2001-01-01 00:00:00"}},
+      {"admin",
+       {{"result", "exe"}, {"exe", "move"}, {"DelID", c}, {"NewCategory", "8"}},
+       {"boss 2005-03-01 09:30:05", "boss 2005-03-01 09:30:05", "admin 2005-03-01 09:30:05"}},
+      {"ed",  // without the key for others' articles: nothing changes
+       {{"result", "exe"}, {"exe", "auditing"}, {"DelID", a}},
+       {"boss 2005-03-01 09:30:05", "boss 2005-03-01 09:30:05", "admin 2005-03-01 09:30:05"}},
+      {"admin",
+       {{"result", "exe"}, {"exe", "auditing"}, {"DelID", b}},
+       {"boss 2005-03-01 09:30:05", "admin 2005-03-01 09:30:05", "admin 2005-03-01 09:30:05"}},
+  };
+  for (const auto& r : runs) {
+    const auto run = site.as(r.user, ListSite::list_query(r.fields));
+    EXPECT_EQ((std::vector<std::string>{changed(a), changed(b), changed(c)}), r.expected)
+        << r.user << " " << r.fields[1].second << "\n"
+        << run->response.body();
+  }
+}
+
 TEST_F(ListActionsTest, ATopicWithoutItsRowEndsTheRequest) {
   const std::string id = site.publish({.title = "orphan", .topic = 99});
   const auto run =

@@ -17,6 +17,7 @@
 #include "store/articles.h"
 #include "store/counts.h"
 #include "store/database.h"
+#include "store/newsroom_list.h"
 #include "store/review_pages_queries.h"
 #include "store/reviews.h"
 #include "store/search.h"
@@ -87,11 +88,13 @@ bool narrow_key(std::string_view table, std::string_view detail) {
   return false;
 }
 
+// The arms of a merged UNION ALL ("LEFT", "RIGHT") are scopes of their own:
+// each hands its rows over in order, one may sort its few.
 bool opens_scope(std::string_view detail) {
   return detail.find("SUBQUERY") != std::string_view::npos || detail.starts_with("CO-ROUTINE") ||
-         detail.starts_with("MATERIALIZE") || detail.starts_with("COMPOUND") ||
-         detail.starts_with("UNION") || detail.starts_with("RECURSIVE STEP") ||
-         detail.starts_with("SETUP");
+         detail == "LEFT" || detail == "RIGHT" || detail.starts_with("MATERIALIZE") ||
+         detail.starts_with("COMPOUND") || detail.starts_with("UNION") ||
+         detail.starts_with("RECURSIVE STEP") || detail.starts_with("SETUP");
 }
 
 // The line that opens the SELECT a line belongs to; 0 for the statement's own.
@@ -364,6 +367,13 @@ TEST_F(QueryPlanTest, EveryListQueryUsesAnIndexOrAKey) {
   EXPECT_EQ(faults(), "");
 }
 
+// The list of every category sorted by `sort`, newest or last first, on its third page.
+void newsroom_page(store::Database& db, store::newsroom_list::Column sort) {
+  store::newsroom_list::Query q;
+  q.sort = sort;
+  store::newsroom_list::page(db, q, 51, 100);
+}
+
 // The named statements of the store that list articles or reviews, or find
 // one article, each issued once on the grown site. Left out, as their plans
 // grow with the table: the look-ups of an article by file name and title
@@ -391,6 +401,18 @@ TEST_F(QueryPlanTest, TheStoresListAndLookUpStatementsUseAnIndexOrAKey) {
       {"related", [&] { store::articles::related(db, {"sport"}, 10); }},
       {"shown reviews", [&] { store::review_pages_queries::shown_count(db, id); }},
       {"review page", [&] { store::review_pages_queries::page_reviews(db, 1, id); }},
+      {"list of every category by title",
+       [&] { newsroom_page(db, store::newsroom_list::Column::kTitle); }},
+      {"list of every category by category",
+       [&] { newsroom_page(db, store::newsroom_list::Column::kCategory); }},
+      {"list of every category by state",
+       [&] { newsroom_page(db, store::newsroom_list::Column::kState); }},
+      {"list of every category by author",
+       [&] { newsroom_page(db, store::newsroom_list::Column::kAuthor); }},
+      {"list of every category by date",
+       [&] { newsroom_page(db, store::newsroom_list::Column::kDate); }},
+      {"list of every category by last changer",
+       [&] { newsroom_page(db, store::newsroom_list::Column::kChangedBy); }},
   };
   for (const auto& [name, call] : calls) {
     action = name;
@@ -448,6 +470,23 @@ TEST(QueryPlanRules, WhatGrowsWithTheTableFails) {
        "SELECT 1 FROM Review WHERE NewsID = ?",
        false},
       {{{2, 0, "SCAN Config"}}, "SELECT WordSize FROM Config LIMIT 1", false},
+      // The list of every category: the arms of a merged union, each in order.
+      {{{1, 0, "MERGE (UNION ALL)"},
+        {3, 1, "LEFT"},
+        {4, 3, "SCAN News USING INDEX News_Title"},
+        {8, 1, "RIGHT"},
+        {9, 8, "SCAN NewsDrafts"},
+        {12, 8, "USE TEMP B-TREE FOR ORDER BY"}},
+       "SELECT ... UNION ALL SELECT ... ORDER BY Title, ItemID LIMIT ? OFFSET ?",
+       false},
+      {{{1, 0, "MERGE (UNION ALL)"},
+        {3, 1, "LEFT"},
+        {4, 3, "SCAN News USING INDEX News_InputDate"},
+        {6, 3, "USE TEMP B-TREE FOR ORDER BY"},
+        {8, 1, "RIGHT"},
+        {9, 8, "SCAN NewsDrafts"}},
+       "SELECT ... UNION ALL SELECT ... ORDER BY Title, ItemID LIMIT ? OFFSET ?",
+       true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(!fault_of(c.plan, c.sql).empty(), c.fails) << c.plan.front().detail << " | " << c.sql;

@@ -70,19 +70,13 @@ View row_items(Frame& frame, const ArticlePage& result, const std::string& chain
   return items;
 }
 
-host::SiteAnswer choose_category(Frame& frame, const std::vector<CategoryNode>& tree) {
-  View view = frame.view(frame.texts()("Articles"));
-  view.set("choose", true).set("categories", category_items(tree));
-  return frame.page("list", view);
-}
-
 }  // namespace
 
 host::SiteAnswer list_page(Frame& frame) {
   const std::vector<CategoryNode> tree = category_tree(frame.db());
   const ArticleFilter filter = filter_of(frame.fields());
   const CategoryNode* category = find_chain(tree, filter.chain);
-  if (!category) return choose_category(frame, tree);
+  if (!category) return site_list_page(frame);
   const Texts& t = frame.texts();
   const ArticlePage result = list_articles(frame.db(), filter);
   const std::string url = with_filters(filter, category->name);

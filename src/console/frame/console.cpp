@@ -2,6 +2,8 @@
 
 #include "base/text.h"
 #include "console/articles/editor_guard.h"
+#include "console/articles/list_run_guard.h"
+#include "console/articles/result_guard.h"
 #include "console/frame/embedded_files.h"
 #include "console/frame/guard_chain.h"
 #include "console/frame/pages.h"
@@ -46,6 +48,7 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   page("/admin/news/NewsUpload.asp", upload_page, true);
   page("/admin/news/NewsManage.asp", list_page);
   page("/admin/news/PublishState.asp", publish_state_page, true);
+  page(kDonePath, done_page);
   page("/admin/news/NewsRef.asp", regen_page);
   page("/admin/base/Events.asp", events_page);
   page("/admin/Specialty/SpecialtyManage.asp", topics_page);
@@ -63,9 +66,13 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   site.pages["/admin/console/autosave.js"] = asset("autosave.js", "text/javascript; charset=utf-8");
   site.pages["/admin/console/edit_lease.js"] =
       asset("edit_lease.js", "text/javascript; charset=utf-8");
+  site.pages["/admin/console/article_list.js"] =
+      asset("article_list.js", "text/javascript; charset=utf-8");
+  site.pages["/admin/console/roles.js"] = asset("roles.js", "text/javascript; charset=utf-8");
   site.login_form = [shared](const host::LoginState& state) { return login_form(*shared, state); };
   site.guard = std::make_shared<GuardChain>(std::vector<std::shared_ptr<host::PageGuard>>{
-      std::make_shared<EditorGuard>(shared, tokens), std::make_shared<TopicGuard>(shared)});
+      std::make_shared<EditorGuard>(shared, tokens), std::make_shared<ResultGuard>(shared),
+      std::make_shared<ListRunGuard>(shared), std::make_shared<TopicGuard>(shared)});
   site.home = kHomePath;
   return site;
 }

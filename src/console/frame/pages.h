@@ -7,8 +7,10 @@
 //                                    schedule, unschedule, delete (?DraftID= in the editor)
 //   /admin/news/NewsPreview.asp      POST of the editor form: the first page, nothing stored
 //   /admin/news/NewsUpload.asp       POST of an image (field ImageFile): its address, as text
-//   /admin/news/NewsManage.asp       the article list, with filters and bulk actions
+//   /admin/news/NewsManage.asp       the article list, with filters and bulk actions; without
+//                                    CategoryID every category's articles and drafts
 //   /admin/news/PublishState.asp     ?NewsID=: whether the site shows its last change, as JSON
+//   /admin/news/Done.asp             ?did=&NewsID=: the outcome of a console run, its articles
 //   /admin/news/NewsRef.asp          the regeneration form
 //   /admin/base/Events.asp           the event log
 //   /admin/Specialty/SpecialtyManage.asp  topic categories (Admin changes them) and,
@@ -49,7 +51,10 @@ host::SiteAnswer draft_page(Frame& frame, FormTokens& tokens);
 host::SiteAnswer preview_page(Frame& frame);
 host::SiteAnswer upload_page(Frame& frame);
 host::SiteAnswer list_page(Frame& frame);
+// The list of every category's articles and drafts (NewsManage.asp without CategoryID).
+host::SiteAnswer site_list_page(Frame& frame);
 host::SiteAnswer publish_state_page(Frame& frame);
+host::SiteAnswer done_page(Frame& frame);  // where a console run that succeeded lands
 host::SiteAnswer regen_page(Frame& frame);
 host::SiteAnswer events_page(Frame& frame);
 host::SiteAnswer topics_page(Frame& frame);

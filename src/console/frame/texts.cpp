@@ -572,6 +572,38 @@ const std::vector<BuiltinText>& builtin_texts() {
        "Your text is in the editor; the current text stands beside it. Saving stores what the "
        "editor holds.",
        "编辑器中是您的内容，旁边是当前内容。保存时存储编辑器中的内容。"},
+      // The newsroom: the list of every category, roles, the pages after a console run.
+      {"AllArticlesTitle", "Articles of every category", "所有栏目的文章"},
+      {"AllCategories", "All categories", "全部栏目"},
+      {"ChangedByColumn", "Last changed by", "最后修改人"},
+      {"StateDraft", "draft", "草稿"},
+      {"StateReview", "in review", "待审核"},
+      {"StateScheduledChoice", "scheduled", "定时发布"},
+      {"StateScheduled", "scheduled for %1", "定时于 %1 发布"},
+      {"StatePublished", "published", "已发布"},
+      {"StateWithdrawn", "withdrawn", "已撤回"},
+      {"SitePage", "Page %1.", "第 %1 页。"},
+      {"PreviousPage", "Previous page", "上一页"},
+      {"NextPage", "Next page", "下一页"},
+      {"Untitled", "(untitled)", "（无标题）"},
+      {"OneCategoryAtATime",
+       "Tick the articles to act on, all of one category: one run acts on one category's "
+       "articles.",
+       "请勾选要处理的文章，且须属于同一栏目：每次只能处理一个栏目的文章。"},
+      {"KeyDraft", "Keep drafts, submit them for review", "保存草稿、提交审核"},
+      {"KeyOthersDraft", "Change and delete drafts", "修改和删除草稿"},
+      {"Role", "Role", "角色"},
+      {"RoleWriter", "Writer", "作者"},
+      {"RoleEditor", "Editor", "编辑"},
+      {"RoleAdministrator", "Administrator", "管理员"},
+      {"RoleCustom", "Custom: the class and keys below", "自定义：使用下面的类别和权限"},
+      {"RoleHint", "A role sets the class and the keys; Custom keeps those ticked below.",
+       "选择角色会设置类别和权限；自定义则保留下面勾选的内容。"},
+      {"DoneTitle", "Done", "操作完成"},
+      {"DoneArticles", "Articles: %1", "文章：%1"},
+      {"PublicAddress", "Public address", "前台地址"},
+      {"BackToList", "Back to the list", "返回列表"},
+      {"EditAgain", "Edit again", "再次编辑"},
   };
   return texts;
 }

@@ -62,11 +62,13 @@ const std::vector<PermissionKey>& permission_keys() {
       {"news|move", "Own", "KeyMove"},
       {"news|auditing", "Own", "KeyAuditing"},
       {"news|unaumodifyed", "Own", "KeyUnaudit"},
+      {"news|draft", "Own", "KeyDraft"},
       {"news|he|modify", "Others", "KeyModify"},
       {"news|he|del", "Others", "KeyDel"},
       {"news|he|move", "Others", "KeyMove"},
       {"news|he|auditing", "Others", "KeyAuditing"},
       {"news|he|unaumodifyed", "Others", "KeyUnaudit"},
+      {"news|he|draft", "Others", "KeyOthersDraft"},
       {"specialty|addspecialty", "Topics", "KeyTopicAdd"},
       {"specialty|modifyspecialty", "Topics", "KeyTopicModify"},
       {"specialty|delspecialty", "Topics", "KeyTopicDel"},
@@ -74,6 +76,46 @@ const std::vector<PermissionKey>& permission_keys() {
       {"news|unfiltered", "Markup", "KeyUnfiltered"},
   };
   return keys;
+}
+
+const std::vector<Role>& roles() {
+  static const std::vector<std::string> editor = {"news|draft",
+                                                  "news|he|draft",
+                                                  "news|add",
+                                                  "news|modify",
+                                                  "news|he|modify",
+                                                  "news|del",
+                                                  "news|he|del",
+                                                  "news|move",
+                                                  "news|he|move",
+                                                  "news|auditing",
+                                                  "news|he|auditing",
+                                                  "specialty|addspecialty",
+                                                  "specialty|modifyspecialty",
+                                                  "specialty|delspecialty",
+                                                  "specialty|updatespecialty"};
+  static const std::vector<Role> presets = {
+      {"writer", "", known_keys({"news|draft"}), "RoleWriter"},
+      {"editor", "", known_keys(editor), "RoleEditor"},
+      {"administrator", "Admin", known_keys(editor), "RoleAdministrator"},
+  };
+  return presets;
+}
+
+std::string role_of(const UserForm& form) {
+  for (const Role& role : roles())
+    if (form.user_class == role.user_class && known_keys(form.keys) == role.keys) return role.name;
+  return kCustomRole;
+}
+
+bool apply_role(UserForm& form, std::string_view role_name) {
+  for (const Role& role : roles())
+    if (role_name == role.name) {
+      form.user_class = role.user_class;
+      form.keys = role.keys;
+      return true;
+    }
+  return false;
 }
 
 UserForm user_form_of(const host::Request& fields) {
@@ -84,6 +126,9 @@ UserForm user_form_of(const host::Request& fields) {
   form.user_class = fields.value("Purview");
   form.keys = known_keys(items_of(fields, "Key"));
   form.categories = items_of(fields, "MoveCategory");
+  // A role chosen stands for its class and keys, whatever was ticked; a
+  // custom one (or none) keeps them as ticked.
+  apply_role(form, fields.value("Role"));
   return form;
 }
 

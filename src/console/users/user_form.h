@@ -1,4 +1,4 @@
-// A user as the users page edits it: name, new password, class, permission
+// A user as the users page edits it: name, new password, role, class, permission
 // keys and, for an "IUser", the categories he may move articles into; read
 // from the posted form and checked field by field before anything is stored.
 //
@@ -34,8 +34,24 @@ struct UserForm {
   std::vector<std::string> categories;  // category IDs, for an IUser
 };
 
-// The form posted as UserID, UserName, NewPassword, Purview, Key (repeated)
-// and MoveCategory (repeated). Names and passwords are taken as typed.
+// Roles: a class and keys chosen together. No column stores a role: a user
+// whose class and keys equal a role's has that role, any other is "custom".
+struct Role {
+  const char* name;               // "writer", "editor", "administrator"
+  const char* user_class;         // Purview
+  std::vector<std::string> keys;  // in `permission_keys` order
+  const char* label;              // the text name
+};
+inline constexpr const char* kCustomRole = "custom";
+const std::vector<Role>& roles();
+std::string role_of(const UserForm& form);
+// Gives the form the role's class and keys; false (and the form unchanged)
+// for "custom" or any other name.
+bool apply_role(UserForm& form, std::string_view role_name);
+
+// The form posted as UserID, UserName, NewPassword, Role, Purview, Key
+// (repeated) and MoveCategory (repeated); a Role other than "custom" sets
+// Purview and the keys. Names and passwords are taken as typed.
 UserForm user_form_of(const host::Request& fields);
 
 // The stored row's values, shown for a change.

@@ -163,6 +163,28 @@ View class_choices(const Texts& t, const std::string& chosen) {
   return items;
 }
 
+// Each role with the class and keys the page's script ticks when it is chosen.
+View role_choices(const Texts& t, const UserForm& form) {
+  const std::string current = role_of(form);
+  View items = View::list();
+  for (const Role& role : roles()) {
+    std::string keys;
+    for (const std::string& key : role.keys) keys += (keys.empty() ? "" : " ") + key;
+    items.add(View()
+                  .set("value", role.name)
+                  .set("label", t(role.label))
+                  .set("purview", role.user_class)
+                  .set("keys", keys)
+                  .set("selected", current == role.name));
+  }
+  items.add(View()
+                .set("value", kCustomRole)
+                .set("label", t("RoleCustom"))
+                .set("custom", true)
+                .set("selected", current == kCustomRole));
+  return items;
+}
+
 View category_choices(Frame& frame, const UserForm& form) {
   View items = View::list();
   for (const CategoryNode& node : category_tree(frame.db()))
@@ -197,6 +219,7 @@ host::SiteAnswer show(Frame& frame, const UserForm& form, const Outcome& outcome
                        .set("name", form.name)
                        .set("legend", form.user_id.empty() ? t("AddUser")
                                                            : t.format("ChangeUser", {form.name})))
+      .set("roles", role_choices(t, form))
       .set("classes", class_choices(t, form.user_class))
       .set("groups", key_groups(t, form))
       .set("categories", category_choices(frame, form));
