@@ -151,7 +151,7 @@ async function restoreAfterLogin(t) {
 // Published, the article's kept text is gone: a new editor offers nothing.
 async function publishDropsTheText(t) {
   const { page } = t;
-  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
+  await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
   const result = await page.locator('body').innerText();
   check(result.includes('The article has been added.'), `the result reads: ${result}`);
   check((await openEditor(t, '')) === 404, 'the published text is still kept');
@@ -184,7 +184,7 @@ async function changeAnArticle(t) {
   await expectValues(page, { Title: kTyped.Title, Author: kTyped.Author });
   await page.locator('#autosave-restore').click();
   await expectValues(page, kChanged);
-  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#save').click()]);
+  await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
   const result = await page.locator('body').innerText();
   check(result.includes('The article has been changed.'), `the result reads: ${result}`);
   check((await openEditor(t, `?NewsID=${t.state.newsId}`)) === 404, 'the stored change is still kept');

@@ -135,7 +135,7 @@ async function publicPage(t, title) {
 async function publishDraft(t) {
   const { page } = t;
   await page.goto(t.url(`/admin/news/NewsAdd.asp?DraftID=${t.state.draft}`));
-  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#publish').click()]);
+  await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#publish').click()]);
   check((await page.content()).includes(kAdded), 'the publish was not added');
   await page.goto(t.url(`/admin/news/NewsAdd.asp?DraftID=${t.state.draft}`));
   check(new URL(page.url()).searchParams.has('NewsID'), 'the draft does not open its article');

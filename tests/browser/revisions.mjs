@@ -33,13 +33,14 @@ function editorOf(t, id) {
   return t.url(`/admin/news/NewsAdd.asp?NewsID=${id}`);
 }
 
-// Saves the editor's form; the page the save leads to is the page's then.
+// Saves the editor's form and waits for the page the save leads to: the
+// console's result page after a stored change (303), else the answer itself.
 async function save(page) {
   const [answer] = await Promise.all([
     page.waitForResponse((r) => r.url().endsWith('/admin/news/NewsSave.asp') && r.request().method() === 'POST'),
     page.locator('#save').click(),
   ]);
-  await page.waitForLoadState();
+  await page.waitForURL(answer.status() === 303 ? /\/admin\/news\/Done\.asp/ : /\/admin\/news\/NewsSave\.asp/);
   return answer.status();
 }
 
@@ -68,7 +69,7 @@ async function writeArticle(t) {
   await page.getByLabel('Title', { exact: true }).fill(kTitle);
   await page.locator('#Content').fill(kMonday);
   await page.getByLabel('Approved', { exact: true }).check();
-  check((await save(page)) === 200, 'adding failed');
+  check((await save(page)) === 303, 'adding failed');
   await resultBox(page, 'The article has been added.');
   const params = new URLSearchParams({ CategoryName: 'News', CategoryID: kNews, q: kTitle });
   await page.goto(t.url(`/admin/news/NewsManage.asp?${params}`));
@@ -83,11 +84,11 @@ async function changeTwice(t) {
   await page.goto(editorOf(t, t.state.id));
   check((await page.locator('#lease-notice').textContent()) === '', 'someone else is said to be editing');
   await page.locator('#Content').fill(kTuesday);
-  check((await save(page)) === 200, 'the first change was refused');
+  check((await save(page)) === 303, 'the first change was refused');
   await resultBox(page, 'The article has been changed.');
   await page.goto(editorOf(t, t.state.id));
   await page.getByLabel('Title', { exact: true }).fill(`${kTitle} opens`);
-  check((await save(page)) === 200, 'the second change was refused');
+  check((await save(page)) === 303, 'the second change was refused');
   await resultBox(page, 'The article has been changed.');
 }
 
@@ -119,7 +120,7 @@ async function revisionsDiff(t) {
 // Restoring version 1 brings back its title and body, on the site too.
 async function restore(t) {
   const { page } = t;
-  await Promise.all([page.waitForURL(/NewsSave\.asp/), page.locator('#restore-1').click()]);
+  await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#restore-1').click()]);
   await resultBox(page, 'The article has been changed.');
   await page.goto(editorOf(t, t.state.id));
   check((await page.getByLabel('Title', { exact: true }).inputValue()) === kTitle, 'the title is not the old one');
@@ -174,7 +175,7 @@ async function conflictMerge(t) {
   const { page } = t;
   const { bob } = t.state;
   await page.locator('#Content').fill('<p>The market hall reopens on Monday at nine.</p>');
-  check((await save(page)) === 200, "admin's save was refused");
+  check((await save(page)) === 303, "admin's save was refused");
   await bob.locator('#Content').fill('<p>The old market hall reopens on Monday after repairs.</p>');
   check((await save(bob)) === 409, "bob's save was not refused as a conflict");
   check(await bob.locator('#conflict').isVisible(), 'no conflict page');
@@ -191,7 +192,7 @@ async function conflictMerge(t) {
   check((await bob.locator('#Content').inputValue()).includes('old market hall'), "the merge editor lacks bob's text");
   await bob.screenshot({ path: t.shot('merge'), fullPage: true });
   await bob.locator('#Content').fill('<p>The old market hall reopens on Monday at nine.</p>');
-  check((await save(bob)) === 200, 'the merged text was refused');
+  check((await save(bob)) === 303, 'the merged text was refused');
   await resultBox(bob, 'The article has been changed.');
   await page.goto(editorOf(t, t.state.id));
   const stored = await page.locator('#Content').inputValue();
@@ -204,10 +205,10 @@ async function conflictOverwrite(t) {
   const { bob } = t.state;
   await bob.goto(editorOf(t, t.state.id));
   await page.locator('#Content').fill('<p>Admin was here.</p>');
-  check((await save(page)) === 200, "admin's save was refused");
+  check((await save(page)) === 303, "admin's save was refused");
   await bob.locator('#Content').fill('<p>Bob was here.</p>');
   check((await save(bob)) === 409, "bob's save was not refused as a conflict");
-  await Promise.all([bob.waitForURL(/NewsSave\.asp/), bob.locator('#overwrite').click()]);
+  await Promise.all([bob.waitForURL(/Done\.asp/), bob.locator('#overwrite').click()]);
   await resultBox(bob, 'The article has been changed.');
   await page.goto(editorOf(t, t.state.id));
   const stored = await page.locator('#Content').inputValue();

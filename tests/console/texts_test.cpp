@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "app/language_texts.h"
 #include "support/site_fixture.h"
 
@@ -49,6 +52,13 @@ TEST(ConsoleTexts, EveryBuiltInLanguageFileHoldsEveryConsoleText) {
     const Texts texts(dir.path() / code, code);
     EXPECT_EQ(texts("LogIn"), code == "en" ? "Log in" : "登录");
   }
+}
+
+// Each name once: the language file would hold the key twice, and of two
+// texts under one name only the first is ever shown.
+TEST(ConsoleTexts, EveryNameIsGivenOnce) {
+  std::set<std::string> seen;
+  for (const BuiltinText& t : builtin_texts()) EXPECT_TRUE(seen.insert(t.name).second) << t.name;
 }
 
 }  // namespace

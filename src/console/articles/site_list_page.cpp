@@ -62,7 +62,7 @@ View state_choices(const Texts& t, SiteListFilter::Shown shown) {
 }
 
 std::string state_text(const Texts& t, const SiteListRow& row) {
-  if (row.state == "scheduled") return t.format("StateScheduled", {row.publish_at});
+  if (row.state == "scheduled") return t.format("StateScheduledAt", {row.publish_at});
   return t(state_key(row.state));
 }
 
