@@ -121,7 +121,7 @@ TEST_F(ConsoleAutosaveTest, AStoredFormDropsItsTextARefusedOneKeepsIt) {
   auto added = send_editor("?CategoryID=1",
                            {{"CategoryID", "1"}, {"Title", "Roof"}, {"Content", "<p>done</p>"}});
   ASSERT_TRUE(added);
-  ASSERT_NE(added->body.find("The article has been added."), std::string::npos) << added->body;
+  ASSERT_EQ(added->status, 303) << added->body;
   EXPECT_EQ(kept("new"), "(none)");
   EXPECT_EQ(kept("draft:3"), "Title=Draft");
 
@@ -130,8 +130,7 @@ TEST_F(ConsoleAutosaveTest, AStoredFormDropsItsTextARefusedOneKeepsIt) {
   ASSERT_EQ(keep("new", "Title=Next")->status, 200);
   auto changed = send_editor("?NewsID=" + id, {{"Title", "Roof again"}});
   ASSERT_TRUE(changed);
-  ASSERT_NE(changed->body.find("The article has been changed."), std::string::npos)
-      << changed->body;
+  ASSERT_EQ(changed->status, 303) << changed->body;
   EXPECT_EQ(kept("news:" + id), "(none)");
   EXPECT_EQ(kept("new"), "Title=Next");
 }

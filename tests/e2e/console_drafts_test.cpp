@@ -110,8 +110,8 @@ TEST_F(ConsoleDraftsTest, AKeptDraftStaysOffTheSiteUntilItIsPublishedOnce) {
                       {"Auditing", "Yes"},   {"FormToken", *field_value(editor, "FormToken")}};
   auto published = site.post("/admin/news/NewsSave.asp", add);
   ASSERT_TRUE(published);
-  EXPECT_NE(published->body.find("The article has been added."), std::string::npos)
-      << published->body;
+  EXPECT_EQ(published->status, 303) << published->body;
+  EXPECT_NE(published->get_header_value("Location").find("did=added"), std::string::npos);
   EXPECT_EQ(news(), 1);
   add.erase("FormToken");
   add.emplace("FormToken", *field_value(page("/admin/news/NewsAdd.asp"), "FormToken"));

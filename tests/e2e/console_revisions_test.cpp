@@ -54,7 +54,7 @@ class ConsoleRevisionsTest : public ::testing::Test {
         site.post("/admin/news/NewsSave.asp",
                   form_fields(get("/admin/news/NewsAdd.asp?CategoryID=1"), "id=\"editor-form\"",
                               {{"CategoryID", "1"}, {"Title", title}, {"Content", body}}));
-    EXPECT_TRUE(res && res->status == 200);
+    EXPECT_TRUE(res && res->status == 303);
     return db.query("SELECT max(NewsID) FROM News").field(0).text();
   }
 
@@ -71,13 +71,13 @@ TEST_F(ConsoleRevisionsTest, EachChangeKeepsTheTextItReplacesAndARestoreBringsIt
   // Right after the add the editor holds the current version: no false conflict.
   auto first = save(editor(id), {{"Content", "<p>The hall reopens on Tuesday.</p>"}});
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->status, 200) << first->body;
-  EXPECT_NE(first->body.find("The article has been changed."), std::string::npos);
+  EXPECT_EQ(first->status, 303) << first->body;
+  EXPECT_EQ(first->get_header_value("Location"), "/admin/news/Done.asp?did=changed&NewsID=" + id);
   EXPECT_EQ(column(id, "ChangedBy"), "admin");
   EXPECT_EQ(column(id, "ChangedAt"), "2024-05-06 07:08:09");
   auto second = save(editor(id), {{"Title", "Market hall opens"}});
   ASSERT_TRUE(second);
-  EXPECT_EQ(second->status, 200);
+  EXPECT_EQ(second->status, 303);
 
   const std::string page = get("/admin/news/NewsRevisions.asp?NewsID=" + id);
   const size_t current = page.find("id=\"revision-current\""), two = page.find("id=\"revision-2\""),
@@ -98,7 +98,7 @@ TEST_F(ConsoleRevisionsTest, EachChangeKeepsTheTextItReplacesAndARestoreBringsIt
 
   auto restored = site.post("/admin/news/NewsSave.asp", form_fields(page, "id=\"restore-1\""));
   ASSERT_TRUE(restored);
-  EXPECT_EQ(restored->status, 200) << restored->body;
+  EXPECT_EQ(restored->status, 303) << restored->body;
   EXPECT_EQ(column(id, "Title"), "Market hall");
   EXPECT_EQ(column(id, "Content"), "<p>The hall reopens on Monday.</p>");
   // The text the restore replaced is kept in turn.
@@ -122,7 +122,7 @@ TEST_F(ConsoleRevisionsTest, AnArticleKeepsAsManyVersionsAsTheSettingSays) {
 TEST_F(ConsoleRevisionsTest, AFormOpenedBeforeAnotherChangeGetsTheConflictPage) {
   const std::string id = added("Bridge", "<p>The bridge opens in May.</p>");
   const std::string mine = editor(id), theirs = editor(id);
-  ASSERT_EQ(save(theirs, {{"Content", "<p>The bridge opens in June.</p>"}})->status, 200);
+  ASSERT_EQ(save(theirs, {{"Content", "<p>The bridge opens in June.</p>"}})->status, 303);
 
   auto refused = save(mine, {{"Content", "<p>The new bridge opens in May.</p>"}});
   ASSERT_TRUE(refused);
@@ -152,7 +152,7 @@ TEST_F(ConsoleRevisionsTest, AFormOpenedBeforeAnotherChangeGetsTheConflictPage) 
   // Overwrite stores my text over the current one.
   auto overwritten = site.post("/admin/news/NewsSave.asp", form_fields(page, "id=\"overwrite\""));
   ASSERT_TRUE(overwritten);
-  EXPECT_EQ(overwritten->status, 200) << overwritten->body;
+  EXPECT_EQ(overwritten->status, 303) << overwritten->body;
   EXPECT_EQ(column(id, "Content"), "<p>The new bridge opens in May.</p>");
   // Drop leads to the editor of the current version.
   EXPECT_NE(page.find("href=\"/admin/news/NewsAdd.asp?NewsID=" + id + "\" id=\"drop\""),
@@ -163,10 +163,10 @@ TEST_F(ConsoleRevisionsTest, AFormWithoutAVersionIsStoredAsBefore) {
   const std::string id = added("Plain", "before");
   httplib::Params fields = form_fields(editor(id), "id=\"editor-form\"", {{"Content", "mine"}});
   fields.erase("Version");
-  ASSERT_EQ(save(editor(id), {{"Content", "theirs"}})->status, 200);
+  ASSERT_EQ(save(editor(id), {{"Content", "theirs"}})->status, 303);
   auto res = site.post("/admin/news/NewsSave.asp", fields);
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->status, 303);
   EXPECT_EQ(column(id, "Content"), "mine");
 }
 
