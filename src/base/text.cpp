@@ -45,6 +45,15 @@ std::vector<std::string> split(std::string_view s, char sep) {
   return parts;
 }
 
+std::vector<std::string> words(std::string_view s) {
+  std::vector<std::string> found;
+  for (const std::string& part : split(s, ' ')) {
+    const std::string_view word = trim(part);
+    if (!word.empty()) found.emplace_back(word);
+  }
+  return found;
+}
+
 std::string_view trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);

@@ -19,6 +19,8 @@ std::string replace_all(std::string_view s, std::string_view from, std::string_v
 
 // Split at every `sep`; "a,,b" gives three parts, "" gives one empty part.
 std::vector<std::string> split(std::string_view s, char sep);
+// The words of `s` between spaces, blanks trimmed, empty ones left out.
+std::vector<std::string> words(std::string_view s);
 
 std::string_view trim(std::string_view s);
 

@@ -22,15 +22,6 @@ std::optional<std::string> bound(const std::string& typed, bool end_of_day) {
   return general_date(t);
 }
 
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  for (const std::string& part : text::split(text, ' ')) {
-    const std::string_view word = text::trim(part);
-    if (!word.empty()) words.emplace_back(word);
-  }
-  return words;
-}
-
 }  // namespace
 
 ArticleFilter filter_of(const host::Request& fields) {
@@ -55,7 +46,7 @@ ArticleQuery article_query(const ArticleFilter& f) {
   q.filter.chain = f.chain;
   q.filter.with_subcategories = f.with_subcategories;
   q.filter.state = f.state;
-  q.filter.words = words_of(f.search);
+  q.filter.words = text::words(f.search);
   q.filter.author = f.author;
   const auto add_bound = [&](const std::string& typed, bool end, std::optional<std::string>& to) {
     if (typed.empty()) return;

@@ -19,19 +19,8 @@ namespace orvo::console {
 
 namespace {
 
-host::SiteAnswer json(int status, std::string body) {
-  host::SiteAnswer answer;
-  answer.status = status;
-  answer.content_type = "application/json; charset=utf-8";
-  answer.body = std::move(body);
-  // A text is the user's own and changes from one ask to the next.
-  answer.headers.emplace_back("Cache-Control", "no-store");
-  add_console_headers(answer);
-  return answer;
-}
-
 host::SiteAnswer refused(int status, std::string_view why) {
-  return json(status, "{\"error\":" + text::json_string(why) + "}");
+  return json_answer(status, "{\"error\":" + text::json_string(why) + "}");
 }
 
 // What a browser's urlencoding of a form holds, and nothing else: the kept
@@ -46,9 +35,9 @@ bool urlencoded(std::string_view form) {
 host::SiteAnswer kept(Frame& frame, const std::string& target) {
   store::Cursor row = store::autosave::read(frame.db(), frame.user()->name, target);
   if (row.eof()) return refused(404, frame.texts()("AutosaveNone"));
-  return json(200, "{\"saved_at\":" + text::json_string(row.field("SavedAt").text()) +
-                       ",\"now\":" + text::json_string(general_date(frame.clock().now())) +
-                       ",\"fields\":" + text::json_string(row.field("Fields").text()) + "}");
+  return json_answer(200, "{\"saved_at\":" + text::json_string(row.field("SavedAt").text()) +
+                              ",\"now\":" + text::json_string(general_date(frame.clock().now())) +
+                              ",\"fields\":" + text::json_string(row.field("Fields").text()) + "}");
 }
 
 host::SiteAnswer keep(Frame& frame, const std::string& target) {
@@ -58,7 +47,7 @@ host::SiteAnswer keep(Frame& frame, const std::string& target) {
   if (!urlencoded(fields)) return refused(400, frame.texts()("AutosaveNoForm"));
   const std::string now = general_date(frame.clock().now());
   store::autosave::save(frame.db(), frame.user()->name, target, now, fields);
-  return json(200, "{\"saved_at\":" + text::json_string(now) + "}");
+  return json_answer(200, "{\"saved_at\":" + text::json_string(now) + "}");
 }
 
 }  // namespace
@@ -70,7 +59,7 @@ host::SiteAnswer autosave_page(Frame& frame) {
   if (frame.request().method != "POST") return kept(frame, target);
   if (frame.fields().value("Drop") == "1") {
     const int dropped = store::autosave::drop(frame.db(), frame.user()->name, target);
-    return json(200, "{\"dropped\":" + std::to_string(dropped) + "}");
+    return json_answer(200, "{\"dropped\":" + std::to_string(dropped) + "}");
   }
   return keep(frame, target);
 }

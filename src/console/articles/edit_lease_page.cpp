@@ -11,32 +11,19 @@
 
 namespace orvo::console {
 
-namespace {
-
-host::SiteAnswer plain(int status, std::string body = "") {
-  host::SiteAnswer answer;
-  answer.status = status;
-  answer.content_type = "application/json; charset=utf-8";
-  answer.body = std::move(body);
-  answer.headers.emplace_back("Cache-Control", "no-store");
-  return answer;
-}
-
-}  // namespace
-
 host::SiteAnswer edit_lease_page(Frame& frame) {
-  if (frame.request().method != "POST") return plain(405);
+  if (frame.request().method != "POST") return json_answer(405);
   const std::string target = frame.fields().value("Target");
-  if (!is_lease_target(target)) return plain(400);
+  if (!is_lease_target(target)) return json_answer(400);
   if (frame.fields().value("End") == "1") {
     const auto until = text::parse_integer(frame.fields().value("Until"));
     store::edit_leases::end(frame.db(), target, frame.user()->name,
                             until ? std::optional<std::int64_t>(*until) : std::nullopt);
-    return plain(204);
+    return json_answer(204);
   }
   const HeldLease held = hold_lease(frame, target);
-  return plain(200, "{\"editing\":" + text::json_string(held.editing) +
-                        ",\"until\":" + std::to_string(held.until) + "}");
+  return json_answer(200, "{\"editing\":" + text::json_string(held.editing) +
+                              ",\"until\":" + std::to_string(held.until) + "}");
 }
 
 }  // namespace orvo::console

@@ -12,19 +12,8 @@ namespace orvo::console {
 
 namespace {
 
-host::SiteAnswer json(int status, std::string body) {
-  host::SiteAnswer answer;
-  answer.status = status;
-  answer.content_type = "application/json; charset=utf-8";
-  answer.body = std::move(body);
-  // The state changes from one ask to the next: no cache may answer for it.
-  answer.headers.emplace_back("Cache-Control", "no-store");
-  add_console_headers(answer);
-  return answer;
-}
-
 host::SiteAnswer refused(int status, const std::string& why) {
-  return json(status, "{\"error\":" + text::json_string(why) + "}");
+  return json_answer(status, "{\"error\":" + text::json_string(why) + "}");
 }
 
 }  // namespace
@@ -38,7 +27,7 @@ host::SiteAnswer publish_state_page(Frame& frame) {
   const std::string address =
       public_article_url(frame.db(), frame.site_url(), place.field("CategoryID").text(),
                          place.field("DatePath").text(), place.field("FileName").text());
-  return json(200, publish_state_json(store::publish_marks::state(frame.db(), id), address));
+  return json_answer(200, publish_state_json(store::publish_marks::state(frame.db(), id), address));
 }
 
 }  // namespace orvo::console

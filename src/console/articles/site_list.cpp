@@ -31,15 +31,6 @@ Shown shown_of(const std::string& name) {
   return Shown::kAll;
 }
 
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  for (const std::string& part : text::split(text, ' ')) {
-    const std::string_view word = text::trim(part);
-    if (!word.empty()) words.emplace_back(word);
-  }
-  return words;
-}
-
 SiteListRow row_of(store::Cursor& c) {
   SiteListRow row;
   row.draft = c.field("IsDraft").integer() != 0;
@@ -110,7 +101,7 @@ SiteListPage list_site(store::Database& db, const SiteListFilter& filter, long p
   q.sort = filter.sort;
   q.descending = filter.descending;
   q.shown = filter.shown;
-  q.words = words_of(filter.search);
+  q.words = text::words(filter.search);
   SiteListPage page;
   page.page = filter.page;
   // One row more than shown says whether a next page follows, without

@@ -81,6 +81,16 @@ void add_console_headers(host::SiteAnswer& answer) {
   answer.headers.emplace_back("X-Content-Type-Options", "nosniff");
 }
 
+host::SiteAnswer json_answer(int status, std::string body) {
+  host::SiteAnswer answer;
+  answer.status = status;
+  answer.content_type = "application/json; charset=utf-8";
+  answer.body = std::move(body);
+  answer.headers.emplace_back("Cache-Control", "no-store");
+  add_console_headers(answer);
+  return answer;
+}
+
 host::SiteAnswer Frame::page(std::string_view templ, const View& view, int status) const {
   host::SiteAnswer answer;
   answer.status = status;

@@ -74,6 +74,10 @@ class Frame {
 // script, forms and scripts from this site only.
 void add_console_headers(host::SiteAnswer& answer);
 
+// An answer to a page's script: `body` as JSON, with the console's headers and
+// no cache, since what it tells changes from one ask to the next.
+host::SiteAnswer json_answer(int status, std::string body = "");
+
 using ConsolePage = std::function<host::SiteAnswer(Frame&)>;
 
 // A site page that needs a logged-in user: without one it answers with the
