@@ -216,7 +216,7 @@ std::string follow_key_trigger(const Table& table, const Column& key) {
          "')::regclass), 0)) EXECUTE FUNCTION orvo_follow_key('" + k + "');\n";
 }
 
-std::string schema_of(EngineKind engine) {
+std::string tables_of(EngineKind engine) {
   const bool pg = engine == EngineKind::kPostgres;
   std::string sql = pg ? kFollowKey : "";
   for (const Table& table : tables()) {
@@ -231,6 +231,11 @@ std::string schema_of(EngineKind engine) {
     sql += "CREATE TABLE IF NOT EXISTS " + std::string(table.name) + " (\n" + columns + "\n);\n" +
            triggers;
   }
+  return sql;
+}
+
+std::string indexes_of(EngineKind engine) {
+  std::string sql;
   for (const Index& index : indexes()) sql += index_sql(index, engine);
   return sql;
 }
@@ -241,6 +246,7 @@ struct AddedColumn {
   const char* table;
   const char* name;
   const char* type;
+  const char* fill = "";  // run once, right after the column is added
 };
 constexpr AddedColumn kAddedColumns[] = {
     // One view per address and article a minute; off (0) by default.
@@ -257,7 +263,9 @@ constexpr AddedColumn kAddedColumns[] = {
     {"News", "RowVersion", "INTEGER DEFAULT 0"},
     // Who changed an article last, and when; "" for rows made before these columns.
     {"News", "ChangedBy", "TEXT DEFAULT ''"},
-    {"News", "ChangedAt", "TEXT DEFAULT ''"},
+    // An article stored before these columns was last changed when it was added.
+    {"News", "ChangedAt", "TEXT DEFAULT ''",
+     "UPDATE News SET ChangedBy = coalesce(InputUser, ''), ChangedAt = coalesce(InputDate, '')"},
     // Versions kept per article before the oldest go.
     {"Config", "RevisionKeep", "INTEGER DEFAULT 50"},
 };
@@ -299,19 +307,22 @@ bool has_column(Database& db, const char* table, const char* name) {
 }
 
 void create_schema(Database& db) {
-  const std::string sql = schema_of(db.dialect().kind());
+  const EngineKind engine = db.dialect().kind();
   db.transaction([&] {
     // Two servers that start at once would both find a table missing.
     lock_key(db, "schema", "");
     // Building an index over a large site may take minutes, once.
-    if (db.dialect().kind() == EngineKind::kPostgres)
-      db.execute_script("SET LOCAL statement_timeout = 0");
-    db.execute_script(sql);
+    if (engine == EngineKind::kPostgres) db.execute_script("SET LOCAL statement_timeout = 0");
+    db.execute_script(tables_of(engine));
     // Table and column names are the constants above, never input.
     for (const AddedColumn& c : kAddedColumns)
-      if (!has_column(db, c.table, c.name))
+      if (!has_column(db, c.table, c.name)) {
         db.execute(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.name + " " + c.type);
-    db.execute_script(row_version_trigger(db.dialect().kind()));
+        if (*c.fill) db.execute(c.fill);
+      }
+    // After the added columns: an index may be over one of them.
+    db.execute_script(indexes_of(engine));
+    db.execute_script(row_version_trigger(engine));
     create_search_index(db);
     create_shared_tables(db);
     publish_queue::create_table(db);

@@ -67,11 +67,11 @@ void demo_article(Database& db, const DemoArticle& a) {
       "INSERT INTO News (CategoryID, Title, Content, Keyword, InputDate, Source, Author, Editer, "
       "Click, "
       "FileName, DatePath, PageNo, Recommend, Auditing, InputUser, SpecialtyNewsID, TitleNews, "
-      "NewsRate) "
+      "NewsRate, ChangedBy, ChangedAt) "
       "VALUES (?, ?, ?, ?, ?, 'Demo desk', 'Demo author', 'admin', ?, ?, ?, 1, 0, -1, 'admin', "
-      "?, 'false', ?)",
+      "?, 'false', ?, 'admin', ?)",
       {a.chain, a.title, a.body, a.keyword, a.date, a.clicks, a.file_name, a.date_path, a.topic,
-       a.placements});
+       a.placements, a.date});
 }
 
 Cursor articles(Database& db) {
