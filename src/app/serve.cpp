@@ -12,6 +12,7 @@
 #include "app/draft_scheduler.h"
 #include "app/identity_check.h"
 #include "app/instance.h"
+#include "app/language_upgrade.h"
 #include "console/frame/console.h"
 #include "engine/component.h"
 #include "host/http_host.h"
@@ -103,6 +104,14 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
     upgrade_database(paths);
   } catch (const std::exception& e) {
     std::cerr << "orvopro: the database cannot be brought up to date: " << e.what() << "\n";
+    return 1;
+  }
+  try {
+    if (const int added = complete_language_files(paths.admin / "language"); added > 0)
+      std::cerr << "orvopro: added " << added
+                << " text(s) this version needs to the language files\n";
+  } catch (const std::exception& e) {
+    std::cerr << "orvopro: the language files cannot be brought up to date: " << e.what() << "\n";
     return 1;
   }
   // Checked before anything is written to the folder: a copy of it, or an
