@@ -16,6 +16,7 @@
 #include "pages/index_pages.h"
 #include "pages/review_pages.h"
 #include "site/site_paths.h"
+#include "store/drafts.h"
 #include "topics/topic_pages.h"
 
 namespace orvo::engine {
@@ -57,14 +58,26 @@ std::vector<std::string> write_pages(Context& ctx, const news::NewsForm& f) {
   return pages::pagination(ctx.desk(), f.article, f.ext, ctx.request().value("NotPage") == "Yes");
 }
 
+// Whether the ADD's `DraftID` names a draft of the user's own. A draft's
+// author never changes, so the look holds for the ADD that follows; whether
+// it is still unpublished is the ADD's own step (news::add).
+bool own_draft(Context& ctx, std::string_view submitted) {
+  const std::optional<long long> id = text::parse_integer(submitted);
+  if (!id || *id <= 0) return false;
+  const std::optional<store::drafts::Draft> draft = store::drafts::find(ctx.db(), *id);
+  return draft && draft->author == ctx.user_name;
+}
+
 // A failing store publishes nothing and is not reported as a success.
 // Remote images are fetched only for a user who may do the action: `add`
 // fetches them once its row holds the name they are named after.
 void add_article(Context& ctx, NewsAction& n) {
   chkpermission(ctx, "news|add");
-  // A draft (another's, waiting for review) goes public only by a holder of
-  // the approval key too.
-  if (!text::trim(ctx.request().value("DraftID")).empty()) chkpermission(ctx, "news|auditing");
+  // One's own draft is stored as any ADD of the user (approved only with the
+  // approval key); another's goes public only by a holder of the approval
+  // key, since publishing someone else's work approves it.
+  const std::string draft(text::trim(ctx.request().value("DraftID")));
+  if (!draft.empty() && !own_draft(ctx, draft)) chkpermission(ctx, "news|auditing");
   if (news::checknews(ctx, n.form)) return failure_box(ctx, "NewsSave_News_AddWrong");
   if (!news::add(ctx, n.form)) return failure_box(ctx, "NewsSave_News_AddWrong");
   // The link to the new page names the file that `add` stored.

@@ -94,8 +94,13 @@ async function backAndSendAgain(t) {
     await page.getByLabel('Title', { exact: true }).fill(title);
   if ((await page.locator('#Content').inputValue()) === '')
     await page.locator('#Content').fill('<p>Sent twice by a person.</p>');
-  await Promise.all([page.waitForLoadState('load'), page.locator('#save').click()]);
-  await page.waitForURL((url) => !url.pathname.endsWith('/NewsAdd.asp') || url.search.includes('Sent=1'));
+  // Back shows the form as sent (its token the first's), or, the form's
+  // draft being the article now, that article's editor: either way the
+  // second sending stores no second article. Its answer's page is awaited.
+  const again = page.waitForResponse((r) => r.url().endsWith('/admin/news/NewsSave.asp') && r.request().method() === 'POST');
+  await page.locator('#save').click();
+  const location = (await again).headers().location;
+  await page.waitForURL(location ? new URL(location, page.url()).href : /NewsSave\.asp/);
   await page.goto(articleList(t, { q: title }));
   const rows = await page.locator('#article-list tbody tr').count();
   check(rows === 1, `the article was stored ${rows} times`);

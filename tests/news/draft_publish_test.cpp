@@ -1,5 +1,6 @@
 // An ADD that carries `DraftID` publishes that draft: once, in the ADD's own
-// transaction, and only for a holder of the keys to add and to approve.
+// transaction; another's draft only for a holder of the keys to add and to
+// approve, one's own as any ADD of one's (approved only with the key).
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -66,11 +67,11 @@ TEST_F(DraftPublishTest, TwoPublishesAtOnceGiveOneArticle) {
   EXPECT_EQ(articles("Raced"), 1);
 }
 
-TEST_F(DraftPublishTest, ADraftIsPublishedOnlyWithTheKeysToAddAndApprove) {
+TEST_F(DraftPublishTest, AnothersDraftIsPublishedOnlyWithTheKeysToAddAndApprove) {
   const struct {
     const char* user;
-    const char* draft_id;  // "" for the draft made
-  } refused[] = {{"writer", ""}, {"approver", "x1"}, {"approver", "999"}};
+    const char* draft_id;  // "" for the draft made (by "writer")
+  } refused[] = {{"other", ""}, {"approver", "x1"}, {"approver", "999"}};
   for (const auto& c : refused) {
     const std::int64_t id = draft(std::string("Kept ") + c.user + c.draft_id);
     httplib::Params p = publishing(id, std::string("Kept ") + c.user + c.draft_id);
@@ -83,6 +84,19 @@ TEST_F(DraftPublishTest, ADraftIsPublishedOnlyWithTheKeysToAddAndApprove) {
     EXPECT_EQ(articles(std::string("Kept ") + c.user + c.draft_id), 0) << c.user;
     EXPECT_EQ(drafts::find(db, id)->state, drafts::kDraft) << c.user;
   }
+}
+
+TEST_F(DraftPublishTest, OnesOwnDraftIsAddedAsAnyAddOfOnesNotApproved) {
+  const std::int64_t id = draft("His own");
+  const std::string page = post("writer", publishing(id, "His own"));
+  EXPECT_NE(page.find(kAdded), std::string::npos) << page;
+  const std::string news_id =
+      db.query("SELECT NewsID FROM News WHERE Title = 'His own'").field(0).text();
+  EXPECT_FALSE(stored(news_id, "Auditing").truth());
+  EXPECT_EQ(stored(news_id, "InputUser").text(), "writer");
+  EXPECT_EQ(drafts::find(db, id)->state, drafts::kPublished);
+  EXPECT_EQ(post("writer", publishing(id, "His own")).find(kAdded), std::string::npos);
+  EXPECT_EQ(articles("His own"), 1);
 }
 
 TEST_F(DraftPublishTest, AnAddWithoutADraftNamesWhoAddedIt) {

@@ -4,14 +4,19 @@
 //
 //   GET  ?Target=T                 the text kept for T: {"saved_at", "now", "fields"};
 //                                  404 when none is kept
-//   POST Target=T&Fields=F         keeps F (the editor form, urlencoded) for T
+//   POST Target=T&Fields=F         keeps F (the editor form, urlencoded) for T:
+//                                  {"saved_at"}, and "draft_id" K when draft K
+//                                  holds it now (console/articles/autosave_draft.h;
+//                                  a new article's editor then edits "draft:K")
 //   POST Target=T&Drop=1           drops the text kept for T
 //
 // Each user reads and writes only his own texts, so any logged-in user may:
-// a writer without the keys to store an article keeps his typing too.
+// a writer without the keys to store an article keeps his typing too. What
+// goes into a draft as well is decided by the draft keys (draft_rights.h).
 #include <algorithm>
 
 #include "base/json_text.h"
+#include "console/articles/autosave_draft.h"
 #include "console/frame/pages.h"
 #include "store/autosave.h"
 
@@ -46,8 +51,10 @@ host::SiteAnswer keep(Frame& frame, const std::string& target) {
   const std::string fields = r.item("Fields", 1);
   if (!urlencoded(fields)) return refused(400, frame.texts()("AutosaveNoForm"));
   const std::string now = general_date(frame.clock().now());
-  store::autosave::save(frame.db(), frame.user()->name, target, now, fields);
-  return json_answer(200, "{\"saved_at\":" + text::json_string(now) + "}");
+  const AutosaveKept stored = keep_autosave(frame.db(), *frame.user(), target, fields, now);
+  std::string answer = "{\"saved_at\":" + text::json_string(now);
+  if (stored.draft_id != 0) answer += ",\"draft_id\":" + std::to_string(stored.draft_id);
+  return json_answer(200, answer + "}");
 }
 
 }  // namespace

@@ -41,9 +41,12 @@ View draft_controls(const Frame& frame, const ArticleForm& form,
   View v;
   v.set("draft_id", form.draft_id)
       .set("is_draft", draft.has_value())
-      // An ADD of the form, as before drafts: a new article only, whose box
-      // decides its approval; a draft goes public only through #publish.
-      .set("add", !draft && front::holds_permission(user.purview, user.system_set, "news|add"))
+      // An ADD of the form, as before drafts, whose box decides its approval:
+      // a new article, or one's own draft (the autosave makes one of every
+      // new article), which an adder without the approval key stores so.
+      // Another's draft goes public only through #publish.
+      .set("add", (!draft || draft->author == user.name) &&
+                      front::holds_permission(user.purview, user.system_set, "news|add"))
       .set("publish", publish)
       .set("keep", change)
       .set("review", change && front::holds_permission(user.purview, user.system_set, "news|draft"))

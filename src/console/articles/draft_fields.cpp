@@ -1,6 +1,7 @@
 #include "console/articles/draft_fields.h"
 
 #include "base/escape.h"
+#include "base/text.h"
 #include "host/form_reader.h"
 
 namespace orvo::console {
@@ -25,6 +26,11 @@ std::string draft_fields_of(const host::Request& posted) {
       text += text::encode_url_component(posted.item(name, i));
     }
   return text;
+}
+
+store::drafts::Content draft_content_of(const host::Request& posted) {
+  return {posted.value("CategoryID"), std::string(text::trim(posted.value("Title"))),
+          draft_fields_of(posted)};
 }
 
 host::FieldList fields_of_draft(const std::string& fields) {

@@ -14,6 +14,9 @@
 namespace orvo::console {
 
 std::string draft_fields_of(const host::Request& posted);
+// What a draft keeps of a posted editor form: its list columns (the title
+// trimmed) and its `Fields`.
+store::drafts::Content draft_content_of(const host::Request& posted);
 host::FieldList fields_of_draft(const std::string& fields);
 // The editor's form of `draft`: a new article's, with DraftID.
 ArticleForm draft_article_form(const store::drafts::Draft& draft);

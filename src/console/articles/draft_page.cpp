@@ -44,10 +44,6 @@ std::optional<std::string> publish_time(std::string posted) {
   return general_date(t->time);
 }
 
-drafts::Content content_of(const host::Request& r) {
-  return {r.value("CategoryID"), std::string(text::trim(r.value("Title"))), draft_fields_of(r)};
-}
-
 // What the posted form asks, checked before anything is claimed or stored.
 struct Asked {
   std::string action;
@@ -92,7 +88,7 @@ std::string store_asked(Frame& frame, const Asked& asked) {
       drafts::remove(db, asked.draft->id);
       return;
     }
-    const drafts::Content content = content_of(frame.fields());
+    const drafts::Content content = draft_content_of(frame.fields());
     std::int64_t key = 0;
     if (asked.draft) {
       key = asked.draft->id;

@@ -3,7 +3,9 @@
 //
 //   keep      "news|draft" or "news|add": make drafts and change one's own;
 //   change    a draft of one's own with `keep`, or anyone's with "news|he|draft";
-//   publish   "news|add" and "news|auditing": publish a draft now or schedule it;
+//   publish   "news|add" and "news|auditing": publish a draft now or schedule it
+//             (a holder of "news|add" alone stores his own draft as any ADD
+//             of his: not approved);
 //   open      `change`, or `publish` (the reviewers of submitted drafts).
 #pragma once
 

@@ -486,6 +486,8 @@ const std::vector<BuiltinText>& builtin_texts() {
       {"UnsavedOfDraft", "Draft %1", "草稿 %1"},
       {"UnsavedNoTitle", "(no title)", "（无标题）"},
       {"UnsavedInBrowser", "kept in this browser", "保存在本浏览器中"},
+      // Typing kept as a draft by itself
+      {"AutosaveDrafted", "Saved as a draft at %1.", "已于 %1 保存为草稿。"},
       // Drafts, review and scheduled publishing.
       {"SaveDraft", "Save draft", "保存草稿"},
       {"SubmitReview", "Submit for review", "提交审核"},

@@ -5,6 +5,9 @@
 // and target) whenever the server cannot take it. When the editor opens with
 // a kept text that the form does not hold, it offers it back. On the console
 // home it lists the texts this browser keeps beside the server's.
+// A new article's first text that the server makes a draft of turns the
+// editor into that draft's (its DraftID in the form, its address in the
+// bar), so that every later save, and the buttons, act on that draft.
 // The page's #autosave (or #unsaved on the home) holds the settings and the
 // words; a test may change the settings while the page runs.
 (function () {
@@ -153,6 +156,7 @@
     var lastContact = window.performance && performance.timeOrigin ? performance.timeOrigin : Date.now();
     var lastAttempt = Date.now();
     var dirty = false, saving = false, offered = null, passing = false, sent = false;
+    var queue = Promise.resolve();  // one save at a time: a new article makes one draft
 
     function showProblem(word) {
       problem.textContent = word ? holder.getAttribute(word) : '';
@@ -163,10 +167,36 @@
       writeLocal(user, target, text);
     }
 
-    // Posts the form's text; answers 'kept', 'same' (nothing to send),
-    // 'gone' (no session: kept in this browser) or 'failed' (kept here too).
+    // From now on the editor edits draft `id`, which the server made of
+    // this new article's text; a reload opens it.
+    function becomeDraft(id) {
+      var field = form.querySelector('input[name=DraftID]');
+      if (!field) {
+        field = document.createElement('input');
+        field.type = 'hidden';
+        field.name = 'DraftID';
+        form.prepend(field);
+      }
+      field.value = id;
+      target = 'draft:' + id;
+      try {
+        window.history.replaceState(window.history.state, '', '/admin/news/NewsAdd.asp?DraftID=' + id);
+      } catch (e) { /* the address stays; the form edits the draft all the same */ }
+    }
+
+    // Posts the form's text, after any save still on its way (the first
+    // one of a new article names the draft the next ones go into); answers
+    // 'kept', 'same' (nothing to send), 'gone' (no session: kept in this
+    // browser) or 'failed' (kept here too).
     function save(force) {
+      var run = queue.then(function () { return saveNow(force); });
+      queue = run.catch(function () { /* the next save goes on */ });
+      return run;
+    }
+
+    function saveNow(force) {
       var text = formText(form);
+      var sentFor = target;
       dirty = false;
       if (!force && text === lastSaved) return Promise.resolve('same');
       saving = true;
@@ -175,7 +205,7 @@
       var timer = window.setTimeout(function () { abort.abort(); }, kAnswerWait);
       return fetch(kPage, {
         method: 'POST',
-        body: new URLSearchParams({ Target: target, Fields: text }),
+        body: new URLSearchParams({ Target: sentFor, Fields: text }),
         credentials: 'same-origin',
         cache: 'no-store',
         signal: abort.signal,
@@ -183,11 +213,18 @@
         if (response.ok) {
           lastSaved = text;
           lastContact = Date.now();
-          dropLocal(user, target);
+          dropLocal(user, sentFor);
           showProblem('');
           return response.json().then(function (answer) {
+            var drafted = kWhole.test(String(answer.draft_id));
+            if (drafted && sentFor === 'new' && target === 'new') {
+              becomeDraft(String(answer.draft_id));
+              // What was sent is saved, DraftID and all; typing since is not.
+              if (!dirty) lastSaved = formText(form);
+            }
             var at = dateOf(answer.saved_at);
-            status.textContent = filled(holder.getAttribute('data-saved'), at ? shownTime(at, at) + ':' + two(at.getSeconds()) : '');
+            status.textContent = filled(holder.getAttribute(drafted ? 'data-drafted' : 'data-saved'),
+              at ? shownTime(at, at) + ':' + two(at.getSeconds()) : '');
             return 'kept';
           }, function () { return 'kept'; });
         }
