@@ -138,10 +138,12 @@ int release(Database& db, std::int64_t id, const std::string& owner,
 
 bool mark_published(Database& db, std::int64_t id, std::int64_t news_id, Where where) {
   // One statement decides: of two publishes of one draft (two servers, a
-  // second click) only the first finds it unpublished.
+  // second click) only the first finds it unpublished. The row stays as
+  // that mark; its text is the article's now and goes.
   return db.execute(
              "UPDATE NewsDrafts SET State = 'published', NewsID = ?, ClaimedBy = '', "
-             "ClaimedUntil = 0, LastError = '' WHERE DraftID = ? AND State <> 'published'",
+             "ClaimedUntil = 0, LastError = '', Fields = '' WHERE DraftID = ? AND "
+             "State <> 'published'",
              {news_id, id}, where) == 1;
 }
 

@@ -73,6 +73,7 @@ TEST_P(DraftsTest, ADraftIsPublishedOnceAndThenLeftAlone) {
   const Draft d = *find(*db, id);
   EXPECT_EQ(d.state, kPublished);
   EXPECT_EQ(d.news_id, 41);
+  EXPECT_EQ(d.fields, "") << "the article holds the text now";
   EXPECT_EQ(change(*db, id, {"5", "changed", ""}, "writer", kNow), 0);
   EXPECT_EQ(set_state(*db, id, kDraft, "writer", kNow), 0);
   EXPECT_EQ(schedule(*db, id, kNow, "editor", kNow), 0);
