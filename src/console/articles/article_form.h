@@ -20,7 +20,7 @@ struct ArticleForm {
   bool modify = false;
   std::string news_id, file_name, date_path, old_specialty;
   std::string draft_id;  // the draft the form edits, "" for none
-  std::string version;  // the article's RowVersion when the form was opened
+  std::string version;   // the article's RowVersion when the form was opened
   std::string chain, category_name;
   std::string title, title_color, subtitle, subtitle_color, content;
   std::string keywords, author, editor, source, source_url, date, click, specialty;
