@@ -1,5 +1,7 @@
 #include "pages/reader_meta.h"
 
+#include <utility>
+
 #include "base/escape.h"
 #include "base/html_text.h"
 #include "base/json_text.h"
@@ -100,9 +102,27 @@ std::string feed_links(const std::string& root_url, const std::string& site_name
 
 std::string fill_reader_tags(const std::string& text, const std::string& plain_title,
                              const std::string& head, const std::string& feeds) {
-  std::string out = tmpl::repchar(text, "[qx:plaintitle]", plain_title);
-  out = tmpl::repchar(out, "[qx:headmeta]", head);
-  return tmpl::repchar(out, "[qx:feedlinks]", feeds);
+  // One pass over the text: a tag's markup is never searched again, so a
+  // title that reads "[qx:headmeta]" stays a title.
+  const std::pair<std::string_view, const std::string*> tags[] = {
+      {"[qx:plaintitle]", &plain_title}, {"[qx:headmeta]", &head}, {"[qx:feedlinks]", &feeds}};
+  const std::string lowered = text::to_lower(text);
+  std::string out;
+  size_t pos = 0;
+  for (;;) {
+    size_t at = std::string::npos;
+    const std::pair<std::string_view, const std::string*>* found = nullptr;
+    for (const auto& tag : tags) {
+      const size_t p = lowered.find(tag.first, pos);
+      if (p < at) at = p, found = &tag;
+    }
+    if (!found) break;
+    out.append(text, pos, at - pos);
+    out += *found->second;
+    pos = at + found->first.size();
+  }
+  out.append(text, pos);
+  return out;
 }
 
 std::string fill_feed_links(publish::Desk& desk, const std::string& text,

@@ -50,7 +50,8 @@ std::string head_meta(const ReaderMeta& meta);
 std::string feed_links(const std::string& root_url, const std::string& site_name,
                        const std::string& category_folder_url, const std::string& category_name);
 
-// `text` with each of the three tags, in any case, replaced by its markup.
+// `text` with each of the three tags, in any case, replaced by its markup, in
+// one pass: tags inside the markup put in are left as they are.
 std::string fill_reader_tags(const std::string& text, const std::string& plain_title,
                              const std::string& head, const std::string& feeds);
 

@@ -153,6 +153,12 @@ TEST(ReaderMeta, ArticlePageFillsTheTagsInAnyCase) {
   }
 }
 
+TEST(ReaderMeta, TagsInsideValuesAreNotFilled) {
+  EXPECT_EQ(fill_reader_tags("<title>[qx:plaintitle]</title>[QX:HEADMETA]|[qx:feedlinks]",
+                             "[qx:headmeta]", "<meta [qx:feedlinks]>", "<link>"),
+            "<title>[qx:headmeta]</title><meta [qx:feedlinks]>|<link>");
+}
+
 TEST(ReaderMeta, LaterPagesAreTheirOwnCanonicalAddress) {
   PageSite site;
   auto page = site.page();
