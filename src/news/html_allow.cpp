@@ -46,7 +46,8 @@ constexpr std::string_view kAttributes[] = {
     "src",        "start",       "style",           "summary",     "target",       "title",
     "type",       "valign",
 };
-constexpr std::string_view kAttributesToo[] = {"value", "vspace", "width", "sandbox"};
+constexpr std::string_view kAttributesToo[] = {"value",   "vspace", "width",
+                                               "sandbox", "srcset", "sizes"};
 
 constexpr std::string_view kAddressAttributes[] = {"href", "src", "background", "cite", "poster"};
 
@@ -114,7 +115,31 @@ bool inline_picture(std::string_view value) {
   return false;
 }
 
+bool space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
 }  // namespace
+
+std::vector<std::string> srcset_addresses(std::string_view value) {
+  std::vector<std::string> addresses;
+  size_t i = 0;
+  while (i < value.size()) {
+    while (i < value.size() && (space(value[i]) || value[i] == ',')) ++i;
+    const size_t start = i;
+    while (i < value.size() && !space(value[i])) ++i;
+    std::string_view address = value.substr(start, i - start);
+    // A candidate's address ends at a space; commas at its end separate it from the next.
+    const bool ended = address.ends_with(',');
+    while (address.ends_with(',')) address.remove_suffix(1);
+    if (!address.empty()) addresses.emplace_back(address);
+    if (ended) continue;
+    int depth = 0;  // a descriptor's commas inside brackets belong to it
+    for (; i < value.size() && (depth > 0 || value[i] != ','); ++i)
+      depth += value[i] == '(' ? 1 : value[i] == ')' ? -1 : 0;
+  }
+  return addresses;
+}
 
 ElementRule element_rule(std::string_view name) {
   if (among(kKept, name) || among(kKeptToo, name)) return ElementRule::kKeep;
@@ -170,6 +195,11 @@ bool attribute_allowed(std::string_view element, std::string_view name, std::str
   if (element == "iframe" && name == "src") return frame_source_allowed(value, frame_hosts);
   if (element == "img" && name == "src" && inline_picture(value)) return true;
   if (among(kAddressAttributes, name)) return allowed_url(value);
+  if (name == "srcset") {
+    const std::vector<std::string> addresses = srcset_addresses(value);
+    return std::all_of(addresses.begin(), addresses.end(),
+                       [](const std::string& a) { return allowed_url(a); });
+  }
   if (name == "style") return safe_style(value);
   return true;
 }

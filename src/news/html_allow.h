@@ -29,6 +29,10 @@ bool attribute_allowed(std::string_view element, std::string_view name, std::str
 // leading and trailing controls and spaces).
 bool allowed_url(std::string_view value);
 
+// The addresses of a `srcset` value's candidates ("a.jpg 320w, b.jpg 640w"),
+// each read up to the first space, as a browser reads them.
+std::vector<std::string> srcset_addresses(std::string_view value);
+
 // An inline style without script: no expression(), no behaviours or bindings,
 // no url() that is not an allowed_url, no escapes that could hide either.
 bool safe_style(std::string_view value);

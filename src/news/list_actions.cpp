@@ -24,6 +24,7 @@
 #include "store/categories.h"
 #include "store/folder_locks.h"
 #include "store/keyed_lock.h"
+#include "store/media.h"
 #include "store/reviews.h"
 #include "store/settings.h"
 #include "store/users.h"
@@ -266,6 +267,7 @@ void del(front::Context& ctx, const NewsForm& form) {
                 site::category_folder(ctx.db(), site::split_chain(a.chain)).path;
             changes.emplace_back(publish::ArticleChange(ctx.db(), a.id), a.id);
             store::articles::remove(ctx.db(), a.id);
+            store::media::forget_uses(ctx.db(), std::stoll(a.id));
             store::drop_reviews_of(ctx.db(), a.id);
             add_distinct(page_numbers, a.page_no.text());
             if (is_topic(a.topic)) add_distinct(topics, a.topic.text());

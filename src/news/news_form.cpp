@@ -194,7 +194,8 @@ bool localise_images(front::Context& ctx, NewsForm& f) {
     f.content = remote::convert2localaddr(
         ctx.desk(), f.content,
         {ctx.server().map_path("../../" + folder + "/"), root_url + folder + "/", root_url,
-         f.date_path + "_" + f.file_name + "_", ctx.remote_image_extensions});
+         f.date_path + "_" + f.file_name + "_", ctx.remote_image_extensions, folder + "/",
+         ctx.user_name});
     f.article.body = f.content;
   });
 }

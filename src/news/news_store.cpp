@@ -18,6 +18,7 @@
 #include "store/drafts.h"
 #include "store/folder_locks.h"
 #include "store/keyed_lock.h"
+#include "store/media.h"
 #include "store/revisions.h"
 
 namespace orvo::news {
@@ -155,6 +156,7 @@ void localise_stored(front::Context& ctx, NewsForm& f) {
         db.transaction([&] {
           const publish::ArticleChange change(db, f.article.news_id);
           store::articles::set_content(db, f.article.news_id, f.content);
+          store::media::note_uses(db, std::stoll(f.article.news_id), f.content, false);
           change.enqueue(db, f.article.news_id);
           f.article.row_version =
               store::articles::row_version(db, f.article.news_id).field(0).text();
@@ -223,6 +225,7 @@ bool add(front::Context& ctx, NewsForm& f) {
       f.file_name = site::file_name(t);
       f.date_path = site::date_path(t);
       id = row.field("NewsID").integer();
+      store::media::note_uses(db, id, f.content, true);
       if (draft) publish_draft(db, *draft, id);
       f.article.row_version = row.field("RowVersion").text();
       change.enqueue(db, id);
@@ -282,6 +285,7 @@ bool modify(front::Context& ctx, NewsForm& f) {
       row.set("ChangedBy", ctx.user_name);
       row.set("ChangedAt", general_date(ctx.clock().now()));
       row.update();
+      store::media::note_uses(db, news_id, f.content, false);
       f.article.row_version = store::articles::row_version(db, row.field("NewsID")).field(0).text();
       f.page_no = static_cast<long>(row.field("PageNo").integer());
       f.article.news_id = row.field("NewsID").text();

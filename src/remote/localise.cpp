@@ -6,9 +6,14 @@
 #include <iterator>
 #include <random>
 
+#include "base/clock.h"
+#include "base/failure.h"
 #include "base/text.h"
 #include "publish/failures.h"
+#include "remote/address_range.h"
 #include "remote/fetch.h"
+#include "store/image_file.h"
+#include "store/media_files.h"
 
 namespace orvo::remote {
 
@@ -52,6 +57,37 @@ std::string without_quotes(std::string s) {
   return s;
 }
 
+// Fetches `url` as `name` of the folder; a picture goes in without its
+// metadata and into the library, anything else as it came.
+bool save_fetched(publish::Desk& desk, const std::string& url, const ImageFolder& to,
+                  const std::string& name) {
+  return publish::guarded(desk, "save2local", [&] {
+    const std::string address(text::trim(url));
+    const FetchResult fetched = fetch_remote(address, parse_allow_list(desk.fetch_allow()));
+    if (!fetched.body)
+      throw Failure(failure_number::kFileStore,
+                    "the remote file " + address + " could not be fetched: " + fetched.error);
+    const std::optional<store::Picture> picture = store::Picture::read(*fetched.body);
+    if (!picture) {
+      desk.files().save_bytes(to.folder / name, *fetched.body);
+      return;
+    }
+    // From the header alone, before the pixels are decoded.
+    const std::int64_t limit = store::media::pixel_limit(desk.db());
+    if (picture->pixels() > limit)
+      throw Failure(
+          failure_number::kInvalidArgument,
+          "the remote picture " + address + " has more than " + std::to_string(limit) + " pixels");
+    store::media::Item item =
+        store::write_picture(desk.files(), *picture, to.folder, to.site_folder, name);
+    item.origin = "remote";
+    item.source_url = address;
+    item.uploaded_by = to.user;
+    item.uploaded_at = general_date(desk.clock().now());
+    store::media::add(desk.db(), item);
+  });
+}
+
 // One kind of tag: every remote address its tags load whose file type is
 // allowed is fetched once, and the body loads the local copy instead.
 // Returns nullopt when an address has no file type at all.
@@ -71,7 +107,7 @@ std::optional<std::string> localise(publish::Desk& desk, const std::string& body
     const std::string name = generaterandomfilename(item, to.prefix);
     fetched += "||" + item;
     // A failed fetch leaves no local copy, so the body keeps loading the original.
-    if (!save2local(desk, item, to.folder / name)) continue;
+    if (!save_fetched(desk, item, to, name)) continue;
     remote.push_back(item);
     local.push_back(to.address + name);
   }

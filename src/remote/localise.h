@@ -37,10 +37,15 @@ struct ImageFolder {
   std::string root_url;          // the site root URL: addresses containing it are the site's own
   std::string prefix;            // of the file names made
   std::string extensions;        // the file types fetched, "|"-separated ("jpg|png")
+  std::string site_folder{};     // the folder below the site root, ending with "/"
+  std::string user{};            // who stored the body, for the media library
 };
 
 // Localises the images, then the Flash movies, of `body`. An address whose
-// fetch failed is left as it was.
+// fetch failed is left as it was. A fetched picture (one that libvips reads)
+// is stored as an upload is: without its metadata, with its smaller copies,
+// and listed in the media library as a remote one; a picture with more
+// pixels than `Config.MediaPixelLimit` counts as a failed fetch.
 std::string convert2localaddr(publish::Desk& desk, const std::string& body, const ImageFolder& to);
 std::string convertswf2localaddr(publish::Desk& desk, const std::string& body,
                                  const ImageFolder& to);

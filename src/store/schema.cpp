@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "store/instance_identity.h"
 #include "store/keyed_lock.h"
+#include "store/media_tables.h"
 #include "store/newsroom_tables.h"
 #include "store/page_deps.h"
 #include "store/publish_marks.h"
@@ -48,7 +49,8 @@ const std::vector<Table>& tables() {
         {"WordSize", Type::kInteger, "DEFAULT 3000"},
         {"ReviewCount", Type::kInteger, "DEFAULT 10"},
         {"ReviewTemplet", Type::kText, "DEFAULT ''"},
-        {"RevisionKeep", Type::kInteger, "DEFAULT 50"}}},
+        {"RevisionKeep", Type::kInteger, "DEFAULT 50"},
+        {"MediaPixelLimit", Type::kInteger, "DEFAULT 40000000"}}},
       {"UserManage",
        {{"UserID", Type::kKey},
         {"UserName", Type::kText, "NOT NULL UNIQUE"},
@@ -268,6 +270,8 @@ constexpr AddedColumn kAddedColumns[] = {
      "UPDATE News SET ChangedBy = coalesce(InputUser, ''), ChangedAt = coalesce(InputDate, '')"},
     // Versions kept per article before the oldest go.
     {"Config", "RevisionKeep", "INTEGER DEFAULT 50"},
+    // The most pixels an uploaded picture may have (width times height).
+    {"Config", "MediaPixelLimit", "INTEGER DEFAULT 40000000"},
 };
 
 // The columns an article's pages and review page are built from. A write of
@@ -330,6 +334,7 @@ void create_schema(Database& db) {
     publish_marks::create_table(db);
     create_identity_table(db);
     create_newsroom_tables(db);
+    create_media_tables(db);
   });
 }
 

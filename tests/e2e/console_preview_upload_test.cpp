@@ -4,14 +4,16 @@
 
 #include "console/console_site.h"
 #include "store/database.h"
+#include "store/image_file.h"
 #include "store/password.h"
+#include "support/picture_bytes.h"
 
 namespace orvo::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'p');
+const std::string kPng = picture_bytes(12, 9);
 
 std::vector<std::string> files_below(const fs::path& root) {
   std::vector<std::string> files;
@@ -130,10 +132,11 @@ TEST_F(ConsolePreviewTest, AnUploadedImageGetsAFreshNameUnderTheImageFolder) {
   EXPECT_TRUE(a->body.ends_with(".png")) << a->body;
   EXPECT_NE(a->body, b->body);
   const fs::path stored = site.paths().site_root / a->body.substr(site.origin().size() + 1);
-  EXPECT_EQ(read_file(stored), kPng);
+  const std::string written = read_file(stored);
+  EXPECT_TRUE(store::Picture::read(written));
   auto served = site.get(a->body.substr(site.origin().size()));
   ASSERT_TRUE(served);
-  EXPECT_EQ(served->body, kPng);
+  EXPECT_EQ(served->body, written);
 }
 
 TEST_F(ConsolePreviewTest, OnlyImagesWithinTheLimitAreTaken) {

@@ -32,6 +32,9 @@ TEST(HtmlClean, OrdinaryMarkupPassesUnchanged) {
       "<img src=\"/UploadFiles/20261221_1.jpg\" alt=\"\" width=\"300\" height=200 border=0 "
       "align=left hspace=4 vspace=4>",
       "<img src=\"data:image/png;base64,iVBORw0KGgo=\">",
+      "<img src=\"/UploadFiles/up_1.jpg\" srcset=\"/UploadFiles/up_1-w320.jpg 320w, "
+      "/UploadFiles/up_1.jpg 800w\" sizes=\"(max-width: 720px) 100vw, 720px\" alt=\"Bridge\" "
+      "width=\"800\" height=\"600\" loading=\"lazy\">",
       "<ul><li>a</li><li>b</li></ul><ol start=3 type=a><li value=4>c</ol><dl><dt>t<dd>d</dl>",
       "<h1>H1</h1><h2>H2</h2><h3>H3</h3><h4>h4</h4><h5>h5</h5><h6>h6</h6><hr noshade size=1>",
       "<blockquote cite=\"https://source.example/\"><p>Quoted.</p></blockquote><pre>  code\n</pre>",
@@ -73,6 +76,10 @@ TEST(HtmlClean, HostileMarkupIsTakenOut) {
       {"<img src=x ONERROR=\"alert(1)\" alt=a>", "<img src=x alt=a>"},
       {"<img src=a onerror=x onerror=y>", "<img src=a>"},
       {"<a href=\"javascript:alert(1)\">a</a>", "<a>a</a>"},
+      {"<img src=\"a.jpg\" srcset=\"b.jpg 320w, javascript:alert(1) 640w\">",
+       "<img src=\"a.jpg\">"},
+      {"<img srcset=\"b.jpg 1x,javascript:alert(1) 2x\">", "<img>"},
+      {"<img srcset=\"data:text/html,x 1x\">", "<img>"},
       {"<a href=\"JaVaScRiPt:alert(1)\">a</a>", "<a>a</a>"},
       {"<a href=\"jav&#x61;script:alert(1)\">a</a>", "<a>a</a>"},
       {"<a href=\"java\tscript:alert(1)\">a</a>", "<a>a</a>"},
@@ -164,6 +171,19 @@ TEST(HtmlClean, UrlAndFrameChecks) {
   EXPECT_TRUE(news::allowed_url("a/b:c"));
   EXPECT_FALSE(news::allowed_url("mailto:x@example.com"));
   EXPECT_FALSE(news::allowed_url("\n\tjava\nscript:alert(1)"));
+  const struct {
+    const char* srcset;
+    std::vector<std::string> addresses;
+  } srcsets[] = {
+      {"a.jpg 320w, b.jpg 640w", {"a.jpg", "b.jpg"}},
+      {" a.jpg, b.jpg 2x , c.jpg", {"a.jpg", "b.jpg", "c.jpg"}},
+      {"a.jpg,b.jpg 2x", {"a.jpg,b.jpg"}},
+      {"a,b.jpg 1x", {"a,b.jpg"}},
+      {"a.jpg 1x (junk, more), b.jpg", {"a.jpg", "b.jpg"}},
+      {"", {}},
+  };
+  for (const auto& c : srcsets)
+    EXPECT_EQ(news::srcset_addresses(c.srcset), c.addresses) << c.srcset;
   EXPECT_TRUE(news::frame_source_allowed("//maps.example/x", kFrameHosts));
   EXPECT_TRUE(news::frame_source_allowed("https://MAPS.example:443/x", kFrameHosts));
   EXPECT_FALSE(news::frame_source_allowed("https:\\\\evil.example\\@maps.example/", kFrameHosts));

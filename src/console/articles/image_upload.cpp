@@ -4,6 +4,8 @@
 #include "site/plain_name.h"
 #include "site/site_paths.h"
 #include "store/file_store.h"
+#include "store/image_file.h"
+#include "store/media_files.h"
 #include "store/password.h"
 #include "store/settings.h"
 
@@ -35,12 +37,16 @@ std::optional<std::string> image_extension(std::string_view b) {
 }
 
 StoredImage store_image(store::Database& db, const std::filesystem::path& site_root,
-                        std::string_view bytes, std::size_t limit, const LocalTime& now) {
+                        std::string_view bytes, std::size_t limit, const LocalTime& now,
+                        const std::string& user) {
   using Problem = StoredImage::Problem;
   if (bytes.empty()) return {Problem::kNoFile, ""};
   if (bytes.size() > limit) return {Problem::kTooLarge, ""};
-  const auto ext = image_extension(bytes);
-  if (!ext) return {Problem::kNotImage, ""};
+  if (!image_extension(bytes)) return {Problem::kNotImage, ""};
+  const std::optional<store::Picture> picture = store::Picture::read(bytes);
+  if (!picture) return {Problem::kNotImage, ""};
+  // From the header alone: a small file may claim a picture that fills the memory.
+  if (picture->pixels() > store::media::pixel_limit(db)) return {Problem::kTooManyPixels, ""};
   store::Cursor config = store::settings::remote_image_folder(db);
   const auto levels = folder_levels(config.eof() ? "" : config.field("RemoteImageSavePath").text());
   if (!levels) return {Problem::kNoFolder, ""};
@@ -55,11 +61,15 @@ StoredImage store_image(store::Database& db, const std::filesystem::path& site_r
     if (!files.folder_exists(folder)) files.create_folder(folder);
   }
   // A random part makes the name fresh: no upload can replace another file.
-  const std::string name = "up_" + site::date_path(now) + "_" + store::random_token(8) + "." + *ext;
-  files.save_bytes(folder / name, bytes);
+  const std::string name =
+      "up_" + site::date_path(now) + "_" + store::random_token(8) + "." + picture->extension();
+  store::media::Item item = store::write_picture(files, *picture, folder, address, name);
   // The editor links the image as soon as this answers.
   files.sync();
-  return {Problem::kNone, address + name};
+  item.uploaded_by = user;
+  item.uploaded_at = general_date(now);
+  const std::int64_t id = store::media::add(db, item);
+  return {Problem::kNone, address + name, id};
 }
 
 }  // namespace orvo::console

@@ -1,6 +1,7 @@
 #include "console/articles/image_upload.h"
 #include "console/frame/pages.h"
 #include "front/permission.h"
+#include "store/media.h"
 
 namespace orvo::console {
 
@@ -29,8 +30,8 @@ host::SiteAnswer upload_page(Frame& frame) {
   const std::string bytes = frame.fields().item("ImageFile", 1);
   using Problem = StoredImage::Problem;
   const std::size_t limit = frame.setup().upload_limit;
-  const StoredImage stored =
-      store_image(frame.db(), frame.setup().site_root, bytes, limit, frame.clock().now());
+  const StoredImage stored = store_image(frame.db(), frame.setup().site_root, bytes, limit,
+                                         frame.clock().now(), user.name);
   switch (stored.problem) {
     case Problem::kNone:
       return plain(200, frame.site_url() + stored.address);
@@ -40,6 +41,10 @@ host::SiteAnswer upload_page(Frame& frame) {
       return plain(413, t.format("UploadTooLarge", {megabytes(limit)}));
     case Problem::kNotImage:
       return plain(415, t("UploadNotImage"));
+    case Problem::kTooManyPixels:
+      return plain(413,
+                   t.format("UploadTooManyPixels",
+                            {std::to_string(store::media::pixel_limit(frame.db()) / 1'000'000)}));
     case Problem::kNoFolder:
       return plain(409, t("UploadNoFolder"));
   }

@@ -55,6 +55,7 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   page("/admin/news/ReviewManage.asp", [tokens](Frame& f) { return reviews_page(f, *tokens); });
   page("/admin/news/NewsRevisions.asp", [tokens](Frame& f) { return revisions_page(f, *tokens); });
   page("/admin/news/EditLease.asp", edit_lease_page, true);
+  page("/admin/news/Media.asp", media_page);
   page("/admin/base/UserManage.asp", users_page);
   page("/admin/base/Password.asp", password_page);
   page("/admin/news/CategoryManage.asp", category_page);
@@ -68,6 +69,7 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
       asset("edit_lease.js", "text/javascript; charset=utf-8");
   site.pages["/admin/console/article_list.js"] =
       asset("article_list.js", "text/javascript; charset=utf-8");
+  site.pages["/admin/console/media.js"] = asset("media.js", "text/javascript; charset=utf-8");
   site.pages["/admin/console/roles.js"] = asset("roles.js", "text/javascript; charset=utf-8");
   site.login_form = [shared](const host::LoginState& state) { return login_form(*shared, state); };
   site.guard = std::make_shared<GuardChain>(std::vector<std::shared_ptr<host::PageGuard>>{

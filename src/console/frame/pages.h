@@ -25,6 +25,8 @@
 //   /admin/news/NewsRevisions.asp    ?NewsID=: its kept versions, the changes between two
 //                                    (&From=&To=, RevNo or "current"), a restore of one
 //   /admin/news/EditLease.asp        POST Target= (and End=1): the editor's heartbeat, as JSON
+//   /admin/news/Media.asp            the media library: pictures, uploads, alt texts, uses
+//                                    (?format=json for the editor's picker)
 #pragma once
 
 #include <map>
@@ -61,6 +63,7 @@ host::SiteAnswer topics_page(Frame& frame);
 host::SiteAnswer reviews_page(Frame& frame, FormTokens& tokens);
 host::SiteAnswer revisions_page(Frame& frame, FormTokens& tokens);
 host::SiteAnswer edit_lease_page(Frame& frame);
+host::SiteAnswer media_page(Frame& frame);
 
 // What the topics page shows: the category `category.id` names (with the
 // category form as typed when it was refused), the topic form, and a notice
