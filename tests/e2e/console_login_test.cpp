@@ -17,6 +17,7 @@ const char* const kPages[] = {
     "/admin/base/Config.asp",
     "/admin/Specialty/SpecialtyManage.asp",
     "/admin/news/NewsAdd.asp?NewsID=1",
+    "/admin/news/Media.asp",
 };
 
 std::string encoded(const std::string& path) {

@@ -47,9 +47,9 @@ TEST_F(MediaUsesTest, AddModifyAndDeleteKeepTheUses) {
   EXPECT_EQ(users_of(a), (std::vector<std::string>{"Second", "First"}));
   EXPECT_EQ(users_of(b), (std::vector<std::string>{"Second"}));
 
-  EXPECT_NE(post("writer", change(first, "First", img("up_b.jpg")))
-                .find("The article has been changed."),
-            std::string::npos);
+  EXPECT_NE(
+      post("writer", change(first, "First", img("up_b.jpg"))).find("The article has been changed."),
+      std::string::npos);
   EXPECT_EQ(users_of(a), (std::vector<std::string>{"Second"}));
   EXPECT_EQ(users_of(b), (std::vector<std::string>{"Second", "First"}));
   EXPECT_EQ(store::media::remove(db, a).result, store::media::Removed::kInUse);
