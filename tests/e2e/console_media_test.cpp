@@ -97,7 +97,7 @@ TEST_F(ConsoleMediaTest, APictureInUseIsNotDeleted) {
   db.execute("INSERT INTO MediaUse (MediaID, NewsID) VALUES (?, ?)", {id, news});
 
   auto page = site.get(kPage);
-  EXPECT_NE(page->body.find("Used by 1 articles"), std::string::npos);
+  EXPECT_NE(page->body.find("Used by articles: 1"), std::string::npos);
   EXPECT_NE(page->body.find(">Bridge story</a>"), std::string::npos);
   auto refused = site.post(kPage, {{"Action", "delete"}, {"MediaID", std::to_string(id)}});
   EXPECT_EQ(refused->status, 409);
