@@ -27,4 +27,11 @@ void create_schema(Database& db);
 // Whether `table` has the column `name`; false for a table that is not there.
 bool has_column(Database& db, const char* table, const char* name);
 
+// Runs the script `sql` of a table and its indexes when `table` lacks its
+// column `key`. In the script "KEY" stands for the engine's own assigned key
+// and every " TEXT " column compares bytewise on both engines, as the other
+// tables' do. Made only when missing: a CREATE INDEX, even of one that is
+// there, waits for the table's writers (PostgreSQL).
+void create_table_when_missing(Database& db, const char* table, const char* key, const char* sql);
+
 }  // namespace orvo::store
