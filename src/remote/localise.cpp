@@ -58,9 +58,10 @@ std::string without_quotes(std::string s) {
 }
 
 // Fetches `url` as `name` of the folder; a picture goes in without its
-// metadata and into the library, anything else as it came.
+// metadata and into the library, anything else as it came. `srcset` is
+// set for a picture with smaller copies.
 bool save_fetched(publish::Desk& desk, const std::string& url, const ImageFolder& to,
-                  const std::string& name) {
+                  const std::string& name, std::string& srcset) {
   return publish::guarded(desk, "save2local", [&] {
     const std::string address(text::trim(url));
     const FetchResult fetched = fetch_remote(address, parse_allow_list(desk.fetch_allow()));
@@ -85,7 +86,29 @@ bool save_fetched(publish::Desk& desk, const std::string& url, const ImageFolder
     item.uploaded_by = to.user;
     item.uploaded_at = general_date(desk.clock().now());
     store::media::add(desk.db(), item);
+    if (!item.widths.empty())
+      srcset = store::media::srcset_of(to.address + name, item.width, item.widths);
   });
+}
+
+// Gives each image tag that loads `address` and has no srcset of its own
+// the copies' `srcset` and `sizes`: written once into the body here, so
+// that no page writer has anything to work out.
+std::string with_srcset(std::string body, const std::string& address, const std::string& srcset) {
+  const std::string attributes =
+      " srcset=\"" + srcset + "\" sizes=\"" + store::media::kPictureSizes + "\"";
+  for (size_t at = body.find(address); at != std::string::npos; at = body.find(address, at + 1)) {
+    const size_t start = body.rfind('<', at);
+    const size_t end = body.find('>', at);
+    if (start == std::string::npos || end == std::string::npos || body.find('>', start) < at ||
+        !text::iequals(body.substr(start, 4), "<img"))
+      continue;
+    if (text::to_lower(body.substr(start, end - start)).find("srcset") != std::string::npos)
+      continue;
+    body.insert(start + 4, attributes);
+    at = end + attributes.size();
+  }
+  return body;
 }
 
 // One kind of tag: every remote address its tags load whose file type is
@@ -95,7 +118,7 @@ std::optional<std::string> localise(publish::Desk& desk, const std::string& body
                                     const std::vector<std::string>& addresses,
                                     const ImageFolder& to) {
   const std::vector<std::string> allowed = text::split(to.extensions, '|');
-  std::vector<std::string> remote, local;
+  std::vector<std::string> remote, local, srcsets;
   std::string fetched;  // the remote addresses so far, "||"-joined
   for (const std::string& item : addresses) {
     if (item.empty() || item.find(to.root_url) != std::string::npos ||
@@ -107,12 +130,16 @@ std::optional<std::string> localise(publish::Desk& desk, const std::string& body
     const std::string name = generaterandomfilename(item, to.prefix);
     fetched += "||" + item;
     // A failed fetch leaves no local copy, so the body keeps loading the original.
-    if (!save_fetched(desk, item, to, name)) continue;
+    std::string srcset;
+    if (!save_fetched(desk, item, to, name, srcset)) continue;
     remote.push_back(item);
     local.push_back(to.address + name);
+    srcsets.push_back(srcset);
   }
   std::string out = body;
   for (size_t i = 0; i < remote.size(); ++i) out = text::replace_all(out, remote[i], local[i]);
+  for (size_t i = 0; i < remote.size(); ++i)
+    if (!srcsets[i].empty()) out = with_srcset(std::move(out), local[i], srcsets[i]);
   return out;
 }
 

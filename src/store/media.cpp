@@ -96,6 +96,17 @@ std::string original_name(std::string_view name) {
          std::string(dot == std::string_view::npos ? "" : name.substr(dot));
 }
 
+std::string srcset_of(const std::string& address, std::int64_t width,
+                      const std::vector<int>& widths) {
+  const size_t slash = address.rfind('/');
+  const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  std::string srcset;
+  for (const int w : widths)
+    srcset += address.substr(0, name_at) + derived_name(address.substr(name_at), w) + " " +
+              std::to_string(w) + "w, ";
+  return srcset + address + " " + std::to_string(width) + "w";
+}
+
 std::vector<std::string> used_names(std::string_view body) {
   std::vector<std::string> names;
   for (size_t at = body.find('<'); at != std::string_view::npos; at = body.find('<', at + 1)) {

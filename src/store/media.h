@@ -24,6 +24,15 @@ using Where = std::source_location;
 // The smaller copies' widths, those below the original's only.
 inline constexpr int kCopyWidths[] = {320, 640, 1280};
 
+// What a reader's screen takes of an article picture, as its <img> `sizes`
+// says: all its width on a phone, the reading column's beyond.
+inline constexpr const char* kPictureSizes = "(max-width: 720px) 100vw, 720px";
+
+// The `srcset` of a picture whose original is at `address`, `width` wide,
+// with copies `widths` wide beside it: "a-w320.jpg 320w, ..., a.jpg 900w".
+std::string srcset_of(const std::string& address, std::int64_t width,
+                      const std::vector<int>& widths);
+
 // `Config.MediaPixelLimit`: the most pixels (width times height) a picture
 // the library takes may have; 40 million when unset or not above 0.
 inline constexpr std::int64_t kDefaultPixelLimit = 40'000'000;

@@ -94,9 +94,13 @@ TEST_F(MediaUsesTest, ALocalisedRemotePictureJoinsTheLibraryStripped) {
   const std::string file = read_file(site.paths().site_root / path);
   EXPECT_FALSE(store::has_metadata(file));
   EXPECT_EQ(file.find("Exif"), std::string::npos);
-  // The body loads the copy, and so the article uses it.
+  // The body loads the copy, with its smaller ones, and so the article uses it.
   const std::string body = stored(id, "Content").text();
-  EXPECT_NE(body.find(path), std::string::npos) << body;
+  const std::string local = "http://127.0.0.1:" + std::to_string(site.port()) + "/" + path;
+  const std::string stem = local.substr(0, local.size() - 4);
+  EXPECT_EQ(body, "<img srcset=\"" + stem + "-w320.jpg 320w, " + stem + "-w640.jpg 640w, " + local +
+                      " 700w\" sizes=\"(max-width: 720px) 100vw, 720px\" src=\"" + local +
+                      "\" alt=\"p\">");
   EXPECT_EQ(users_of(row.field("MediaID").integer()), (std::vector<std::string>{"Pictured"}));
 }
 

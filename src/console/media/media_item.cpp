@@ -48,10 +48,8 @@ MediaItem media_item(const store::Cursor& row, const std::string& site_url) {
   item.src = address_of(site_url, path, 0);
   const std::vector<int> widths = store::media::widths_of(row.field("Widths").text());
   item.thumb = widths.empty() ? item.src : address_of(site_url, path, widths.front());
-  for (const int w : widths)
-    item.srcset += address_of(site_url, path, w) + " " + std::to_string(w) + "w, ";
-  item.srcset += item.src + " " + std::to_string(item.width) + "w";
-  item.sizes = kPictureSizes;
+  item.srcset = store::media::srcset_of(item.src, item.width, widths);
+  item.sizes = store::media::kPictureSizes;
   return item;
 }
 

@@ -27,8 +27,4 @@ std::string media_json(const MediaItem& item);
 // "980 B", "12.5 KB", "3.1 MB".
 std::string size_text(std::int64_t bytes);
 
-// What a reader's screen takes of an article picture: all its width on a
-// phone, the reading column's beyond.
-inline constexpr const char* kPictureSizes = "(max-width: 720px) 100vw, 720px";
-
 }  // namespace orvo::console
