@@ -96,7 +96,7 @@ TEST_P(MediaTest, TheAltTextAndTheListing) {
   EXPECT_EQ(count(*db).field(0).integer(), 2);
   EXPECT_GT(b, a);
   EXPECT_EQ(pixel_limit(*db), kDefaultPixelLimit);
-  db->execute("UPDATE Config SET MediaPixelLimit = 1000");
+  db->execute("INSERT INTO Config (MediaPixelLimit) VALUES (1000)");
   EXPECT_EQ(pixel_limit(*db), 1000);
 }
 
