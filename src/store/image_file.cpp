@@ -103,7 +103,9 @@ Picture::Encoded Picture::encoded(int width, std::source_location where) const {
                               "size", VIPS_SIZE_DOWN, nullptr) != 0)
       fail("resize", where);
   } else {
-    Image full(vips_image_new_from_buffer(bytes_->data(), bytes_->size(), "", nullptr));
+    // Broken or missing pixel data fails here instead of coming out grey.
+    Image full(vips_image_new_from_buffer(bytes_->data(), bytes_->size(), "", "fail_on",
+                                          VIPS_FAIL_ON_ERROR, nullptr));
     if (!full) fail("decode", where);
     if (vips_autorot(full.get(), &out, nullptr) != 0) fail("turn", where);
   }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <source_location>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "store/file_store.h"
 #include "store/image_file.h"
@@ -16,9 +18,25 @@
 
 namespace orvo::store {
 
-// Writes `picture` as `folder / name` and its copies; the item's `path` is
+// The files of a picture, made in memory: the original and its copies by width.
+struct EncodedPicture {
+  Picture::Encoded original;
+  std::vector<std::pair<int, std::string>> copies;
+  std::string mime_type;
+};
+// Throws `orvo::Failure` when libvips cannot decode the picture (a header
+// with broken pixel data behind it): nothing is written then.
+EncodedPicture encode_picture(const Picture& picture,
+                              std::source_location where = std::source_location::current());
+
+// Writes the picture as `folder / name` and its copies; the item's `path` is
 // `address_folder` (below the site root, ending with "/") + `name`. What
 // `uploaded_by`, `uploaded_at`, `origin` and `source_url` say is the caller's.
+media::Item write_picture(const FileStore& files, const EncodedPicture& picture,
+                          const std::filesystem::path& folder, const std::string& address_folder,
+                          const std::string& name,
+                          std::source_location where = std::source_location::current());
+// Both steps at once.
 media::Item write_picture(const FileStore& files, const Picture& picture,
                           const std::filesystem::path& folder, const std::string& address_folder,
                           const std::string& name,

@@ -88,6 +88,9 @@ TEST_F(StoreImageTest, WhatIsNotTakenStoresNothing) {
   EXPECT_EQ(store("").problem, Problem::kNoFile);
   EXPECT_EQ(store("plain text, not an image").problem, Problem::kNotImage);
   EXPECT_EQ(store(kPng).problem, Problem::kNotImage) << "a PNG's first bytes, no PNG";
+  const std::string jpeg = testing::picture_bytes(64, 64, "jpg");
+  EXPECT_EQ(store(jpeg.substr(0, jpeg.size() / 3)).problem, Problem::kNotImage)
+      << "a header with a third of its pixels";
   EXPECT_EQ(store(picture, picture.size() - 1).problem, Problem::kTooLarge);
   // 10000 x 10000 claimed in a few bytes: refused from the header, nothing decoded.
   EXPECT_EQ(store(testing::png_header_only(10000, 10000)).problem, Problem::kTooManyPixels);

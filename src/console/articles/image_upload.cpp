@@ -1,5 +1,6 @@
 #include "console/articles/image_upload.h"
 
+#include "base/failure.h"
 #include "base/text.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -47,6 +48,13 @@ StoredImage store_image(store::Database& db, const std::filesystem::path& site_r
   if (!picture) return {Problem::kNotImage, ""};
   // From the header alone: a small file may claim a picture that fills the memory.
   if (picture->pixels() > store::media::pixel_limit(db)) return {Problem::kTooManyPixels, ""};
+  std::optional<store::EncodedPicture> encoded;
+  try {
+    encoded = store::encode_picture(*picture);
+  } catch (const Failure&) {
+    // A header with broken pixel data behind it: no picture after all.
+    return {Problem::kNotImage, ""};
+  }
   store::Cursor config = store::settings::remote_image_folder(db);
   const auto levels = folder_levels(config.eof() ? "" : config.field("RemoteImageSavePath").text());
   if (!levels) return {Problem::kNoFolder, ""};
@@ -63,7 +71,7 @@ StoredImage store_image(store::Database& db, const std::filesystem::path& site_r
   // A random part makes the name fresh: no upload can replace another file.
   const std::string name =
       "up_" + site::date_path(now) + "_" + store::random_token(8) + "." + picture->extension();
-  store::media::Item item = store::write_picture(files, *picture, folder, address, name);
+  store::media::Item item = store::write_picture(files, *encoded, folder, address, name);
   // The editor links the image as soon as this answers.
   files.sync();
   item.uploaded_by = user;

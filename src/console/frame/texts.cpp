@@ -97,6 +97,8 @@ const std::vector<BuiltinText>& builtin_texts() {
       {"MediaUploadedAt", "Uploaded at", "上传时间"},
       {"MediaRemoteFrom", "Fetched from", "来源"},
       {"MediaUsedBy", "Used by articles: %1", "使用它的文章：%1"},
+      {"MediaOpen", "Open the picture, %1 × %2: %3", "打开图片，%1 × %2：%3"},
+      {"MediaNoAltShort", "no alt text", "无替代文字"},
       {"MediaPictures", "Pictures in the library", "媒体库中的图片"},
       {"MediaUnused", "Not used by any article", "没有文章使用"},
       {"MediaDelete", "Delete picture", "删除图片"},

@@ -157,6 +157,9 @@ View item_view(Frame& frame, const MediaItem& item) {
       .set("uploaded_at", item.uploaded_at)
       .set("remote", item.origin == "remote")
       .set("source_url", item.source_url)
+      .set("open_label",
+           t.format("MediaOpen", {std::to_string(item.width), std::to_string(item.height),
+                                  item.alt.empty() ? t("MediaNoAltShort") : item.alt}))
       .set("used", item.uses > 0)
       .set("uses_text", t.format("MediaUsedBy", {std::to_string(item.uses)}))
       .set("users", item.uses > 0 ? users_of(frame, item.id) : View::list());
