@@ -1,30 +1,20 @@
 #include "store/image_file.h"
 
-#include <vips/vips.h>
-
 #include <array>
 
 #include "base/failure.h"
+#include "store/vips_library.h"
 
 namespace orvo::store {
 
 namespace {
 
 [[noreturn]] void fail(std::string_view step, std::source_location where) {
-  std::string message = vips_error_buffer();
-  vips_error_clear();
+  std::string message = vips(where).error_buffer();
+  vips(where).error_clear();
   while (!message.empty() && message.back() == '\n') message.pop_back();
   throw Failure(failure_number::kInvalidArgument,
                 "image " + std::string(step) + " failed: " + message, where);
-}
-
-void start(std::source_location where) {
-  // Returns at once after the first call; libvips keeps its own state.
-  if (VIPS_INIT("orvopro") != 0) fail("library start", where);
-  // Loads from memory would otherwise be cached by the address of bytes that
-  // are freed after the request: a later upload at that address could come
-  // back as an earlier one's picture.
-  vips_cache_set_max(0);
 }
 
 // The kind a loader of libvips reads, among those the site takes; "" for any other
@@ -44,13 +34,13 @@ std::string kind_of_loader(std::string_view loader) {
 }
 
 struct GFree {
-  void operator()(void* p) const { g_free(p); }
+  void operator()(void* p) const { vips().free(p); }
 };
 
 }  // namespace
 
 void Picture::Unref::operator()(VipsImage* image) const {
-  g_object_unref(image);
+  vips().object_unref(image);
 }
 
 Picture::Picture(std::unique_ptr<std::string> bytes, Image header, std::string format)
@@ -60,31 +50,31 @@ Picture& Picture::operator=(Picture&&) noexcept = default;
 Picture::~Picture() = default;
 
 std::optional<Picture> Picture::read(std::string_view bytes, std::source_location where) {
-  start(where);
+  const VipsCalls& v = vips(where);
   auto copy = std::make_unique<std::string>(bytes);
-  const char* loader = vips_foreign_find_load_buffer(copy->data(), copy->size());
+  const char* loader = v.find_load_buffer(copy->data(), copy->size());
   if (loader == nullptr) {
-    vips_error_clear();
+    v.error_clear();
     return std::nullopt;
   }
   std::string format = kind_of_loader(loader);
   if (format.empty()) return std::nullopt;
   // Sequential and lazy: only the header is read here.
-  VipsImage* header = vips_image_new_from_buffer(copy->data(), copy->size(), "", "access",
-                                                 VIPS_ACCESS_SEQUENTIAL, nullptr);
+  VipsImage* header =
+      v.new_from_buffer(copy->data(), copy->size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
   if (header == nullptr) {
-    vips_error_clear();
+    v.error_clear();
     return std::nullopt;
   }
   return Picture(std::move(copy), Image(header), std::move(format));
 }
 
 int Picture::width() const {
-  return vips_image_get_width(header_.get());
+  return vips().get_width(header_.get());
 }
 
 int Picture::height() const {
-  return vips_image_get_height(header_.get());
+  return vips().get_height(header_.get());
 }
 
 std::string Picture::extension() const {
@@ -96,18 +86,19 @@ std::string Picture::mime_type() const {
 }
 
 Picture::Encoded Picture::encoded(int width, std::source_location where) const {
+  const VipsCalls& v = vips(where);
   VipsImage* out = nullptr;
   if (width > 0 && width < this->width()) {
     // Scales while it decodes (JPEG, WebP) and turns the picture upright.
-    if (vips_thumbnail_buffer(bytes_->data(), bytes_->size(), &out, width, "height", VIPS_MAX_COORD,
-                              "size", VIPS_SIZE_DOWN, nullptr) != 0)
+    if (v.thumbnail_buffer(bytes_->data(), bytes_->size(), &out, width, "height", VIPS_MAX_COORD,
+                           "size", VIPS_SIZE_DOWN, nullptr) != 0)
       fail("resize", where);
   } else {
     // Broken or missing pixel data fails here instead of coming out grey.
-    Image full(vips_image_new_from_buffer(bytes_->data(), bytes_->size(), "", "fail_on",
-                                          VIPS_FAIL_ON_ERROR, nullptr));
+    Image full(v.new_from_buffer(bytes_->data(), bytes_->size(), "", "fail_on", VIPS_FAIL_ON_ERROR,
+                                 nullptr));
     if (!full) fail("decode", where);
-    if (vips_autorot(full.get(), &out, nullptr) != 0) fail("turn", where);
+    if (v.autorot(full.get(), &out, nullptr) != 0) fail("turn", where);
   }
   const Image image(out);
   const std::string saver = format_ == "jpeg" || format_ == "webp"
@@ -115,22 +106,21 @@ Picture::Encoded Picture::encoded(int width, std::source_location where) const {
                                 : "." + extension() + "[strip]";
   void* data = nullptr;
   size_t size = 0;
-  if (vips_image_write_to_buffer(image.get(), saver.c_str(), &data, &size, nullptr) != 0)
+  if (v.write_to_buffer(image.get(), saver.c_str(), &data, &size, nullptr) != 0)
     fail("encode", where);
   const std::unique_ptr<void, GFree> owned(data);
-  return {std::string(static_cast<const char*>(data), size), vips_image_get_width(image.get()),
-          vips_image_get_height(image.get())};
+  return {std::string(static_cast<const char*>(data), size), v.get_width(image.get()),
+          v.get_height(image.get())};
 }
 
 bool has_metadata(std::string_view bytes) {
-  start(std::source_location::current());
+  const VipsCalls& v = vips();
   const std::string copy(bytes);
-  VipsImage* raw = vips_image_new_from_buffer(copy.data(), copy.size(), "", nullptr);
+  VipsImage* raw = v.new_from_buffer(copy.data(), copy.size(), "", nullptr);
   if (raw == nullptr) fail("metadata read", std::source_location::current());
   const std::unique_ptr<VipsImage, void (*)(VipsImage*)> image(
-      raw, [](VipsImage* i) { g_object_unref(i); });
-  const std::unique_ptr<gchar*, void (*)(gchar**)> fields(vips_image_get_fields(image.get()),
-                                                          g_strfreev);
+      raw, [](VipsImage* i) { vips().object_unref(i); });
+  const std::unique_ptr<gchar*, void (*)(gchar**)> fields(v.get_fields(image.get()), v.strfreev);
   for (gchar** field = fields.get(); *field != nullptr; ++field) {
     const std::string_view name = *field;
     for (std::string_view kind :

@@ -77,7 +77,7 @@ async function setAlt(t) {
   const { page } = t;
   const item = page.locator(`#media-${t.state.quay}`);
   check(await item.locator('.hint').isVisible(), 'a picture without alt text is not marked');
-  await item.getByLabel('Alt text').fill('Cranes on the quay at dawn');
+  await item.getByLabel('Alt text', { exact: true }).fill('Cranes on the quay at dawn');
   await Promise.all([page.waitForURL(/Media\.asp/), item.getByRole('button', { name: 'Save alt text' }).click()]);
   check((await page.locator('#notice').innerText()).includes('The alt text is stored.'), 'no notice of the stored alt text');
   const quay = (await pickerItems(page)).items.find((i) => String(i.id) === t.state.quay);
