@@ -163,10 +163,9 @@ ReviewForm review_form(const std::string& text, const std::string& root_url,
 namespace {
 
 bool has_reader_tags(const std::string& text) {
-  const std::string lowered = text::to_lower(text);
-  return lowered.find("[qx:plaintitle]") != std::string::npos ||
-         lowered.find("[qx:headmeta]") != std::string::npos ||
-         lowered.find("[qx:feedlinks]") != std::string::npos;
+  return text::ifind(text, "[qx:plaintitle]") != std::string::npos ||
+         text::ifind(text, "[qx:headmeta]") != std::string::npos ||
+         text::ifind(text, "[qx:feedlinks]") != std::string::npos;
 }
 
 // The reader-tool tags of one page; looked up only for a page that has them,

@@ -87,6 +87,18 @@ TEST(ReaderMeta, DescriptionFromTheSubtitleOrTheStartOfTheBody) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(article_description(c.short_title, c.body), c.description) << c.short_title;
+  // Only the start of a body is read: a tag, an entity or a page break that
+  // the window cuts never shows as words, and markup heavier than the window
+  // still gives the text after it.
+  const std::string heavy = "<p style=\"" + std::string(3000, 'a') + "\">Words after</p>";
+  EXPECT_EQ(article_description("", heavy), "Words after");
+  for (size_t pad = 1000; pad < 1030; ++pad) {
+    const std::string body =
+        std::string(pad, ' ') + "<a href=\"/x\">link</a> &amp; [qx:page]" + std::string(200, 'y');
+    const std::string d = article_description("", body);
+    EXPECT_EQ(d.find_first_of("<>;[]"), std::string::npos) << pad << ": " << d;
+    EXPECT_EQ(d.substr(0, 13), "link & " + std::string(6, 'y')) << pad;
+  }
   // Characters, not bytes: CJK is cut whole.
   std::string cjk;
   for (int i = 0; i < 200; ++i) cjk += "新";
