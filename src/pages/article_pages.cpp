@@ -36,17 +36,21 @@ std::vector<std::string> split_by_size(const std::string& body, long word_size) 
   // would read a long body once per page.
   size_t rest_length = utf8::length(body);
   for (size_t pass = 0; pass < passes && rest_length > w; ++pass) {
-    const size_t first_w = utf8::offset_of(rest, w);
+    // The w-th character's place is one character past the (w-1)-th: the
+    // body is read once per page, not three times.
+    const size_t before_w = utf8::offset_of(rest, w - 1);
+    size_t first_w = before_w + (before_w < rest.size());
+    while (first_w < rest.size() && utf8::continuation(rest[first_w])) ++first_w;
     size_t cut;
     if (rest.substr(0, first_w).ends_with(kBreak)) {
       cut = first_w;
     } else {
-      const size_t found = rest.find(kBreak, utf8::offset_of(rest, w - 1));
+      const size_t found = rest.find(kBreak, before_w);
       if (found == std::string_view::npos) break;
       cut = found + kBreak.size();
     }
     pages.emplace_back(rest.substr(0, cut));
-    rest_length -= utf8::length(pages.back());
+    rest_length -= (w - 1) + utf8::length(rest.substr(before_w, cut - before_w));
     rest.remove_prefix(cut);
   }
   pages.emplace_back(rest);
