@@ -9,15 +9,18 @@ namespace orvo::app {
 
 namespace {
 
-// `feed`: the address of the page's feed, the site's own by default.
+std::string feed_link(const std::string& feed) {
+  return "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"RSS\" href=\"" + feed +
+         "\">";
+}
+
+// `head`: what the head holds after the stylesheet, the site's feed by default.
 std::string page(const std::string& title, const std::string& body,
-                 const std::string& feed = "/rss.xml") {
+                 const std::string& head = feed_link("/rss.xml")) {
   return "<html><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
-         title +
-         "</title><link href=\"/site.css\" rel=\"stylesheet\">"
-         "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"RSS\" href=\"" +
-         feed + "\"></head>\n<body>\n" + body + "\n</body></html>";
+         title + "</title><link href=\"/site.css\" rel=\"stylesheet\">" + head +
+         "</head>\n<body>\n" + body + "\n</body></html>";
 }
 
 const std::string kSearchForm =
@@ -28,9 +31,10 @@ const std::string kItem =
     "<li><a href=\"[qx:newspath]\">[qx:title]</a> "
     "<small>[qx:year]-[qx:month]-[qx:day]</small></li>";
 
-std::string article_template(const std::string& category, const std::string& feed) {
+// The head tags for readers' tools show a site owner how a theme uses them.
+std::string article_template(const std::string& category) {
   return page(
-      "[qx:title] - " + category,
+      "[qx:plaintitle] - " + category,
       "<p>[qx:navigation]</p>\n<h1>[qx:title]</h1>\n<h2>[qx:stitle]</h2>\n"
       "<p><small>[qx:year]-[qx:month]-[qx:day] [qx:hour]:[qx:minute] | [qx:author] | "
       "[qx:source] | Read [qx:click] times | Keywords: [qx:keyword]</small></p>\n"
@@ -42,7 +46,7 @@ std::string article_template(const std::string& category, const std::string& fee
       "[qx:review]<p>Your name <input name=ReviewName> <textarea name=ReviewContent></textarea> "
       "<button>Send</button></p>[/qx:review]\n" +
           kSearchForm,
-      feed);
+      "\n[qx:headmeta]\n[qx:feedlinks]");
 }
 
 struct Category {
@@ -92,7 +96,7 @@ std::string index_template(const Category& c) {
           "[/qx:loop]</ul>\n<p><a href=\"[qx:more]\">Every article, page by page</a> | <a "
           "href=\"rss.xml\">RSS feed</a></p>\n" +
           kSearchForm,
-      feed_of(c));
+      feed_link(feed_of(c)));
 }
 
 std::string sub_page_template(const Category& c) {
@@ -103,7 +107,7 @@ std::string sub_page_template(const Category& c) {
                   kItem +
                   "[/qx:loop]</ul>\n<p><a href=\"[qx:ascendpage]\">Previous (newer)</a> | "
                   "<a href=\"[qx:nextpage]\">Next (older)</a></p>",
-              feed_of(c));
+              feed_link(feed_of(c)));
 }
 
 const std::string kReviewBody =
@@ -184,9 +188,8 @@ std::string file_name_of(const std::string& date) {
 
 void insert_demo_site(store::Database& db) {
   for (const Category& c : kCategories)
-    store::seed::demo_category(
-        db, {c.id, c.parent, c.path, c.name, article_template(c.name, feed_of(c)),
-             index_template(c), sub_page_template(c), c.up_parent});
+    store::seed::demo_category(db, {c.id, c.parent, c.path, c.name, article_template(c.name),
+                                    index_template(c), sub_page_template(c), c.up_parent});
   store::seed::demo_topic(
       db, "Winter in the city",
       page("Winter in the city",

@@ -4,6 +4,7 @@
 // one makes the library list it as used, and refuses its delete, while an
 // unused one goes.
 //   node media.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
+import { axeViolations, formatViolations } from './axe.mjs';
 import { check, runSteps } from './harness.mjs';
 import { png } from './pictures.mjs';
 
@@ -115,6 +116,9 @@ async function articleUsesIt(t) {
   check(text.includes('Used by articles: 1') && text.includes(kTitle), `the picture's uses read ${text}`);
   const link = await uses.locator('a.media-user').getAttribute('href');
   check(link.includes('NewsAdd.asp?NewsID='), `the use links to ${link}`);
+  // The full library, with pictures used and unused, with and without alt text.
+  const violations = await axeViolations(page);
+  check(violations.length === 0, formatViolations(violations));
 }
 
 // Its delete is refused with the reason; the picture stays.
