@@ -203,7 +203,46 @@ async function mediaPicker(t) {
   check(await dialog.isHidden(), 'the picker does not close');
 }
 
-const steps = [logIn, richView, typeRich, savedInPages, sourceRoundTrip, tableKept, pasteCleaned, mediaPicker];
+// Typing in the rich view reaches what reads the form: the pasted text,
+// kept when the page was left, is offered back and restored into the rich
+// view; the autosave posts new typing, the preview shows it.
+async function autosaveAndPreview(t) {
+  const { page } = t;
+  await openEditor(page, t.url(kNewsEditor));
+  await page.locator('#autosave-offer').waitFor({ timeout: 5000 });
+  await page.locator('#autosave-restore').click();
+  check(await editorArea(page).getByText('Tide tables').isVisible(), 'the restored text is not in the rich view');
+  check(await page.locator('#Content').isHidden(), 'the restore left the rich view');
+  await page.locator('#autosave').evaluate((el) => el.setAttribute('data-interval', '1'));
+  await page.getByLabel('Title', { exact: true }).fill(`Autosaved ${kRun}`);
+  const saved = page.waitForResponse((r) => r.url().endsWith('/admin/news/Autosave.asp') &&
+    r.request().method() === 'POST' &&
+    (new URLSearchParams(new URLSearchParams(r.request().postData()).get('Fields')).get('Content') || '').includes('Quay'),
+  { timeout: 10000 });
+  await editorArea(page).click();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('Quay works end in May.');
+  const fields = new URLSearchParams(new URLSearchParams((await saved).request().postData()).get('Fields'));
+  const sent = fields.get('Content');
+  check(sent.startsWith('<p>Tide tables</p>') && sent.endsWith('<p>Quay works end in May.</p>'), `the autosave sent ${sent}`);
+  const [tab] = await Promise.all([page.context().waitForEvent('page'), page.locator('#preview').click()]);
+  await tab.waitForLoadState();
+  check(await tab.getByText('Quay works end in May.').isVisible(), 'the preview lacks the rich text');
+  await tab.close();
+}
+
+const steps = [
+  logIn,
+  richView,
+  typeRich,
+  savedInPages,
+  sourceRoundTrip,
+  tableKept,
+  pasteCleaned,
+  mediaPicker,
+  autosaveAndPreview,
+];
 
 const [base, shots] = process.argv.slice(2);
 process.exitCode = await runSteps(steps, { base, shots, password: process.env.ORVO_PASSWORD });
