@@ -14,7 +14,8 @@ const kNewsEditor = '/admin/news/NewsAdd.asp?CategoryName=News&CategoryID=1';
 const kLink = 'http://127.0.0.1/timetable';
 const kTyped =
   '<h2>Harbour news</h2><p>The ferry <strong>runs late</strong> tonight.</p>' +
-  '<ul><li>Deck one</li><li>Deck two</li></ul>' +
+  '<ul><li>Deck one</li><li>Deck two</li></ul><ol><li>Board</li><li>Sail</li></ol>' +
+  '<blockquote>Mind the gap</blockquote>' +
   `<p>See <a href="${kLink}">${kLink}</a></p>[qx:page]<p>Second page text.</p>`;
 const kTable = '<table><tbody><tr><td>Pier</td><td>09:00</td></tr></tbody></table><p>Timetable above.</p>';
 const kWordPaste =
@@ -90,6 +91,16 @@ async function typeRich(t) {
   await page.keyboard.type('Deck two');
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter');  // an empty item ends the list
+  await button(page, 'Numbered list').click();
+  await page.keyboard.type('Board');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('Sail');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('Mind the gap');
+  await button(page, 'Quote').click();
+  await page.keyboard.press('Enter');
+  await button(page, 'Paragraph').click();
   await page.keyboard.type('See ');
   page.once('dialog', (dialog) => dialog.accept(kLink));
   await button(page, 'Link').click();
@@ -122,8 +133,14 @@ async function savedInPages(t) {
 // Edited as HTML, shown again in the rich view, stored with the change.
 async function sourceRoundTrip(t) {
   const { page } = t;
+  // Bold chosen with nothing typed yet is no part of the body.
+  await editorArea(page).click();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.press('Control+b');
   await button(page, 'HTML source').click();
   check(await page.locator('#Content').isVisible(), 'the source view shows no textarea');
+  const shown = await page.locator('#Content').inputValue();
+  check(shown === kTyped, `the source view shows ${shown}`);
   check((await button(page, 'HTML source').getAttribute('aria-pressed')) === 'true', 'the source button is not pressed');
   const area = page.locator('#Content');
   await area.fill((await area.inputValue()).replace('tonight', 'this evening'));
@@ -217,7 +234,7 @@ async function autosaveAndPreview(t) {
   await page.getByLabel('Title', { exact: true }).fill(`Autosaved ${kRun}`);
   const saved = page.waitForResponse((r) => r.url().endsWith('/admin/news/Autosave.asp') &&
     r.request().method() === 'POST' &&
-    (new URLSearchParams(new URLSearchParams(r.request().postData()).get('Fields')).get('Content') || '').includes('Quay'),
+    (new URLSearchParams(new URLSearchParams(r.request().postData()).get('Fields')).get('Content') || '').includes('in May.'),
   { timeout: 10000 });
   await editorArea(page).click();
   await page.keyboard.press('Control+End');

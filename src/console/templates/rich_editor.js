@@ -189,6 +189,17 @@
     });
   }
 
+  // Bold or italic chosen with nothing selected is an empty element at the
+  // cursor until typed into: not part of the body.
+  function withoutCursor(html) {
+    var out = html.replace(/\uFEFF/g, '');
+    for (var before = ''; before !== out;) {
+      before = out;
+      out = out.replace(/<(strong|em|u|s)><\/\1>/g, '');
+    }
+    return out;
+  }
+
   // --- The editor ------------------------------------------------------------------
 
   function setUp(holder, Quill) {
@@ -243,7 +254,7 @@
 
     function bodyHtml() {
       if (quill.getLength() <= 1) return '';
-      return plainSpaces(quill.getSemanticHTML());
+      return withoutCursor(plainSpaces(quill.getSemanticHTML()));
     }
 
     function load(html) {
