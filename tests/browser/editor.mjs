@@ -5,7 +5,7 @@
 // source and is stored unchanged; what a word processor pastes is cleaned;
 // the media library's picker says so when the library is not there.
 //   node editor.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
-import { check, runSteps, showSource } from './harness.mjs';
+import { check, fillBody, runSteps, showSource } from './harness.mjs';
 
 const kRun = Date.now().toString(36);
 const kTitle = `Harbour evening ${kRun}`;
@@ -220,6 +220,35 @@ async function mediaPicker(t) {
   check(await dialog.isHidden(), 'the picker does not close');
 }
 
+// Markup with each tag's attributes in name order.
+function sortedAttributes(html) {
+  return html.replace(/<(\w+)((?:\s+[\w-]+="[^"]*")*)\s*>/g, (tag, name, attributes) =>
+    `<${name}${(attributes.match(/[\w-]+="[^"]*"/g) || []).sort().map((a) => ` ${a}`).join('')}>`);
+}
+
+// Pictures of the media library keep srcset, sizes and their size through
+// the rich view, and an empty alt stays empty.
+async function imagesKept(t) {
+  const { page } = t;
+  const pictures =
+    '<p><img src="/UploadFiles/2027/quay.jpg" srcset="/UploadFiles/2027/quay-320.jpg 320w, /UploadFiles/2027/quay-640.jpg 640w" ' +
+    'sizes="(max-width: 720px) 100vw, 720px" alt="The quay at dawn" width="1600" height="900"></p>' +
+    '<p>Before <img src="/UploadFiles/2027/dot.png" alt=""> after</p>';
+  await openEditor(page, t.url(kNewsEditor));
+  await fillBody(page, pictures);
+  const asked = [];
+  page.on('dialog', (dialog) => { asked.push(dialog.message()); dialog.dismiss(); });
+  await button(page, 'HTML source').click();
+  check(asked.length === 0, `the rich view would change the pictures: ${asked}`);
+  check(await editorArea(page).isVisible(), 'the pictures keep the source view');
+  await editorArea(page).click();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('Caption.');
+  const body = await page.locator('#Content').inputValue();
+  check(sortedAttributes(body) === sortedAttributes(`${pictures}<p>Caption.</p>`), `the pictures became ${body}`);
+}
+
 // Typing in the rich view reaches what reads the form: the pasted text,
 // kept when the page was left, is offered back and restored into the rich
 // view; the autosave posts new typing, the preview shows it.
@@ -258,6 +287,7 @@ const steps = [
   tableKept,
   pasteCleaned,
   mediaPicker,
+  imagesKept,
   autosaveAndPreview,
 ];
 
