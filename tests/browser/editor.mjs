@@ -121,7 +121,7 @@ async function savedInPages(t) {
   check(await site.getByRole('heading', { name: 'Harbour news' }).isVisible(), 'page 1 lacks the heading');
   check((await site.getByText('Second page text.').count()) === 0, 'page 1 shows the second page');
   check((await site.locator('strong', { hasText: 'runs late' }).count()) === 1, 'page 1 lacks the bold words');
-  await Promise.all([site.waitForLoadState(), site.getByRole('link', { name: '2', exact: true }).click()]);
+  await Promise.all([site.waitForURL((url) => url.href !== saved.url), site.getByRole('link', { name: '2', exact: true }).click()]);
   check(await site.getByText('Second page text.').isVisible(), `page 2 (${site.url()}) lacks its text`);
   await site.screenshot({ path: t.shot('page-2'), fullPage: true });
   await site.close();
@@ -220,6 +220,44 @@ async function mediaPicker(t) {
   check(await dialog.isHidden(), 'the picker does not close');
 }
 
+// Against the media library's JSON as the browser would get it (answered
+// here, so that the picker is tested without the library): a picture with
+// its alt goes in at once, one without asks for it and stores it first.
+async function mediaInserted(t) {
+  const { page } = t;
+  const items = [
+    { id: 7, src: '/UploadFiles/2027/crane.jpg', width: 1600, height: 900, alt: '', uses: 0,
+      srcset: '/UploadFiles/2027/crane-320.jpg 320w, /UploadFiles/2027/crane-640.jpg 640w', sizes: '(max-width: 720px) 100vw, 720px' },
+    { id: 8, src: '/UploadFiles/2027/boats.jpg', width: 640, height: 480, alt: 'Boats in the harbour', uses: 2,
+      srcset: '/UploadFiles/2027/boats-320.jpg 320w', sizes: '100vw' },
+  ];
+  const posted = [];
+  await page.route('**/admin/news/Media.asp**', (route) => {
+    const request = route.request();
+    if (request.method() === 'POST') posted.push(new URLSearchParams(request.postData()));
+    const body = request.method() === 'POST' ? { ok: true } : { items };
+    return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(body) });
+  });
+  await openEditor(page, t.url(kNewsEditor));
+  await editorArea(page).click();
+  await button(page, 'Image from the media library').click();
+  await page.locator('#media-picker .media-item[data-id="8"]').click();
+  check(await page.locator('#media-picker').isHidden(), 'the picker stays open after the choice');
+  await button(page, 'Image from the media library').click();
+  await page.locator('#media-picker .media-item[data-id="7"]').click();
+  await page.getByLabel(/Describe the image/).fill('A crane on the quay');
+  await page.locator('#media-alt-insert').click();
+  await page.locator('#media-picker').waitFor({ state: 'hidden' });
+  await page.unroute('**/admin/news/Media.asp**');
+  check(posted.length === 1 && posted[0].get('Action') === 'alt' && posted[0].get('MediaID') === '7' &&
+    posted[0].get('Alt') === 'A crane on the quay' && posted[0].get('FormToken'), `the alt was posted as ${posted.map(String)}`);
+  const body = await page.locator('#Content').inputValue();
+  const expected =
+    `<p><img src="${items[1].src}" alt="Boats in the harbour" width="640" height="480" srcset="${items[1].srcset}" sizes="100vw">` +
+    `<img src="${items[0].src}" alt="A crane on the quay" width="1600" height="900" srcset="${items[0].srcset}" sizes="${items[0].sizes}"></p>`;
+  check(sortedAttributes(body) === sortedAttributes(expected), `the pictures went in as ${body}`);
+}
+
 // Markup with each tag's attributes in name order.
 function sortedAttributes(html) {
   return html.replace(/<(\w+)((?:\s+[\w-]+="[^"]*")*)\s*>/g, (tag, name, attributes) =>
@@ -287,6 +325,7 @@ const steps = [
   tableKept,
   pasteCleaned,
   mediaPicker,
+  mediaInserted,
   imagesKept,
   autosaveAndPreview,
 ];

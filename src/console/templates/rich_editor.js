@@ -231,7 +231,7 @@
           handlers: {
             paragraph: function () { toParagraph(); },
             link: function (value) { link(value); },
-            media: function () { media.open(); },
+            media: function () { openMedia(); },
             pagebreak: function () { insertPageBreak(); },
           },
         },
@@ -357,18 +357,25 @@
       }
     }
 
-    function insertImage(item) {
+    // The place is taken before the picker opens: while it is open the
+    // editor has no selection to ask for.
+    function openMedia() {
       var range = quill.getSelection(true);
+      var at = range ? range.index : quill.getLength() - 1;
+      media.open(function (item) { insertImage(item, at); });
+    }
+
+    function insertImage(item, at) {
       var attributes = {};
       kImageAttributes.forEach(function (name) {
         if (item[name] !== undefined && item[name] !== null && item[name] !== '') attributes[name] = String(item[name]);
       });
       attributes.alt = item.alt || '';
-      quill.updateContents(new Delta().retain(range.index).insert({ image: item.src }, attributes), 'user');
-      quill.setSelection(range.index + 1, 0, 'user');
+      quill.updateContents(new Delta().retain(at).insert({ image: item.src }, attributes), 'user');
+      quill.setSelection(at + 1, 0, 'user');
     }
 
-    var media = mediaPicker(form, insertImage);
+    var media = mediaPicker(form);
 
     quill.on('text-change', function (delta, old, source) {
       if (source !== 'user' && source !== 'api') return;
@@ -424,13 +431,14 @@
 
   // --- The media library's picker --------------------------------------------------
 
-  function mediaPicker(form, insert) {
+  function mediaPicker(form) {
     var dialog = document.getElementById('media-picker');
     var status = document.getElementById('media-status');
     var list = document.getElementById('media-items');
     var altForm = document.getElementById('media-alt-form');
     var altInput = document.getElementById('media-alt');
     var chosen = null;
+    var insert = null;
 
     document.getElementById('media-close').addEventListener('click', function () { dialog.close(); });
 
@@ -490,7 +498,8 @@
     });
 
     return {
-      open: function () {
+      open: function (into) {
+        insert = into;
         chosen = null;
         altForm.hidden = true;
         list.textContent = '';
