@@ -246,6 +246,7 @@ async function mediaInserted(t) {
   await button(page, 'Image from the media library').click();
   await page.locator('#media-picker .media-item[data-id="7"]').click();
   await page.getByLabel(/Describe the image/).fill('A crane on the quay');
+  await page.screenshot({ path: t.shot('asks-alt') });
   await page.locator('#media-alt-insert').click();
   await page.locator('#media-picker').waitFor({ state: 'hidden' });
   await page.unroute('**/admin/news/Media.asp**');
