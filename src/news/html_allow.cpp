@@ -141,6 +141,18 @@ std::vector<std::string> srcset_addresses(std::string_view value) {
   return addresses;
 }
 
+AllowLists allow_lists() {
+  AllowLists lists;
+  lists.kept.assign(std::begin(kKept), std::end(kKept));
+  lists.kept.insert(lists.kept.end(), std::begin(kKeptToo), std::end(kKeptToo));
+  lists.dropped.assign(std::begin(kDropped), std::end(kDropped));
+  lists.attributes.assign(std::begin(kAttributes), std::end(kAttributes));
+  lists.attributes.insert(lists.attributes.end(), std::begin(kAttributesToo),
+                          std::end(kAttributesToo));
+  lists.address_attributes.assign(std::begin(kAddressAttributes), std::end(kAddressAttributes));
+  return lists;
+}
+
 ElementRule element_rule(std::string_view name) {
   if (among(kKept, name) || among(kKeptToo, name)) return ElementRule::kKeep;
   if (among(kDropped, name)) return ElementRule::kDrop;

@@ -18,6 +18,17 @@ enum class ElementRule {
 
 ElementRule element_rule(std::string_view name);
 
+// The lists behind element_rule() and attribute_allowed(), for cleaners
+// outside this program (the editor's paste cleaner in the browser) that must
+// keep what this one keeps. Elements on neither list are unwrapped.
+struct AllowLists {
+  std::vector<std::string_view> kept;
+  std::vector<std::string_view> dropped;
+  std::vector<std::string_view> attributes;
+  std::vector<std::string_view> address_attributes;  // checked with allowed_url()
+};
+AllowLists allow_lists();
+
 // True for an attribute that may stay on element `element` with `value`:
 // on the list, and a link, style or frame address that can run nothing.
 // `frame_hosts` are the host names an <iframe> may load from.

@@ -6,7 +6,7 @@
 // interval and session time-out are its #autosave element's data
 // attributes, set short here.
 //   node autosave.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
-import { check, runSteps } from './harness.mjs';
+import { check, fillBody, runSteps } from './harness.mjs';
 
 const kRun = Date.now().toString(36);
 const kPage = '/admin/news/Autosave.asp';
@@ -58,7 +58,10 @@ function nextSave(page, part = '') {
 }
 
 async function fill(page, values) {
-  for (const [name, value] of Object.entries(values)) await page.locator(`#editor-form [name="${name}"]`).fill(value);
+  for (const [name, value] of Object.entries(values)) {
+    if (name === 'Content') await fillBody(page, value);
+    else await page.locator(`#editor-form [name="${name}"]`).fill(value);
+  }
 }
 
 async function expectValues(page, values) {
@@ -276,7 +279,7 @@ async function typingBecomesADraft(t) {
   check(await page.locator('#autosave-offer').isHidden(), 'the draft\'s own text is offered');
   const body = `<p>Lit again ${kRun}</p>`;
   const changed = nextSave(page, 'Lit+again');
-  await page.locator('#Content').fill(body);
+  await fillBody(page, body);
   check((await draftOfSave(await changed)) === draft, 'the typing went into another draft');
   await page.reload();
   await expectValues(page, { Title: title, Content: body });

@@ -6,7 +6,7 @@
 // it into `steps` where the editor would reach it.
 import { execFileSync } from 'node:child_process';
 import { crc32, deflateSync } from 'node:zlib';
-import { check, runSteps } from './harness.mjs';
+import { check, fillBody, runSteps, showSource } from './harness.mjs';
 
 // The article the editor writes; its title is unique to the run, so that the
 // list's search finds it alone.
@@ -99,6 +99,7 @@ async function editor(t) {
   check(category === 'News', `the editor's category is ${category}`);
   check((await page.locator('#CategoryName').inputValue()) === 'News', 'CategoryName is not filled');
   await page.getByLabel('Title', { exact: true }).fill(kTitle);
+  await showSource(page);
   const body = page.locator('#Content');
   await body.click();
   await page.keyboard.type(`<p>${kFirstPage}</p>`);
@@ -473,7 +474,7 @@ async function bareEditorArticle(t) {
   await logInAs(t, kEditor.name, kEditor.password);
   await Promise.all([page.waitForURL(/NewsAdd\.asp/), page.locator('#add-1').click()]);
   await page.getByLabel('Title', { exact: true }).fill(kArticle);
-  await page.locator('#Content').fill('<p>The first tram runs on Saturday.</p>');
+  await fillBody(page, '<p>The first tram runs on Saturday.</p>');
   await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
   await resultPage(page, 'The article has been added.');
   await resultOK(t);
@@ -531,7 +532,7 @@ async function bareEditorScript(t) {
   await page.goto(bare('/admin/base/menu.asp'));
   await Promise.all([page.waitForURL(/NewsAdd\.asp/), page.locator('#add-1').click()]);
   await page.getByLabel('Title', { exact: true }).fill('Library hours');
-  await page.locator('#Content').fill(`<p>Open late on Thursdays.</p><script>${kAttack}</script>` +
+  await fillBody(page, `<p>Open late on Thursdays.</p><script>${kAttack}</script>` +
     `<img src="no-such.png" onerror="${kAttack}">`);
   await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
   await resultPage(page, 'The article has been added.');
@@ -619,7 +620,7 @@ async function bareLongWords(t) {
   await page.goto(bare('/admin/base/menu.asp'));
   await Promise.all([page.waitForURL(/NewsAdd\.asp/), page.locator('#add-1').click()]);
   await page.getByLabel('Title', { exact: true }).fill('W'.repeat(255));
-  await page.locator('#Content').fill('<p>A long word.</p>');
+  await fillBody(page, '<p>A long word.</p>');
   await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
   await resultPage(page, 'The article has been added.');
   sql(`UPDATE Review SET ReviewContent = '${'R'.repeat(2000)}' WHERE NewsID = '${Number(t.state.bareId)}'`);

@@ -7,7 +7,7 @@
 //   node drafts.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in
 //   ORVO_PASSWORD; `orvopro` and the instance in ORVO_BIN and ORVO_INSTANCE)
 import { execFileSync } from 'node:child_process';
-import { check, runSteps } from './harness.mjs';
+import { check, fillBody, runSteps } from './harness.mjs';
 
 const kRun = Date.now().toString(36);
 const kTitle = `Lantern festival draft ${kRun}`;
@@ -54,7 +54,7 @@ async function readerGets(t, path) {
 
 async function fillArticle(page, title, body) {
   await page.getByLabel('Title', { exact: true }).fill(title);
-  await page.locator('#Content').fill(`<p>${body}</p>`);
+  await fillBody(page, `<p>${body}</p>`);
   // Listed on its category's index page once published.
   await page.locator('#NewsRate-2').check();
 }

@@ -112,3 +112,17 @@ export async function runSteps(steps, { base, shots, password, aliases = [] }) {
   console.log(`${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
   return failed === 0 && skipped === 0 ? 0 : 1;
 }
+
+// The editor's HTML source view, where the body's textarea is typed into as
+// before (the rich view, rich_editor.js, shows the body otherwise).
+export async function showSource(page) {
+  await page.locator('#rich[data-ready]').waitFor({ state: 'attached' });
+  if (await page.locator('#Content').isHidden()) await page.locator('#rich-source').click();
+  await page.locator('#Content').waitFor();
+}
+
+// Fills the article body with HTML, in the source view.
+export async function fillBody(page, html) {
+  await showSource(page);
+  await page.locator('#Content').fill(html);
+}

@@ -6,7 +6,7 @@
 //   node newsroom_list.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in
 //   ORVO_PASSWORD, the demo's database in ORVO_DEMO_DB)
 import { execFileSync } from 'node:child_process';
-import { check, runSteps } from './harness.mjs';
+import { check, fillBody, runSteps } from './harness.mjs';
 
 const kRun = Date.now().toString(36);
 const kEditorName = `editor-${kRun}`;
@@ -148,7 +148,7 @@ async function addLandsOnResult(t) {
   const { page } = t;
   await page.goto(t.url('/admin/news/NewsAdd.asp?CategoryName=News&CategoryID=1'));
   await page.getByLabel('Title', { exact: true }).fill(kTitle);
-  await page.locator('#Content').fill('<p>The pier takes boats again from Monday.</p>');
+  await fillBody(page, '<p>The pier takes boats again from Monday.</p>');
   await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
   const notice = await page.locator('#notice').textContent();
   check(notice.includes('The article has been added.'), `the result page reads ${notice}`);

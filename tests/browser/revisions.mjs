@@ -5,7 +5,7 @@
 // the second sees who else is editing, and the later save gets the conflict
 // page, from which it merges, and another time overwrites.
 //   node revisions.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
-import { check, runSteps } from './harness.mjs';
+import { check, fillBody, runSteps } from './harness.mjs';
 
 const kRun = Date.now().toString(36);
 const kTitle = `Market hall ${kRun}`;
@@ -67,7 +67,7 @@ async function writeArticle(t) {
   const { page } = t;
   await page.goto(t.url(`/admin/news/NewsAdd.asp?CategoryName=News&CategoryID=${kNews}`));
   await page.getByLabel('Title', { exact: true }).fill(kTitle);
-  await page.locator('#Content').fill(kMonday);
+  await fillBody(page, kMonday);
   await page.getByLabel('Approved', { exact: true }).check();
   check((await save(page)) === 303, 'adding failed');
   await resultBox(page, 'The article has been added.');
@@ -83,7 +83,7 @@ async function changeTwice(t) {
   const { page } = t;
   await page.goto(editorOf(t, t.state.id));
   check((await page.locator('#lease-notice').textContent()) === '', 'someone else is said to be editing');
-  await page.locator('#Content').fill(kTuesday);
+  await fillBody(page, kTuesday);
   check((await save(page)) === 303, 'the first change was refused');
   await resultBox(page, 'The article has been changed.');
   await page.goto(editorOf(t, t.state.id));
@@ -174,9 +174,9 @@ async function twoEditors(t) {
 async function conflictMerge(t) {
   const { page } = t;
   const { bob } = t.state;
-  await page.locator('#Content').fill('<p>The market hall reopens on Monday at nine.</p>');
+  await fillBody(page, '<p>The market hall reopens on Monday at nine.</p>');
   check((await save(page)) === 303, "admin's save was refused");
-  await bob.locator('#Content').fill('<p>The old market hall reopens on Monday after repairs.</p>');
+  await fillBody(bob, '<p>The old market hall reopens on Monday after repairs.</p>');
   check((await save(bob)) === 409, "bob's save was not refused as a conflict");
   check(await bob.locator('#conflict').isVisible(), 'no conflict page');
   const mine = await bob.locator('#conflict-mine ins').allTextContents();
@@ -191,7 +191,7 @@ async function conflictMerge(t) {
   );
   check((await bob.locator('#Content').inputValue()).includes('old market hall'), "the merge editor lacks bob's text");
   await bob.screenshot({ path: t.shot('merge'), fullPage: true });
-  await bob.locator('#Content').fill('<p>The old market hall reopens on Monday at nine.</p>');
+  await fillBody(bob, '<p>The old market hall reopens on Monday at nine.</p>');
   check((await save(bob)) === 303, 'the merged text was refused');
   await resultBox(bob, 'The article has been changed.');
   await page.goto(editorOf(t, t.state.id));
@@ -204,9 +204,9 @@ async function conflictOverwrite(t) {
   const { page } = t;
   const { bob } = t.state;
   await bob.goto(editorOf(t, t.state.id));
-  await page.locator('#Content').fill('<p>Admin was here.</p>');
+  await fillBody(page, '<p>Admin was here.</p>');
   check((await save(page)) === 303, "admin's save was refused");
-  await bob.locator('#Content').fill('<p>Bob was here.</p>');
+  await fillBody(bob, '<p>Bob was here.</p>');
   check((await save(bob)) === 409, "bob's save was not refused as a conflict");
   await Promise.all([bob.waitForURL(/Done\.asp/), bob.locator('#overwrite').click()]);
   await resultBox(bob, 'The article has been changed.');

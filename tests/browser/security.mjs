@@ -8,7 +8,7 @@
 import { writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import path from 'node:path';
-import { check, runSteps } from './harness.mjs';
+import { check, fillBody, runSteps } from './harness.mjs';
 
 const kNews = 1;
 const kRun = Date.now().toString(36);
@@ -84,7 +84,7 @@ async function backAndSendAgain(t) {
   const title = `Back and again ${kRun}`;
   await page.goto(t.url(`/admin/news/NewsAdd.asp?CategoryName=News&CategoryID=${kNews}`));
   await page.getByLabel('Title', { exact: true }).fill(title);
-  await page.locator('#Content').fill('<p>Sent twice by a person.</p>');
+  await fillBody(page, '<p>Sent twice by a person.</p>');
   await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
   check((await page.locator('body').innerText()).includes('The article has been added.'), 'the first sending failed');
   await page.goBack();
@@ -93,7 +93,7 @@ async function backAndSendAgain(t) {
   if ((await page.getByLabel('Title', { exact: true }).inputValue()) !== title)
     await page.getByLabel('Title', { exact: true }).fill(title);
   if ((await page.locator('#Content').inputValue()) === '')
-    await page.locator('#Content').fill('<p>Sent twice by a person.</p>');
+    await fillBody(page, '<p>Sent twice by a person.</p>');
   // Back shows the form as sent (its token the first's), or, the form's
   // draft being the article now, that article's editor: either way the
   // second sending stores no second article. Its answer's page is awaited.

@@ -10,6 +10,7 @@
 #include "console/frame/pages.h"
 #include "console/frame/record_id.h"
 #include "front/permission.h"
+#include "news/html_allow_json.h"
 #include "store/topics.h"
 
 namespace orvo::console {
@@ -145,7 +146,8 @@ host::SiteAnswer editor_with(Frame& frame, FormTokens& tokens, const ArticleForm
       .set("placements", placements(t, form.rate))
       .set("upload_hint", t.format("UploadHint", {megabytes(frame.setup().upload_limit)}))
       .set("save_label", t(form.modify ? "SaveChanges" : "AddArticle"))
-      .set("autosave", autosave_settings(frame));
+      .set("autosave", autosave_settings(frame))
+      .set("allow_list", news::allow_list_json());
   if (!form.modify) view.set("drafts", draft_controls(frame, form, stored_draft(frame, form)));
   if (form.modify) {
     const std::string public_url = public_article_url(frame.db(), frame.site_url(), form.chain,

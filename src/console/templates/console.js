@@ -8,7 +8,11 @@
     if (button && !window.confirm(button.getAttribute('data-confirm'))) event.preventDefault();
   });
 
+  // The rich editor (rich_editor.js), while it shows the body, takes the
+  // insertion and cancels the event; else the text goes into the textarea.
   function insertAtCursor(area, text) {
+    var taken = !area.dispatchEvent(new CustomEvent('orvo-insert', { detail: text, cancelable: true }));
+    if (taken) return;
     var start = area.selectionStart, end = area.selectionEnd;
     area.setRangeText(text, start, end, 'end');
     area.focus();
