@@ -86,14 +86,21 @@ async function setAlt(t) {
   t.state.picture = quay;
 }
 
-// An article whose body loads the picture, as the editor inserts it.
+// An article whose body loads the picture, put in from the editor's picker.
 async function articleUsesIt(t) {
   const { page } = t;
   const p = t.state.picture;
-  const img = `<img src="${p.src}" srcset="${p.srcset}" sizes="${p.sizes}" alt="${p.alt}" width="${p.width}" height="${p.height}">`;
   await page.goto(t.url(`/admin/news/NewsAdd.asp?CategoryName=News&CategoryID=${kNews}`));
+  await page.locator('#rich[data-ready]').waitFor({ state: 'attached' });
   await page.getByLabel('Title', { exact: true }).fill(kTitle);
-  await page.locator('#Content').fill(`<p>The harbour at dawn.</p>${img}`);
+  await page.locator('#rich .ql-editor').click();
+  await page.keyboard.type('The harbour at dawn.');
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name: 'Image from the media library' }).click();
+  await page.locator(`#media-picker .media-item[data-id="${p.id}"]`).click();
+  const body = await page.locator('#Content').inputValue();
+  for (const part of [`src="${p.src}"`, `srcset="${p.srcset}"`, `sizes="${p.sizes}"`, `alt="${p.alt}"`])
+    check(body.includes(part), `the inserted picture lacks ${part}: ${body}`);
   await page.getByLabel('Approved', { exact: true }).check();
   await Promise.all([page.waitForURL(/Done\.asp/), page.locator('#save').click()]);
   // The public page carries the srcset as the body has it, once the publisher wrote it.
