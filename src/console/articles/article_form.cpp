@@ -22,6 +22,26 @@ std::string rate_digits(std::string_view posted) {
   return digits;
 }
 
+void fill_from_columns(ArticleForm& f, const ColumnText& column) {
+  f.title = column("Title");
+  f.title_color = column("TitleColor");
+  f.subtitle = column("sTitle");
+  f.subtitle_color = column("sTitleColor");
+  f.content = column("Content");
+  f.keywords = column("Keyword");
+  f.author = column("Author");
+  f.editor = column("Editer");
+  f.source = column("Source");
+  f.source_url = column("SourceUrl");
+  f.date = column("InputDate");
+  f.specialty = column("SpecialtyNewsID");
+  f.pic_path = column("PicPath");
+  f.pic_depict = column("PicDepict");
+  f.obj_url = column("ObjUrl");
+  f.rate = rate_digits(column("NewsRate"));
+  f.headline = column("TitleNews") == "True";
+}
+
 ArticleForm new_article_form(std::string chain, std::string category_name) {
   ArticleForm f;
   f.chain = std::move(chain);
@@ -40,27 +60,11 @@ std::optional<ArticleForm> stored_article_form(store::Database& db, const std::s
   f.news_id = field("NewsID");
   f.file_name = field("FileName");
   f.date_path = field("DatePath");
-  f.specialty = field("SpecialtyNewsID");
-  f.old_specialty = f.specialty;
   f.version = field("RowVersion");
   f.chain = field("CategoryID");
-  f.title = field("Title");
-  f.title_color = field("TitleColor");
-  f.subtitle = field("sTitle");
-  f.subtitle_color = field("sTitleColor");
-  f.content = field("Content");
-  f.keywords = field("Keyword");
-  f.author = field("Author");
-  f.editor = field("Editer");
-  f.source = field("Source");
-  f.source_url = field("SourceUrl");
-  f.date = field("InputDate");
   f.click = field("Click");
-  f.pic_path = field("PicPath");
-  f.pic_depict = field("PicDepict");
-  f.obj_url = field("ObjUrl");
-  f.rate = rate_digits(field("NewsRate"));
-  f.headline = field("TitleNews") == "True";
+  fill_from_columns(f, field);
+  f.old_specialty = f.specialty;
   f.recommended = c.field("Recommend").truth();
   f.approved = c.field("Auditing").truth();
   return f;

@@ -8,6 +8,7 @@
 // and Version (the RowVersion it was opened on); for a draft DraftID.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,15 @@ ArticleForm new_article_form(std::string chain, std::string category_name);
 
 // The stored article, or nullopt when `news_id` names none.
 std::optional<ArticleForm> stored_article_form(store::Database& db, const std::string& news_id);
+
+// A News column's text by its name, from wherever the row is kept.
+using ColumnText = std::function<std::string(const char* column)>;
+
+// The texts of `f` that an article's columns give (Title, Content, sTitle,
+// the colours, Keyword, InputDate, Source, SourceUrl, Author, Editer,
+// SpecialtyNewsID, ObjUrl, PicPath, PicDepict, NewsRate, TitleNews): the one
+// mapping for a stored article and a kept version of it.
+void fill_from_columns(ArticleForm& f, const ColumnText& column);
 
 // The form as posted; `result` "Modify" makes it a change.
 ArticleForm posted_article_form(const host::Request& fields);

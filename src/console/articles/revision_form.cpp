@@ -33,23 +33,11 @@ bool stored_yes(const std::string& value) {
 ArticleForm revision_form(const ArticleForm& current, const store::Cursor& revision) {
   const KeptFields kept(revision.field("Fields").text());
   ArticleForm f = current;
-  f.title = revision.field("Title").text();
-  f.content = revision.field("Content").text();
-  f.subtitle = kept("sTitle");
-  f.title_color = kept("TitleColor");
-  f.subtitle_color = kept("sTitleColor");
-  f.keywords = kept("Keyword");
-  f.date = kept("InputDate");
-  f.source = kept("Source");
-  f.source_url = kept("SourceUrl");
-  f.author = kept("Author");
-  f.editor = kept("Editer");
-  f.specialty = kept("SpecialtyNewsID");
-  f.obj_url = kept("ObjUrl");
-  f.pic_path = kept("PicPath");
-  f.pic_depict = kept("PicDepict");
-  f.rate = rate_digits(kept("NewsRate"));
-  f.headline = kept("TitleNews") == "True";
+  // The title and the body have columns of their own in the kept row.
+  fill_from_columns(f, [&](const char* name) {
+    const std::string_view column = name;
+    return column == "Title" || column == "Content" ? revision.field(name).text() : kept(name);
+  });
   f.recommended = stored_yes(kept("Recommend"));
   f.not_page = false;
   return f;
