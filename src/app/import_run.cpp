@@ -109,6 +109,7 @@ class Importer {
   std::map<std::string, std::string> fetched_;       // attachment address -> its ledger key
   std::vector<std::string> frame_hosts_;
   bool feed_ = false;
+  std::string source_title_;  // each article's Source: the site it came from
   Summary summary_;
 };
 
@@ -121,6 +122,7 @@ std::string Importer::server_name() {
 
 Summary Importer::run(const Source& source, const std::string& source_key) {
   feed_ = !options_.feed.empty();
+  source_title_ = source.title;
   ledger_.emplace(db_, source_key + source.id);
   host::DeploymentSettings settings;
   settings.fetch_allow = options_.fetch_allow;
@@ -279,8 +281,11 @@ void Importer::take_item(const SourceItem& item) {
   progress_.step(item.kind + " " + item.title);
   if (const auto id = ledger_->find(item.guid)) {
     summary_.unchanged("article");
-    for (const SourceComment& c : item.comments)
-      if (ledger_->find("comment:" + item.guid + ":" + c.id)) summary_.unchanged("review");
+    // A later export may hold comments approved since; an article deleted
+    // here since takes none.
+    const bool still_there =
+        !db_.query("SELECT 1 FROM News WHERE NewsID = ?", {std::stoll(*id)}).eof();
+    if (still_there) take_comments(item, *id);
     return;
   }
   if (item.kind != "post" && item.kind != "page")
@@ -320,7 +325,7 @@ std::optional<std::string> Importer::add_article(const SourceItem& item, const C
                        {"Content", body},
                        {"Keyword", keywords},
                        {"Author", author == author_names_.end() ? item.creator : author->second},
-                       {"Source", item.link.empty() ? "" : "imported"},
+                       {"Source", source_title_},
                        {"SourceUrl", item.link},
                        {"Date", parse_date_text(item.date) ? item.date : ""},
                        {"Auditing", "Yes"}};

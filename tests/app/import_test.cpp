@@ -6,7 +6,9 @@
 // a second import changes nothing; a malformed file is refused with its line;
 // a plain feed, as a file and from an address, becomes articles.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -195,6 +197,44 @@ TEST_P(ImportTest, ASecondImportOfTheSameFileChangesNothing) {
   EXPECT_EQ(again.kinds.at("review").unchanged, 1);
   EXPECT_EQ(state(), before);
   EXPECT_EQ(image_fetches_, 1);
+
+  // A later export, with the held comment approved since, adds that review alone.
+  std::string later = read_file(dir_.path() / "site.wxr");
+  const std::string held = "<wp:comment_approved><![CDATA[0]]>";
+  later.replace(later.find(held), held.size(), "<wp:comment_approved><![CDATA[1]]>");
+  write_file(dir_.path() / "site.wxr", later);
+  const Summary last = run_wxr();
+  EXPECT_EQ(last.total_taken(), 1);
+  EXPECT_EQ(last.kinds.at("review").taken, 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Review"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM News"), 3);
+}
+
+// The program itself: plain progress lines on a stderr that is no terminal,
+// the summary on stdout, and exit status 1 with the file and line of a
+// malformed file.
+TEST_P(ImportTest, TheCommandPrintsProgressAndSummaryAndFailsOnAMalformedFile) {
+  const auto run_program = [&](const std::string& args) {
+    const fs::path out = dir_.path() / "out.txt", err = dir_.path() / "err.txt";
+    const std::string command = std::string("'") + ORVOPRO_PROGRAM + "' import '" +
+                                site().string() + "' " + args + " >'" + out.string() + "' 2>'" +
+                                err.string() + "'";
+    const int status = std::system(command.c_str());
+    return std::tuple{WEXITSTATUS(status), read_file(out), read_file(err)};
+  };
+  const auto [ok, out, err] =
+      run_program("--wxr '" + (dir_.path() / "site.wxr").string() + "' --fetch-allow 127.0.0.0/8");
+  EXPECT_EQ(ok, 0) << err;
+  EXPECT_NE(out.find("  article: 3 taken, 0 already imported, 1 skipped"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Half-written thoughts): its status is draft"), std::string::npos) << out;
+  EXPECT_NE(err.find("import: 1/9 category Town Life\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\r'), std::string::npos) << "no bar off a terminal";
+
+  const auto [bad, bad_out, bad_err] =
+      run_program("--wxr '" + (kFixtures / "broken.wxr").string() + "'");
+  EXPECT_EQ(bad, 1);
+  EXPECT_NE(bad_err.find("broken.wxr: line 8: not well-formed XML"), std::string::npos) << bad_err;
 }
 
 TEST_P(ImportTest, AttachmentsComeFromTheUploadsFolderWhenOneIsGiven) {
@@ -237,6 +277,51 @@ TEST_P(ImportTest, AFeedsItemsBecomeArticlesOfTheNamedCategory) {
   EXPECT_NE(text("SELECT Content FROM News WHERE Title = 'Fog again'").find("The horn sounded"),
             std::string::npos);
   EXPECT_TRUE(fs::is_regular_file(page_of("New lens")));
+}
+
+// A folder name that is no plain name would reach out of the site's folders.
+TEST_P(ImportTest, ACategoryWhoseFolderNameIsNotPlainIsSkippedWithItsPosts) {
+  const std::string category =
+      "<wp:category><wp:category_nicename>%s</wp:category_nicename><wp:category_parent>%s"
+      "</wp:category_parent><wp:cat_name>%s</wp:cat_name></wp:category>";
+  const auto one = [&](const std::string& slug, const std::string& parent) {
+    std::string c = category;
+    for (const std::string& v : {slug, parent, slug}) c.replace(c.find("%s"), 2, v);
+    return c;
+  };
+  write_file(dir_.path() / "odd.wxr",
+             "<rss xmlns:wp=\"http://wordpress.org/export/1.2/\" "
+             "xmlns:content=\"http://purl.org/rss/1.0/modules/content/\"><channel>"
+             "<wp:wxr_version>1.2</wp:wxr_version><wp:base_site_url>http://odd.example"
+             "</wp:base_site_url>" +
+                 one("..", "") + one("a/b", "") + one("orphan", "gone") +
+                 "<item><title>Lost</title><wp:post_id>5</wp:post_id><wp:status>publish"
+                 "</wp:status><wp:post_type>post</wp:post_type><content:encoded>Text"
+                 "</content:encoded><category domain=\"category\" nicename=\"a/b\">a/b"
+                 "</category></item></channel></rss>");
+  const Summary summary = run({.wxr = dir_.path() / "odd.wxr"});
+  EXPECT_EQ(summary.kinds.at("category").taken, 0);
+  EXPECT_EQ(summary.kinds.at("category").skipped, 3);
+  const std::string skips = ::testing::PrintToString(summary.skips);
+  for (const char* why : {"category ..: refused by the category form: CategoryPath",
+                          "category a/b: refused by the category form: CategoryPath",
+                          "category orphan: its parent gone is not there",
+                          "post post:5 (Lost): none of its categories was taken"})
+    EXPECT_NE(skips.find(why), std::string::npos) << why << " in " << skips;
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Category"), 0);
+  EXPECT_FALSE(fs::exists(dir_.path() / "a"));
+}
+
+TEST(ImportProgress, ATerminalGetsOneBarRedrawnInPlace) {
+  std::ostringstream out;
+  Progress bar(out, true);
+  bar.start(4);
+  bar.step("post One");
+  bar.step("post Two");
+  bar.finish();
+  EXPECT_TRUE(out.str().starts_with("\r[#######                       ] 1/4 post One     "));
+  EXPECT_NE(out.str().find("\r[###############               ] 2/4 post Two"), std::string::npos);
+  EXPECT_EQ(out.str().back(), '\n');
 }
 
 TEST(ImportUploads, APathOutsideTheFolderOrNotPlainIsRefused) {
