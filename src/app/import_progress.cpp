@@ -27,6 +27,10 @@ void Progress::finish() {
   if (terminal_ && done_ > 0) out_ << "\n";
 }
 
+void Progress::note(const std::string& text) {
+  out_ << "import: " << text << "\n" << std::flush;
+}
+
 long Summary::total_taken() const {
   long n = 0;
   for (const auto& [kind, counts] : kinds) n += counts.taken;

@@ -18,6 +18,8 @@ class Progress {
   void step(const std::string& what);
   // Ends the bar's line.
   void finish();
+  // A line of its own, after the bar: what follows the items.
+  void note(const std::string& text);
 
  private:
   std::ostream& out_;

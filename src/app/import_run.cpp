@@ -394,6 +394,7 @@ void Importer::regenerate() {
   store::Cursor all = store::categories::all_names(db_);
   for (; !all.eof(); all.next()) form.emplace_back("CategoryID", all.field("CategoryID").text());
   if (form.size() == 2) return;
+  progress_.note("regenerating the site's pages");
   const std::string answer = page_->run(form);
   const console::EngineBox box = console::engine_box(answer);
   if (box.kind == console::EngineBox::Kind::kRefused)
