@@ -13,6 +13,7 @@
 #include "app/import_uploads.h"
 #include "app/instance.h"
 #include "base/date_text.h"
+#include "base/html_text.h"
 #include "base/text.h"
 #include "console/articles/editor_guard.h"
 #include "news/html_clean.h"
@@ -358,6 +359,7 @@ void Importer::count_fetched(const std::string& news_id, const std::string& body
 }
 
 void Importer::take_comments(const SourceItem& item, const std::string& news_id) {
+  // Review pages show a review as text: the comment's markup goes, its text stays.
   const store::ReviewSettings settings = store::review_settings(db_);
   for (const SourceComment& c : item.comments) {
     const std::string key = "comment:" + item.guid + ":" + c.id;
@@ -379,7 +381,7 @@ void Importer::take_comments(const SourceItem& item, const std::string& news_id)
       store::insert_review(db_, {.news_id = id,
                                  .page = store::shown_reviews(db_, id) / settings.per_page + 1,
                                  .name = c.author,
-                                 .content = news::clean_html(c.content, {}),
+                                 .content = text::text_of_html(c.content),
                                  .address = c.address,
                                  .input_date = c.date,
                                  .approved = true});
