@@ -69,6 +69,13 @@ std::string paragraphs(const std::string& body) {
   return out;
 }
 
+store::Database open_instance(const InstancePaths& paths) {
+  // Opening would make an empty SQLite file where none is.
+  if (!store::is_postgres_address(paths.db) && !fs::exists(paths.db))
+    throw std::runtime_error(paths.root.string() + " holds no instance (run orvopro init first)");
+  return store::Database::open(paths.db);
+}
+
 std::string item_name(const SourceItem& item) {
   return item.kind + " " + item.guid + " (" + (item.title.empty() ? "no title" : item.title) + ")";
 }
@@ -76,10 +83,7 @@ std::string item_name(const SourceItem& item) {
 class Importer {
  public:
   Importer(const fs::path& dir, const ImportOptions& options, Progress& progress)
-      : paths_(dir),
-        options_(options),
-        progress_(progress),
-        db_(store::Database::open(paths_.db)) {}
+      : paths_(dir), options_(options), progress_(progress), db_(open_instance(paths_)) {}
 
   Summary run(const Source& source, const std::string& source_key);
 
