@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/import_command.h"
 #include "app/instance.h"
 #include "app/render.h"
 #include "app/serve.h"
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
   render_cmd
       ->add_option("--server-name", render_options.server_name, "host name in article addresses")
       ->capture_default_str();
+
+  add_import_command(cli);
 
   CLI11_PARSE(cli, argc, argv);
   try {
