@@ -14,7 +14,10 @@ std::string fill_date_tags(std::string text, const LocalTime& t, bool ignore_cas
   for (const auto& [tag, value] : parts)
     text = ignore_case ? tmpl::repchar(text, tag, std::to_string(value))
                        : text::replace_all(text, tag, std::to_string(value));
-  return text;
+  // The padded form for readers; the parts above keep their unpadded values.
+  const std::string padded = general_date(t).substr(0, 16);
+  return ignore_case ? tmpl::repchar(text, "[qx:datetime]", padded)
+                     : text::replace_all(text, "[qx:datetime]", padded);
 }
 
 }  // namespace orvo::pages
