@@ -12,7 +12,9 @@ char lower(char c) {
 
 std::string to_lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = lower(c);
+  // Without a branch, so that the compiler works on many characters at once:
+  // whole pages are lowered this way.
+  for (char& c : out) c = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26) << 5));
   return out;
 }
 

@@ -77,12 +77,22 @@ constexpr std::array<Entry, 54> kVocabulary = {{
 size_t ifind(std::string_view text, std::string_view word, size_t from) {
   if (word.empty() || word.size() > text.size()) return std::string_view::npos;
   const char first = text::lower(word.front());
-  for (size_t i = from; i + word.size() <= text.size(); ++i) {
-    if (text::lower(text[i]) != first) continue;
+  const auto rest_matches = [&](size_t i) {
     size_t j = 1;
     while (j < word.size() && text::lower(text[i + j]) == text::lower(word[j])) ++j;
-    if (j == word.size()) return i;
+    return j == word.size();
+  };
+  // A word that starts with a character without case ("[qx:title]", a block
+  // of tags) jumps from one such character to the next: whole pages are
+  // searched this way, once per tag.
+  if (first < 'a' || first > 'z') {
+    for (size_t i = text.find(first, from);
+         i != std::string_view::npos && i + word.size() <= text.size(); i = text.find(first, i + 1))
+      if (rest_matches(i)) return i;
+    return std::string_view::npos;
   }
+  for (size_t i = from; i + word.size() <= text.size(); ++i)
+    if (text::lower(text[i]) == first && rest_matches(i)) return i;
   return std::string_view::npos;
 }
 
