@@ -67,6 +67,8 @@ std::string footer(const std::string& updated) {
          updated + "</p></div></footer>\n</body>\n</html>";
 }
 
+// The front page's time of writing. Only there: a category page written by a
+// change and the same page of a regeneration are meant to be the same file.
 const std::string kUpdated = " · Updated <time>[qx:lastupdate]</time>";
 
 // The date and time of a list item (list items' date tags are zero-padded).
@@ -92,6 +94,12 @@ const std::string kStoryItem =
     "class=\"headline\"><a href=\"[qx:newspath]\">[qx:title]</a></p><p "
     "class=\"summary\">[qx:stitle]</p>"
     "<p class=\"meta\">" +
+    kItemTime + "</p></li>";
+
+// The same in a list of one category's stories, which needs no section name.
+const std::string kSectionItem =
+    "<li><p class=\"headline\"><a href=\"[qx:newspath]\">[qx:title]</a></p><p "
+    "class=\"summary\">[qx:stitle]</p><p class=\"meta\">" +
     kItemTime + "</p></li>";
 
 std::string breadcrumb(const ThemeCategory& c) {
@@ -174,7 +182,7 @@ std::string category_index_template(const ThemeCategory& c) {
          "<span class=\"meta\">[qx:click] reads</span></li>[/qx:loop]</ol></section>\n"
          "<p class=\"more\"><a href=\"[qx:more]\">Every story of " +
          c.name + ", page by page</a> · <a href=\"rss.xml\">RSS feed of " + c.name +
-         "</a></p>\n</main>\n" + footer(kUpdated);
+         "</a></p>\n</main>\n" + footer("");
 }
 
 std::string category_sub_page_template(const ThemeCategory& c) {
@@ -185,11 +193,11 @@ std::string category_sub_page_template(const ThemeCategory& c) {
          c.name +
          ": every story</h1>\n<ul class=\"stories-list\">[qx:loop "
          "qx:newscount=20,qx:newstype=udlNews]" +
-         kStoryItem +
+         kSectionItem +
          "[/qx:loop]</ul>\n<nav class=\"pager\" aria-label=\"Pages\"><a "
          "href=\"[qx:ascendpage]\">Previous (newer stories)</a> <a href=\"[qx:nextpage]\">Next "
          "(older stories)</a></nav>\n</main>\n" +
-         footer(kUpdated);
+         footer("");
 }
 
 // Date tags of article pages are unpadded; "[qx:datetime]" is the padded form.
@@ -224,11 +232,11 @@ std::string review_page_template() {
               description("What readers wrote about [QX:Title]."), "/rss.xml") +
          masthead("") +
          "<main id=\"main\" class=\"wrap\">\n<h1>Reviews of <a "
-         "href=\"[QX:Newspath]\">[QX:Title]</a></h1>\n<p class=\"meta\">[QX:AllReviewCount] "
-         "reviews</p>\n<ul class=\"review-list\">[QX:Loop]<li><b>[QX:ReviewName]</b> <time "
+         "href=\"[QX:Newspath]\">[QX:Title]</a> ([QX:AllReviewCount])</h1>\n<ul "
+         "class=\"review-list\">[QX:Loop]<li><b>[QX:ReviewName]</b> <time "
          "datetime=\"[QX:Datetime]\">[QX:Datetime]</time><p>[QX:Content]</p></li>[/QX:Loop]</ul>\n"
-         "<nav class=\"pager\" aria-label=\"Pages\"><a href=\"[QX:AscendPage]\">Previous "
-         "reviews</a> <a href=\"[QX:NextPage]\">Next reviews</a></nav>\n"
+         "<nav class=\"pager\" aria-label=\"Pages\"><a href=\"[QX:AscendPage]\">Previous</a> "
+         "<a href=\"[QX:NextPage]\">Next</a></nav>\n"
          "<section class=\"reviews\" aria-labelledby=\"write\"><h2 id=\"write\">Write a "
          "review</h2>[QX:Review]<p class=\"field\"><label for=\"review-name\">Your "
          "name</label><input id=\"review-name\" name=\"ReviewName\" autocomplete=\"name\" "
