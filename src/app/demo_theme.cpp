@@ -18,17 +18,23 @@ constexpr Section kSections[] = {{"/news/index.htm", "News"},
                                  {"/special/winter.htm", "Winter"}};
 
 // `<head>` up to its end; `extra` goes before the stylesheet (a description,
-// the head tags of article pages).
-std::string head(const std::string& title, const std::string& extra, const std::string& feed) {
+// the head tags of article pages), `feeds` after it.
+std::string head(const std::string& title, const std::string& extra, const std::string& feeds) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
          title + "</title>\n" + extra +
          "<meta name=\"color-scheme\" content=\"light dark\">\n"
          "<link rel=\"icon\" href=\"/favicon.ico\" sizes=\"32x32\">\n"
-         "<link href=\"/site.css\" rel=\"stylesheet\">\n"
-         "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"RSS\" href=\"" +
-         feed + "\">\n</head>\n";
+         "<link href=\"/site.css\" rel=\"stylesheet\">\n" +
+         feeds + "\n</head>\n";
 }
+
+// Article and category pages name their feeds with the engine's tag; the
+// pages of the scripts and topics name the site's.
+const std::string kFeedLinks = "[qx:feedlinks]";
+const std::string kSiteFeed =
+    "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Demo news\" "
+    "href=\"/rss.xml\">";
 
 std::string description(const std::string& text) {
   return "<meta name=\"description\" content=\"" + text + "\">\n";
@@ -112,10 +118,6 @@ std::string section_of(const ThemeCategory& c) {
   return c.folder() + "index.htm";
 }
 
-std::string feed_of(const ThemeCategory& c) {
-  return c.folder() + "rss.xml";
-}
-
 // A section block of the front page: the newest stories of category `id`
 // that have a picture.
 std::string section_block(const char* id, const char* path, const char* name, bool with_subs) {
@@ -135,7 +137,7 @@ std::string front_page_template() {
   return head("Demo news: the city and its sports",
               description("The newest stories of the city and its sports: news, sports and "
                           "football, the most read and the winter topic."),
-              "/rss.xml") +
+              kFeedLinks) +
          masthead("", true) +
          "<main id=\"main\" class=\"wrap front\">\n<div class=\"stories\">\n"
          "<section class=\"lead-story\" aria-label=\"Lead story\">[qx:loop "
@@ -166,7 +168,7 @@ std::string front_page_template() {
 std::string category_index_template(const ThemeCategory& c) {
   const std::string placement = c.top() ? "cindex" : "scindex";
   return head(c.name + " - Demo news",
-              description("The newest stories of " + c.name + " on Demo news."), feed_of(c)) +
+              description("The newest stories of " + c.name + " on Demo news."), kFeedLinks) +
          masthead(section_of(c)) + "<main id=\"main\" class=\"wrap\">\n" + breadcrumb(c) + "<h1>" +
          c.name + "</h1>\n<div class=\"lead-story\">[qx:loop qx:categoryid=" + c.id +
          ",qx:newscount=1,qx:newstype=" + placement + "|" + (c.top() ? "udlNews|" : "") + "pic]" +
@@ -188,7 +190,7 @@ std::string category_index_template(const ThemeCategory& c) {
 std::string category_sub_page_template(const ThemeCategory& c) {
   return head(c.name + ": every story - Demo news",
               description("Every story of " + c.name + " on Demo news, page by page."),
-              feed_of(c)) +
+              kFeedLinks) +
          masthead(section_of(c)) + "<main id=\"main\" class=\"wrap\">\n" + breadcrumb(c) + "<h1>" +
          c.name +
          ": every story</h1>\n<ul class=\"stories-list\">[qx:loop "
@@ -202,7 +204,9 @@ std::string category_sub_page_template(const ThemeCategory& c) {
 
 // Date tags of article pages are unpadded; "[qx:datetime]" is the padded form.
 std::string article_page_template(const ThemeCategory& c) {
-  return head("[qx:title] - " + c.name + " - Demo news", description("[qx:stitle]"), feed_of(c)) +
+  // The engine's head tags: a plain title, the description, canonical
+  // address, Open Graph, Twitter card and JSON-LD, and the feeds.
+  return head("[qx:plaintitle] - " + c.name + " - Demo news", "[qx:headmeta]\n", kFeedLinks) +
          masthead(section_of(c)) +
          "<main id=\"main\" class=\"wrap\">\n<nav class=\"crumbs\" "
          "aria-label=\"Breadcrumb\"><p>[qx:navigation]</p></nav>\n"
@@ -229,7 +233,7 @@ std::string article_page_template(const ThemeCategory& c) {
 // tags are unpadded, "[QX:Datetime]" is the padded form.
 std::string review_page_template() {
   return head("Reviews: [QX:Title] - Demo news",
-              description("What readers wrote about [QX:Title]."), "/rss.xml") +
+              description("What readers wrote about [QX:Title]."), kSiteFeed) +
          masthead("") +
          "<main id=\"main\" class=\"wrap\">\n<h1>Reviews of <a "
          "href=\"[QX:Newspath]\">[QX:Title]</a> ([QX:AllReviewCount])</h1>\n<ul "
@@ -248,7 +252,7 @@ std::string review_page_template() {
 }
 
 std::string topic_page_template(const std::string& title, const std::string& intro) {
-  return head(title + " - Demo news", description(intro), "/rss.xml") +
+  return head(title + " - Demo news", description(intro), kSiteFeed) +
          masthead("/special/winter.htm") +
          "<main id=\"main\" class=\"wrap\">\n<nav class=\"crumbs\" "
          "aria-label=\"Breadcrumb\"><p><a href=\"/\">Home</a> > Topic</p></nav>\n<h1>" +
@@ -260,7 +264,7 @@ std::string topic_page_template(const std::string& title, const std::string& int
 // The search page's own tags (reader/search_templet.h); values come escaped.
 std::string search_page_template() {
   return head("Search: [qx:keyword] - Demo news", description("Search the stories of Demo news."),
-              "/rss.xml") +
+              kSiteFeed) +
          masthead("", false, "[qx:keyword]") +
          "<main id=\"main\" class=\"wrap\">\n<nav class=\"crumbs\" "
          "aria-label=\"Breadcrumb\"><p><a href=\"/\">Home</a> > Search</p></nav>\n"

@@ -23,6 +23,7 @@ constexpr Entry kTexts[] = {
     {"NewsSave_Pro_Wrong", "Not done", "操作失败"},
     {"NewsSave_Pro_OK", "OK", "确定"},
     {"NewsSave_Pro_Return", "Back", "返回"},
+    {"NewsSave_Pro_Title", "Result", "操作结果"},
     {"menu_3", "You do not have the permission for this action.", "您没有执行此操作的权限。"},
     {"NewsSave_News_AddSucceed", "The article has been added.", "文章添加成功。"},
     {"NewsSave_News_AddWrong",

@@ -14,10 +14,10 @@ std::string general_date(const LocalTime& t) {
   return buf;
 }
 
-std::string rfc822_date(const LocalTime& t) {
-  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+namespace {
+
+// Minutes east of UTC of the server's zone at the wall time `t`.
+long offset_minutes_at(const LocalTime& t) {
   std::tm tm{};
   tm.tm_year = t.year - 1900;
   tm.tm_mon = t.month - 1;
@@ -29,7 +29,16 @@ std::string rfc822_date(const LocalTime& t) {
   const std::time_t moment = std::mktime(&tm);
   std::tm local{};
   localtime_r(&moment, &local);
-  const long offset_minutes = local.tm_gmtoff / 60;
+  return local.tm_gmtoff / 60;
+}
+
+}  // namespace
+
+std::string rfc822_date(const LocalTime& t) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const long offset_minutes = offset_minutes_at(t);
   const long zone = std::labs(offset_minutes);
   const std::chrono::weekday day{std::chrono::sys_days(std::chrono::year_month_day(
       std::chrono::year(t.year), std::chrono::month(static_cast<unsigned>(t.month)),
@@ -38,6 +47,16 @@ std::string rfc822_date(const LocalTime& t) {
   std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
                 kDays[day.c_encoding()], t.day, kMonths[(t.month - 1) % 12], t.year, t.hour,
                 t.minute, t.second, offset_minutes < 0 ? '-' : '+', zone / 60, zone % 60);
+  return buf;
+}
+
+std::string iso_date(const LocalTime& t) {
+  const long offset_minutes = offset_minutes_at(t);
+  const long zone = std::labs(offset_minutes);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", t.year, t.month,
+                t.day, t.hour, t.minute, t.second, offset_minutes < 0 ? '-' : '+', zone / 60,
+                zone % 60);
   return buf;
 }
 

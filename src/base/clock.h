@@ -18,6 +18,9 @@ std::string general_date(const LocalTime& t);
 // server's time zone as it stood at `t`: "Sun, 06 May 2024 07:08:09 +0200".
 std::string rfc822_date(const LocalTime& t);
 
+// The same moment in ISO 8601, as pages' metadata gives it: "2024-05-06T07:08:09+02:00".
+std::string iso_date(const LocalTime& t);
+
 // The wall time `seconds` later (earlier when negative), by the calendar
 // alone: a day has 86,400 seconds whatever the clocks of the zone do.
 LocalTime seconds_later(const LocalTime& t, long seconds);

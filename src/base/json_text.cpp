@@ -39,12 +39,22 @@ size_t sequence_length(std::string_view s) {
   return n;
 }
 
+bool is_plain_ascii(unsigned char c) {
+  return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
 }  // namespace
 
 std::string json_string(std::string_view s) {
   std::string out = "\"";
   out.reserve(s.size() + 2);
   for (size_t i = 0; i < s.size();) {
+    // A run of printable ASCII that needs no escape is copied whole.
+    size_t plain = i;
+    while (plain < s.size() && is_plain_ascii(static_cast<unsigned char>(s[plain]))) ++plain;
+    out.append(s.substr(i, plain - i));
+    i = plain;
+    if (i == s.size()) break;
     const size_t n = sequence_length(s.substr(i));
     if (n == 0) {
       out += "\\ufffd";

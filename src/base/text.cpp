@@ -6,10 +6,6 @@
 
 namespace orvo::text {
 
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string to_lower(std::string_view s) {
   std::string out(s);
   // Without a branch, so that the compiler works on many characters at once:
@@ -23,6 +19,23 @@ bool iequals(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (lower(a[i]) != lower(b[i])) return false;
   return true;
+}
+
+size_t ifind(std::string_view s, std::string_view needle, size_t pos) {
+  constexpr size_t npos = std::string_view::npos;
+  if (needle.empty()) return pos <= s.size() ? pos : npos;
+  const char first = needle.front();
+  const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
+  // Candidates by their first byte; each case's next one is kept, so a
+  // text full of one case and without the other is still read once.
+  size_t a = s.find(first, pos), b = upper == first ? npos : s.find(upper, pos);
+  for (;;) {
+    const size_t at = std::min(a, b);
+    if (at == npos || at + needle.size() > s.size()) return npos;
+    if (iequals(s.substr(at, needle.size()), needle)) return at;
+    if (at == a) a = s.find(first, at + 1);
+    if (at == b) b = s.find(upper, at + 1);
+  }
 }
 
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
@@ -65,9 +78,13 @@ std::string_view trim(std::string_view s) {
 
 std::string escape_html(std::string_view s) {
   std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
+  out.reserve(s.size() + 16);
+  // Runs without a special character are copied whole: most text has none.
+  for (size_t pos = 0;;) {
+    const size_t hit = s.find_first_of("&<>\"'", pos);
+    out.append(s.substr(pos, hit - pos));
+    if (hit == std::string_view::npos) return out;
+    switch (s[hit]) {
       case '&':
         out += "&amp;";
         break;
@@ -80,14 +97,11 @@ std::string escape_html(std::string_view s) {
       case '"':
         out += "&quot;";
         break;
-      case '\'':
-        out += "&#39;";
-        break;
       default:
-        out += c;
+        out += "&#39;";
     }
+    pos = hit + 1;
   }
-  return out;
 }
 
 std::optional<long long> parse_integer(std::string_view s) {

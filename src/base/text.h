@@ -10,9 +10,15 @@
 
 namespace orvo::text {
 
-char lower(char c);
+// Inline: tag and column-name matching calls it for every byte.
+inline char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string to_lower(std::string_view s);
 bool iequals(std::string_view a, std::string_view b);
+// The first place at or after `pos` where `needle` (lower case) stands in `s`
+// in any ASCII case; npos when nowhere. No copy of `s` is made.
+size_t ifind(std::string_view s, std::string_view needle, size_t pos = 0);
 
 // Every occurrence of `from` replaced, scanning left to right; `from` empty leaves `s` as is.
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to);

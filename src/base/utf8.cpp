@@ -2,14 +2,6 @@
 
 namespace orvo::utf8 {
 
-namespace {
-
-bool continuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-}  // namespace
-
 size_t length(std::string_view s) {
   size_t n = 0;
   for (char c : s) n += continuation(c) ? 0 : 1;

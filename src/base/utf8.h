@@ -6,6 +6,11 @@
 
 namespace orvo::utf8 {
 
+// A byte inside a character, not its first.
+inline bool continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // The number of code points (continuation bytes are not counted).
 size_t length(std::string_view s);
 

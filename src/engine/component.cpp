@@ -4,6 +4,7 @@
 #include "engine/dispatch.h"
 #include "front/error_handler.h"
 #include "front/lang.h"
+#include "front/result_page.h"
 #include "host/session_store.h"
 #include "store/search_index.h"
 #include "store/settings.h"
@@ -40,6 +41,8 @@ void OrvoPronewssave::I_init() {
   } catch (const EndOfRequest&) {
     // The request was finished early; what was written stands.
   }
+  // Also after a failure or an early end: the page the browser gets is whole.
+  front::close_result_page(ctx_);
 }
 
 void OrvoPronewssave::OnEndPage() {
@@ -60,20 +63,12 @@ std::string OrvoPronewssave::database_address() {
 }
 
 void OrvoPronewssave::write_page_head() {
-  host::Response& out = ctx_.response();
-  const auto line = [&](const std::string& s) { out.write(s + "\r\n"); };
-  line("<html>");
-  line("<head>");
-  line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
-       lang(ctx_, "index_Encoding") + "\">");
-  line("</head>");
-  line("<LINK href='../Images/site.css' rel=stylesheet>");
-  line("<SCRIPT language=JavaScript src=\"../inc/orvo_" + ctx_.language + ".js\"></SCRIPT>");
+  front::open_result_page(ctx_, ctx_.request().value("result"));
 }
 
 void OrvoPronewssave::check_session() {
   const auto refuse = [&] {
-    ctx_.response().redirect(kLoginPage);
+    front::redirect_result_page(ctx_, kLoginPage);
     front::end_request();
   };
   // An empty name or password never identifies anyone, whatever the table holds.

@@ -6,6 +6,7 @@
 #include "front/lang.h"
 #include "front/permission.h"
 #include "front/request_paths.h"
+#include "front/result_page.h"
 #include "publish/changed_pages.h"
 #include "site/plain_name.h"
 #include "site/site_paths.h"
@@ -132,8 +133,8 @@ void specialty_branch(front::Context& ctx) {
     topics::rsoucreatespecialty(ctx.desk(), folder, selected_topics(r));
     key = "NewsSave_Specialty_ReWrite";
   } else {
-    ctx.response().redirect("../Specialty/SpecialtyManage.asp?SpecialtyID=" +
-                            text::encode_url_component(specialty_id));
+    front::redirect_result_page(ctx, "../Specialty/SpecialtyManage.asp?SpecialtyID=" +
+                                         text::encode_url_component(specialty_id));
     front::end_request();
   }
   front::succeed(ctx, "false", front::lang(ctx, key), 1, back, "");

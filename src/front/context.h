@@ -76,6 +76,8 @@ class Context {
   std::string password;
   std::string permissions;  // the user's SystemSet
   std::string user_class;   // the user's Purview
+  // The result page's head is out and its end is still to be written.
+  bool result_page_open = false;
 
  private:
   ObjectContext objects_;

@@ -127,6 +127,7 @@ void fill_article(NewsForm& f) {
   a.author = f.author;
   a.editor = f.editor;
   a.date = f.input_date;
+  a.pic_path = f.pic_path.value_or("");
   a.file_name = f.file_name;
   a.date_path = f.date_path;
   a.chain = f.chain_ids;

@@ -204,7 +204,8 @@ bool add(front::Context& ctx, NewsForm& f) {
                               : Value::yes_no(false));
       row.set("InputUser", ctx.user_name);
       row.set("ChangedBy", ctx.user_name);
-      row.set("ChangedAt", general_date(ctx.clock().now()));
+      f.article.changed_at = general_date(ctx.clock().now());
+      row.set("ChangedAt", f.article.changed_at);
       LocalTime t = prepared_moment(ctx, f);
       // A delete or move removes the pages of a name after its row: until
       // then the name is not free (see `remove_pages`, which takes the same
@@ -280,7 +281,8 @@ bool modify(front::Context& ctx, NewsForm& f) {
         row.set("Auditing", Value::yes_no(false));
       set_common(row, f);
       row.set("ChangedBy", ctx.user_name);
-      row.set("ChangedAt", general_date(ctx.clock().now()));
+      f.article.changed_at = general_date(ctx.clock().now());
+      row.set("ChangedAt", f.article.changed_at);
       row.update();
       f.article.row_version = store::articles::row_version(db, row.field("NewsID")).field(0).text();
       f.page_no = static_cast<long>(row.field("PageNo").integer());

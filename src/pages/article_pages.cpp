@@ -7,6 +7,7 @@
 #include "pages/article_extras.h"
 #include "pages/article_files.h"
 #include "pages/date_tags.h"
+#include "pages/reader_meta.h"
 #include "publish/changed_pages.h"
 #include "publish/dep_record.h"
 #include "publish/failures.h"
@@ -35,17 +36,21 @@ std::vector<std::string> split_by_size(const std::string& body, long word_size) 
   // would read a long body once per page.
   size_t rest_length = utf8::length(body);
   for (size_t pass = 0; pass < passes && rest_length > w; ++pass) {
-    const size_t first_w = utf8::offset_of(rest, w);
+    // The w-th character's place is one character past the (w-1)-th: the
+    // body is read once per page, not three times.
+    const size_t before_w = utf8::offset_of(rest, w - 1);
+    size_t first_w = before_w + (before_w < rest.size());
+    while (first_w < rest.size() && utf8::continuation(rest[first_w])) ++first_w;
     size_t cut;
     if (rest.substr(0, first_w).ends_with(kBreak)) {
       cut = first_w;
     } else {
-      const size_t found = rest.find(kBreak, utf8::offset_of(rest, w - 1));
+      const size_t found = rest.find(kBreak, before_w);
       if (found == std::string_view::npos) break;
       cut = found + kBreak.size();
     }
     pages.emplace_back(rest.substr(0, cut));
-    rest_length -= utf8::length(pages.back());
+    rest_length -= (w - 1) + utf8::length(rest.substr(before_w, cut - before_w));
     rest.remove_prefix(cut);
   }
   pages.emplace_back(rest);
@@ -121,6 +126,8 @@ Article article_of_row(const store::Cursor& row) {
   for (int i = 0; i < columns.size(); ++i) {
     if (text::iequals(columns.name(i), "NewsID")) a.news_id = row.field(i).text();
     if (text::iequals(columns.name(i), "RowVersion")) a.row_version = row.field(i).text();
+    if (text::iequals(columns.name(i), "PicPath")) a.pic_path = row.field(i).text();
+    if (text::iequals(columns.name(i), "ChangedAt")) a.changed_at = row.field(i).text();
   }
   return a;
 }
@@ -159,6 +166,34 @@ ReviewForm review_form(const std::string& text, const std::string& root_url,
 }
 
 namespace {
+
+bool has_reader_tags(const std::string& text) {
+  return text::ifind(text, "[qx:plaintitle]") != std::string::npos ||
+         text::ifind(text, "[qx:headmeta]") != std::string::npos ||
+         text::ifind(text, "[qx:feedlinks]") != std::string::npos;
+}
+
+// The reader-tool tags of one page; looked up only for a page that has them,
+// so a template without them reads nothing more than before.
+std::string fill_article_reader_tags(PageValues& v, const Article& a, const std::string& text,
+                                     long page_number, const std::string& ext) {
+  if (!has_reader_tags(text)) return text;
+  const std::string root_url = v.root_url();
+  const std::string folder = text::replace_all(a.folder_path, "\\", "/");
+  ReaderMeta m;
+  m.title = a.title;
+  m.description = article_description(a.short_title, a.body);
+  m.page_url =
+      root_url + folder + a.date_path + "/" + page_file_name(a.file_name, page_number, ext);
+  m.picture_url = picture_address(root_url, a.pic_path);
+  m.author = std::string(text::trim(a.author));
+  m.site_name = v.your_domain();
+  if (const auto date = parse_date_text(a.date)) m.published = date->time;
+  if (const auto changed = parse_date_text(a.changed_at)) m.modified = changed->time;
+  const std::string category = a.chain.empty() ? "" : v.categories().row(a.chain.back()).name;
+  return fill_reader_tags(text, text::escape_html(a.title), head_meta(m),
+                          feed_links(root_url, m.site_name, folder, category));
+}
 
 // `crht` on a template already normalised.
 std::string build_page(PageValues& v, const Article& a, const std::string& templ,
@@ -202,6 +237,8 @@ std::string build_page(PageValues& v, const Article& a, const std::string& templ
     text = text::replace_all(text, "[qx:viewclick]", script("ClickCount.asp?action=Show&NewsID="));
     text = text::replace_all(text, "[qx:click]", script("ClickCount.asp?NewsID="));
     text = text::replace_all(text, "[qx:recount]", script("ReviewCount.asp?NewsID="));
+    // Last: the values it writes are escaped and no later tag may change them.
+    text = fill_article_reader_tags(v, a, text, page_number, ext);
   });
   return text;
 }

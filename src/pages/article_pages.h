@@ -35,7 +35,9 @@ ReviewForm review_form(const std::string& text, const std::string& root_url,
 // The article whose pages are written: what they show and where they go.
 struct Article {
   std::string title, short_title, keywords, source, author, editor;
-  std::string date;  // the article's date as text
+  std::string date;        // the article's date as text
+  std::string changed_at;  // its last change as text; "" when not known
+  std::string pic_path;    // its picture (`PicPath`); "" when none
   std::string file_name, date_path;
   std::string news_id;             // its `NewsID` once stored; "" when not known
   std::string row_version;         // the `RowVersion` its values are from; "" when not known
@@ -62,7 +64,7 @@ std::string crht(publish::Desk& desk, const Article& article, const std::string&
 
 // The values an article page shows, from a `News` row that has the columns
 // Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath,
-// Content, and NewsID and RowVersion when the row has them.
+// Content, and NewsID, RowVersion, PicPath and ChangedAt when the row has them.
 Article article_of_row(const store::Cursor& row);
 
 struct StoredArticle {

@@ -4,6 +4,7 @@
 #include "pages/article_extras.h"
 #include "pages/article_pages.h"
 #include "pages/feeds.h"
+#include "pages/reader_meta.h"
 #include "publish/dep_record.h"
 #include "publish/failures.h"
 #include "site/plain_name.h"
@@ -24,7 +25,9 @@ void write_category_page(publish::Desk& desk, const std::filesystem::path& file,
 std::string expand(publish::Desk& desk, std::string templ, long page, const std::string& next,
                    const std::string& ascend, const std::string& override_chain,
                    const std::string& current) {
-  return tmpl::crtemplet(desk, templ, {page, next, ascend, override_chain, current});
+  const std::string text =
+      tmpl::crtemplet(desk, templ, {page, next, ascend, override_chain, current});
+  return fill_feed_links(desk, text, override_chain.empty() ? current : override_chain);
 }
 
 // The site index is written as the page of no category.

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "pages/index_pages.h"
+#include "pages/robots_file.h"
 #include "pages/sitemap_dates.h"
 #include "publish/failures.h"
 #include "site/addresses.h"
@@ -206,6 +207,7 @@ void write_sitemap_now(publish::Desk& desk, const std::string& root_url) {
     // a page renamed in while this one was made may keep an older date.
     std::error_code ignored;
     std::filesystem::last_write_time(file, dates.looked_at(), ignored);
+    write_robots(desk.files(), site_root, root_url);
   });
 }
 

@@ -8,6 +8,7 @@
 //                                  with the date of its file (at most 50,000 addresses;
 //                                  the dates of unchanged folders are taken from the
 //                                  sitemap before, see pages/sitemap_dates.h)
+//   robots.txt in the site root    naming the sitemap, with it (pages/robots_file.h)
 //
 // Only approved articles appear, and only pages whose file exists and
 // whose names are plain. Files are replaced whole (the file store writes

@@ -5,6 +5,7 @@
 #include "pages/article_pages.h"
 #include "pages/category_pages.h"
 #include "pages/feeds.h"
+#include "pages/reader_meta.h"
 #include "publish/dep_record.h"
 #include "publish/failures.h"
 #include "site/plain_name.h"
@@ -57,7 +58,7 @@ void upparentcategory(publish::Desk& desk, const std::string& list) {
       const std::string bar = crnavigation(desk, own_chain);
       std::string templ = row.field("CategoryIndexTemplet").text();
       std::string page = tmpl::crtemplet(desk, templ, {0, "", "", "", own_chain});
-      page = text::replace_all(page, "[qx:navigation]", bar);
+      page = fill_feed_links(desk, text::replace_all(page, "[qx:navigation]", bar), own_chain);
       if (!check.built()) continue;
       // One file per index page: "Index.", as the category's own writer names it;
       // links that say "index." reach it because the site matches names without regard to case.

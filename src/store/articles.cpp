@@ -63,7 +63,7 @@ Cursor selected(Database& db, const Value& id, Where where) {
 Cursor stored(Database& db, const Value& id, Where where) {
   return db.query(
       "SELECT Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, "
-      "RowVersion, Content FROM News WHERE NewsID = ? LIMIT 1",
+      "RowVersion, PicPath, ChangedAt, Content FROM News WHERE NewsID = ? LIMIT 1",
       {id}, where);
 }
 

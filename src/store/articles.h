@@ -33,7 +33,7 @@ Cursor owner_place(Database& db, const Value& id, Where where = Where::current()
 // list action on it needs.
 Cursor selected(Database& db, const Value& id, Where where = Where::current());
 // Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName,
-// DatePath, RowVersion, Content: what its pages are written from.
+// DatePath, RowVersion, PicPath, ChangedAt, Content: what its pages are written from.
 Cursor stored(Database& db, const Value& id, Where where = Where::current());
 // kJobColumns: an article as a regeneration job.
 Cursor job(Database& db, const Value& id, Where where = Where::current());
@@ -47,7 +47,7 @@ Cursor locked_row_version(Database& db, const Value& id, Where where = Where::cu
 // version of the row they are read from: a regeneration job, in this order.
 inline constexpr const char* kJobColumns =
     "NewsID, Title, sTitle, Keyword, Source, Author, Editer, InputDate, FileName, DatePath, "
-    "RowVersion, Content";
+    "RowVersion, PicPath, ChangedAt, Content";
 
 // --- an article found by its names
 // NewsID: max(NewsID) of the file name and title.

@@ -73,37 +73,16 @@ constexpr std::array<Entry, 54> kVocabulary = {{
     {"qx:reviewCount", "qx:reviewcount"},
 }};
 
-// Position of the first case-insensitive match of `word` at or after `from`.
-size_t ifind(std::string_view text, std::string_view word, size_t from) {
-  if (word.empty() || word.size() > text.size()) return std::string_view::npos;
-  const char first = text::lower(word.front());
-  const auto rest_matches = [&](size_t i) {
-    size_t j = 1;
-    while (j < word.size() && text::lower(text[i + j]) == text::lower(word[j])) ++j;
-    return j == word.size();
-  };
-  // A word that starts with a character without case ("[qx:title]", a block
-  // of tags) jumps from one such character to the next: whole pages are
-  // searched this way, once per tag.
-  if (first < 'a' || first > 'z') {
-    for (size_t i = text.find(first, from);
-         i != std::string_view::npos && i + word.size() <= text.size(); i = text.find(first, i + 1))
-      if (rest_matches(i)) return i;
-    return std::string_view::npos;
-  }
-  for (size_t i = from; i + word.size() <= text.size(); ++i)
-    if (text::lower(text[i]) == first && rest_matches(i)) return i;
-  return std::string_view::npos;
-}
-
 }  // namespace
 
 std::string repchar(std::string_view text, std::string_view word, std::string_view replacement) {
   if (word.empty()) return std::string(text);
+  const std::string needle = text::to_lower(word);
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
-  for (size_t at; (at = ifind(text, word, pos)) != std::string_view::npos; pos = at + word.size()) {
+  for (size_t at; (at = text::ifind(text, needle, pos)) != std::string_view::npos;
+       pos = at + word.size()) {
     out.append(text, pos, at - pos);
     out.append(replacement);
   }

@@ -25,16 +25,24 @@ std::string list_under(const std::string& page, const std::string& heading) {
   return page.substr(from, page.find("</ul>", from) - from);
 }
 
-// An address that a page names outside a link, a form or a script source is
-// a tag put where a text belongs.
+// `page` without its JSON-LD, whose addresses are data for readers' tools.
+std::string without_json_ld(std::string page) {
+  const std::string open = "<script type=\"application/ld+json\">";
+  for (size_t at; (at = page.find(open)) != std::string::npos;)
+    page.erase(at, page.find("</script>", at) + 9 - at);
+  return page;
+}
+
+// An address that a page names outside a link, a form, a script source or a
+// meta tag's value is a tag put where a text belongs.
 TEST(DemoSite, EveryAddressInItsPagesIsALinkTarget) {
   const orvo::testing::DemoInstance demo(kAddress);
-  static const RE2 kAddressInAttribute(R"((href|action|src)=["']$)");
+  static const RE2 kAddressInAttribute(R"((href|action|src|content)=["']$)");
   for (const fs::path& file : demo.pages()) {
-    const std::string text = read_file(file);
+    const std::string text = without_json_ld(read_file(file));
     for (size_t at = text.find("http://"); at != std::string::npos;
          at = text.find("http://", at + 1)) {
-      const std::string before = text.substr(at < 8 ? 0 : at - 8, at < 8 ? at : 8);
+      const std::string before = text.substr(at < 10 ? 0 : at - 10, at < 10 ? at : 10);
       EXPECT_TRUE(RE2::PartialMatch(before, kAddressInAttribute))
           << file << ": " << text.substr(at < 40 ? 0 : at - 40, 80);
     }
@@ -84,6 +92,21 @@ TEST(DemoSite, TheArticleBreadcrumbEndsWithOneSeparatorBeforeArticle) {
   EXPECT_NE(demo.page("sports/football/Index.htm")
                 .find("<a href=\"/\">Home</a> > <a href=\"/sports/index.htm\">Sports</a> > "
                       "Football</p>"),
+            std::string::npos);
+}
+
+TEST(DemoSite, ArticlesCarryTheHeadTagsOfReadersToolsAndRobotsNamesTheSitemap) {
+  const orvo::testing::DemoInstance demo(kAddress);
+  const std::string article = demo.page("sports/football/20261214/163000.htm");
+  for (const std::string part :
+       {"<link rel=\"canonical\" href=\"http://127.0.0.1:9123/sports/football/20261214/"
+        "163000.htm\">",
+        "<meta property=\"og:type\" content=\"article\">", "\"@type\":\"NewsArticle\"",
+        "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Football\" "
+        "href=\"http://127.0.0.1:9123/sports/football/rss.xml\">"})
+    EXPECT_NE(article.find(part), std::string::npos) << part << "\n" << article;
+  EXPECT_EQ(article.find("[qx:"), std::string::npos);
+  EXPECT_NE(demo.page("robots.txt").find("Sitemap: http://127.0.0.1:9123/sitemap.xml\n"),
             std::string::npos);
 }
 

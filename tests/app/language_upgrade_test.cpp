@@ -30,6 +30,7 @@ TEST(LanguageUpgrade, MissingTextsAreAddedInTheBuiltInWordingAndTheSitesOwnStay)
   EXPECT_EQ(text_of(en, "NewsSave_News_AddSucceed"), "Stored & published");
   EXPECT_NE(text_of(en, "NewsSave_News_Conflict"), "(missing)");
   EXPECT_NE(text_of(en, "console_Publish"), "(missing)");
+  EXPECT_EQ(text_of(en, "NewsSave_Pro_Title"), "Result");
   EXPECT_EQ(complete_language_files(dir.path()), 0) << "a complete file is not written again";
 }
 

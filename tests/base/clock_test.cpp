@@ -26,5 +26,14 @@ TEST(Clock, Rfc822DatesNameTheDayAndTheZone) {
   EXPECT_EQ(rfc822_date({2000, 1, 1, 0, 0, 0}).substr(0, 25), "Sat, 01 Jan 2000 00:00:00");
 }
 
+TEST(Clock, IsoDatesCarryTheZoneOfTheirDay) {
+  const LocalTime t{2024, 5, 6, 7, 8, 9};
+  const std::string date = iso_date(t);
+  EXPECT_TRUE(RE2::FullMatch(date, R"(2024-05-06T07:08:09[+-]\d\d:\d\d)")) << date;
+  // The same offset as the feeds give for that moment.
+  const std::string feed = rfc822_date(t);
+  EXPECT_EQ(date.substr(19, 3) + date.substr(23, 2), feed.substr(26));
+}
+
 }  // namespace
 }  // namespace orvo

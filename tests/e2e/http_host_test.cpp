@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string head_for(const std::string& language) {
-  return expected_head("utf-8", language);
+  return expected_instance_head(language);
 }
 
 TEST(HttpHost, WithoutASessionThePageRedirectsToTheLogin) {

@@ -7,6 +7,7 @@
 namespace orvo::engine {
 namespace {
 
+using orvo::testing::expected_end;
 using orvo::testing::expected_head;
 using orvo::testing::SiteFixture;
 using orvo::testing::suite_engine;
@@ -42,11 +43,22 @@ TEST(StartUp, ALoggedInRequestWritesTheHeadAndSetsTheTimeOuts) {
   // No result names an action: the news form preparation runs and fails for want of a category.
   const std::string& body = run->response.body();
   EXPECT_TRUE(starts_with(body, expected_head() + " Error ")) << body;
-  EXPECT_TRUE(ends_with(body, " Routine : OrvoPronewssave.getnewsform")) << body;
+  EXPECT_TRUE(ends_with(body, " Routine : OrvoPronewssave.getnewsform" + expected_end())) << body;
   EXPECT_FALSE(run->response.redirected_to());
   EXPECT_EQ(run->session.timeout(), 30);
   EXPECT_EQ(run->server.script_timeout(), 9999999);
   EXPECT_EQ(run->log.entries().size(), 1u);
+}
+
+// An action refused on the way ends the request early; its page still closes.
+TEST(StartUp, ARefusedActionStillEndsThePage) {
+  SiteFixture site;
+  const auto run =
+      site.run({{"result", "Specialty"}, {"action", "del"}}, {}, site.add_user("editor", "", ""));
+  const std::string& body = run->response.body();
+  EXPECT_TRUE(starts_with(body, expected_head())) << body;
+  EXPECT_NE(body.find("<b>You may not do this.</b>"), std::string::npos) << body;
+  EXPECT_TRUE(ends_with(body, " </TBODY></TABLE>\r\n" + expected_end())) << body;
 }
 
 TEST(StartUp, FindsTheKeySplitAcrossTwoLinesOfTheInclude) {
@@ -68,7 +80,7 @@ TEST(StartUp, AKeyInAnotherLetterCaseLeavesOnlyTheErrorLine) {
   const std::string& body = run->response.body();
   EXPECT_TRUE(starts_with(body, " Error the connection include names no database")) << body;
   EXPECT_TRUE(ends_with(body, " Routine : OrvoPronewssave.I_init")) << body;
-  EXPECT_EQ(body.find("<html>"), std::string::npos);
+  EXPECT_EQ(body.find("<html"), std::string::npos);
   ASSERT_EQ(run->log.entries().size(), 1u);
   EXPECT_TRUE(starts_with(run->log.entries()[0], "OrvoPro5 the connection include"));
 }

@@ -248,13 +248,13 @@ TEST_F(PublishTest, AHeadlineLinksOutAndNeedsNoBody) {
 
 TEST_F(PublishTest, AResultInLowerCaseRunsThePreparationAndWritesNoBox) {
   const std::string page = post("ed", article("add", "Lower", "x"));
-  EXPECT_EQ(page, expected_head());
+  EXPECT_EQ(page, expected_instance_head() + expected_end());
   EXPECT_TRUE(db.query("SELECT * FROM News").eof());
 }
 
 TEST_F(PublishTest, WithoutACategoryThePreparationFails) {
   const std::string page = post("ed", {{"result", "ADD"}, {"Title", "x"}, {"Content", "y"}});
-  EXPECT_EQ(page.rfind(expected_head(), 0), 0u);
+  EXPECT_EQ(page.rfind(expected_instance_head(), 0), 0u);
   EXPECT_NE(page.find(" Routine : OrvoPronewssave.getnewsform"), std::string::npos) << page;
   EXPECT_EQ(page.find("<TABLE"), std::string::npos);
 }

@@ -30,6 +30,10 @@ TEST(SplitPages, RulesInOrder) {
       {"ab<BR>cdefgh", false, 6, {"ab<BR>", "cdefgh"}},  // the W-th character is the ">" of "<BR>"
       {"abc<BR>", false, 3, {"abc<BR>", ""}},            // the last cut at the very end
       {"一二三四五<BR>六七", false, 4, {"一二三四五<BR>", "六七"}},
+      // Counted in characters page after page; a break that starts before
+      // the W-th character is no cut.
+      {"一二三<BR>四五六七<BR>八", false, 4, {"一二三<BR>", "四五六七<BR>", "八"}},
+      {"一二<BR>三四五六<BR>七", false, 6, {"一二<BR>", "三四五六<BR>七"}},
       {"ab<br>cdefghij<table>",
        false,
        4,

@@ -126,6 +126,30 @@ TEST_F(RegenerationTest, ThePeriodComparesWholeDates) {
   EXPECT_FALSE(has(bad->response.body(), "The regeneration has finished."));
 }
 
+// The progress page streams: its head is out before the first flush, its
+// closing tags come last, also after a run that failed on the way.
+TEST_F(RegenerationTest, TheProgressPageIsWholeFromHeadToEnd) {
+  site.publish({.title = "a", .file_name = "010101"});
+  const std::string head = expected_head("utf-8", "en", "Regenerating pages - News administration",
+                                         "Regenerating pages");
+  const auto good = run({{"CategoryID", "17"}, {"reType", "12345"}});
+  const auto failed =
+      run({{"CategoryID", "17"}, {"reType", "1"}, {"sTime", "soon"}, {"eTime", "2005-02-05"}});
+  const std::pair<const RequestRun*, std::string> cases[] = {
+      {good.get(), " </TBODY></TABLE>\r\n"},  // the box of the finished run
+      {failed.get(), " Routine : OrvoPronewssave.refpages"},
+  };
+  for (const auto& [r, last] : cases) {
+    const std::string& body = r->response.body();
+    EXPECT_EQ(body.rfind(head, 0), 0u) << body;
+    EXPECT_TRUE(body.ends_with(last + expected_end())) << body;
+    EXPECT_EQ(occurrences(body, expected_end()), 1u);
+  }
+  ASSERT_FALSE(good->response.flushes().empty());
+  EXPECT_GE(good->response.flushes().front(), head.size());
+  EXPECT_TRUE(has(failed->response.body(), " Routine : OrvoPronewssave.refpages"));
+}
+
 TEST_F(RegenerationTest, TheCounterStartsAtIx) {
   for (int i = 0; i < 10; ++i)
     site.publish({.title = "t" + std::to_string(i), .file_name = "0000" + std::to_string(i)});

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/language_tag.h"
 #include "store/schema.h"
 
 namespace orvo::testing {
@@ -44,6 +45,7 @@ const char* const kTestLanguageXml = R"(<?xml version="1.0" encoding="utf-8"?>
     <NewsSave_Pro_Wrong>Failed</NewsSave_Pro_Wrong>
     <NewsSave_Pro_OK>OK</NewsSave_Pro_OK>
     <NewsSave_Pro_Return>Back</NewsSave_Pro_Return>
+    <NewsSave_Pro_Title>Outcome</NewsSave_Pro_Title>
     <menu_3>[b]You may not do this.[/b]</menu_3>
     <empty_text></empty_text>
     <NewsSave_CrHt_Index>Home</NewsSave_CrHt_Index>
@@ -108,10 +110,29 @@ std::unique_ptr<RequestRun> SiteFixture::run(host::FieldList query, host::FieldL
   return r;
 }
 
-std::string expected_head(const std::string& charset, const std::string& language) {
-  return "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
-         charset + "\">\r\n</head>\r\n<LINK href='../Images/site.css' rel=stylesheet>\r\n" +
-         "<SCRIPT language=JavaScript src=\"../inc/orvo_" + language + ".js\"></SCRIPT>\r\n";
+std::string expected_head(const std::string& charset, const std::string& language,
+                          const std::string& title, const std::string& heading) {
+  return "<!DOCTYPE html>\r\n<html lang=\"" + language_tag(language) +
+         "\">\r\n<head>\r\n<meta charset=\"" + charset +
+         "\">\r\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+         "<title>" +
+         title +
+         "</title>\r\n<link rel=\"stylesheet\" href=\"/admin/console/console.css\">\r\n"
+         "<script src=\"/admin/console/result.js\"></script>\r\n"
+         "<SCRIPT language=JavaScript src=\"../inc/orvo_" +
+         language +
+         ".js\"></SCRIPT>\r\n</head>\r\n<body class=\"result\">\r\n"
+         "<main id=\"main\" class=\"result\">\r\n<h1>" +
+         heading + "</h1>\r\n";
+}
+
+std::string expected_instance_head(const std::string& language) {
+  return language == "en" ? expected_head("utf-8", "en", "Result - News administration", "Result")
+                          : expected_head("utf-8", language, "操作结果 - 新闻管理", "操作结果");
+}
+
+std::string expected_end() {
+  return "</main>\r\n</body>\r\n</html>\r\n";
 }
 
 }  // namespace orvo::testing

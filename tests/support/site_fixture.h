@@ -84,7 +84,14 @@ class SiteFixture {
   FixedClock clock_{LocalTime{2005, 3, 1, 9, 30, 5}};
 };
 
-// The page head the tests' language file gives, for language "en".
-std::string expected_head(const std::string& charset = "utf-8", const std::string& language = "en");
+// The page head the tests' language file gives, for language "en", up to
+// the opening of `<main>` and its heading; and what ends every page once its
+// head is out. A built-in language file titles the page otherwise.
+std::string expected_head(const std::string& charset = "utf-8", const std::string& language = "en",
+                          const std::string& title = "Outcome",
+                          const std::string& heading = "Outcome");
+// The head with the texts of an instance's own language files ("en", "zh-CN").
+std::string expected_instance_head(const std::string& language = "en");
+std::string expected_end();
 
 }  // namespace orvo::testing

@@ -69,6 +69,7 @@ host::SitePages console_pages(const ConsoleSetup& setup) {
   site.pages["/admin/console/article_list.js"] =
       asset("article_list.js", "text/javascript; charset=utf-8");
   site.pages["/admin/console/roles.js"] = asset("roles.js", "text/javascript; charset=utf-8");
+  site.pages["/admin/console/result.js"] = asset("result.js", "text/javascript; charset=utf-8");
   site.login_form = [shared](const host::LoginState& state) { return login_form(*shared, state); };
   site.guard = std::make_shared<GuardChain>(std::vector<std::shared_ptr<host::PageGuard>>{
       std::make_shared<EditorGuard>(shared, tokens), std::make_shared<ResultGuard>(shared),
