@@ -23,8 +23,7 @@ std::string head(const std::string& title, const std::string& extra, const std::
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
          title + "</title>\n" + extra +
-         "<meta name=\"color-scheme\" content=\"light dark\">\n"
-         "<link rel=\"icon\" href=\"/favicon.ico\" sizes=\"32x32\">\n"
+         "<link rel=\"icon\" href=\"/favicon.ico\">\n"
          "<link href=\"/site.css\" rel=\"stylesheet\">\n" +
          feeds + "\n</head>\n";
 }
@@ -46,7 +45,7 @@ std::string search_form(const std::string& value) {
   return "<form class=\"search\" role=\"search\" action=\"/search.asp\" method=\"get\">"
          "<label for=\"search-words\">Search the site</label>"
          "<input id=\"search-words\" type=\"search\" name=\"keyword\" value=\"" +
-         value + "\" placeholder=\"Words or part of a word\"><button>Search</button></form>";
+         value + "\"><button>Search</button></form>";
 }
 
 // The masthead of every page; `current` is the section the page belongs to.
@@ -58,18 +57,20 @@ std::string masthead(const std::string& current, bool front = false,
            (current == s.path ? " aria-current=\"page\"" : "") + ">" + s.name + "</a></li>";
   const std::string brand =
       front ? "<h1 class=\"brand\">Demo news</h1>" : "<a class=\"brand\" href=\"/\">Demo news</a>";
+  // The motto on the front page only: every byte of a template is written
+  // into each of its pages.
+  const std::string motto =
+      front ? "<p class=\"motto\">News of the city and its sports, written with orvopro</p>" : "";
   return "<body>\n<a class=\"skip\" href=\"#main\">Skip to the stories</a>\n"
          "<header class=\"masthead\"><div class=\"wrap\">" +
-         brand +
-         "<p class=\"motto\">News of the city and its sports, written with orvopro</p>"
-         "<nav aria-label=\"Sections\"><ul>" +
-         nav + "</ul></nav>" + search_form(search_value) + "</div></header>\n";
+         brand + motto + "<nav aria-label=\"Sections\"><ul>" + nav + "</ul></nav>" +
+         search_form(search_value) + "</div></header>\n";
 }
 
 std::string footer(const std::string& updated) {
-  return "<footer class=\"site-foot\"><div class=\"wrap\"><p>Demo news is the demo site of "
-         "orvopro: every page is a template of the engine's tag language, which the console "
-         "edits.</p><p><a href=\"/rss.xml\">RSS feed</a> · <a href=\"/sitemap.xml\">Sitemap</a>" +
+  return "<footer class=\"site-foot\"><div class=\"wrap\"><p>The demo site of orvopro, "
+         "made of templates in its tag language.</p><p><a href=\"/rss.xml\">RSS feed</a> · <a "
+         "href=\"/sitemap.xml\">Sitemap</a>" +
          updated + "</p></div></footer>\n</body>\n</html>";
 }
 
