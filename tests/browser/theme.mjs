@@ -1,9 +1,10 @@
 // The demo's newspaper look as a reader's browser shows it: every public page
 // kind in standards mode with the site's language, no sideways scrolling from
 // 360 to 1440 px, the dark scheme by the reader's setting, labelled fields,
-// pictures that keep their place, the favicon. Screenshots of the front and
+// pictures that keep their place, no axe violation, the favicon. Screenshots of the front and
 // an article page at 360 and 1440 px, light and dark.
 //   node theme.mjs BASE_URL SCREENSHOT_FOLDER
+import { axeViolations, formatViolations } from './axe.mjs';
 import { check, runSteps } from './harness.mjs';
 
 const kArticle = '/news/20261201/091500.htm';
@@ -63,6 +64,11 @@ async function everyPageKind(t) {
         check(s.unsized.length === 0, `${where}: pictures without size or alt: ${s.unsized}`);
         check(s.broken.length === 0, `${where}: pictures that did not load: ${s.broken}`);
         backgrounds[scheme] = s.background;
+        // axe at the narrowest and widest screens, in both schemes (contrast differs).
+        if (width !== 768) {
+          const violations = await axeViolations(page);
+          check(violations.length === 0, `${where}: axe: ${formatViolations(violations)}`);
+        }
       }
   check(backgrounds.light !== backgrounds.dark, `the dark scheme keeps the background ${backgrounds.light}`);
 }
