@@ -1,5 +1,8 @@
 #include "app/demo_pages.h"
 
+#include "app/demo_pictures.h"
+#include "app/demo_site.h"
+#include "app/demo_style.h"
 #include "pages/article_pages.h"
 #include "pages/category_folders.h"
 #include "pages/category_pages.h"
@@ -33,17 +36,6 @@ void write_article(publish::Desk& desk, const store::Cursor& row) {
 
 }  // namespace
 
-namespace {
-
-constexpr const char* kSiteStylesheet =
-    R"css(body { font: 15px/1.5 Georgia, serif; max-width: 46em; margin: 2em auto; padding: 0 1em; color: #222; }
-a { color: #0b5394; }
-h1, h2, h3 { font-family: Arial, Helvetica, sans-serif; }
-small { color: #777; }
-)css";
-
-}  // namespace
-
 std::string write_demo_pages(const InstancePaths& paths) {
   store::Lease db = store::Database::open(paths.db);
   const std::string domain = store::settings::your_domain(*db).field("YourDomain").text();
@@ -57,7 +49,11 @@ std::string write_demo_pages(const InstancePaths& paths) {
   setup.services.event_log = &log;
   publish::Desk desk(std::move(setup), &db, output);
 
-  desk.files().write_text_file(paths.site_root / "site.css", kSiteStylesheet);
+  desk.files().write_text_file(paths.site_root / "site.css", std::string(demo_stylesheet()));
+  desk.files().save_bytes(paths.site_root / "favicon.ico", demo_favicon());
+  desk.files().create_folder(paths.site_root / "demo-pictures");
+  for (const DemoPicture& picture : demo_picture_files())
+    desk.files().write_text_file(paths.site_root / picture.path, picture.text);
   for (store::Cursor row = store::seed::articles(desk.db()); !row.eof(); row.next())
     write_article(desk, row);
 

@@ -2,52 +2,14 @@
 
 #include <string>
 
+#include "app/demo_pictures.h"
+#include "app/demo_theme.h"
 #include "base/text.h"
 #include "store/seed.h"
 
 namespace orvo::app {
 
 namespace {
-
-std::string feed_link(const std::string& feed) {
-  return "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"RSS\" href=\"" + feed +
-         "\">";
-}
-
-// `head`: what the head holds after the stylesheet, the site's feed by default.
-std::string page(const std::string& title, const std::string& body,
-                 const std::string& head = feed_link("/rss.xml")) {
-  return "<html><head><meta charset=\"utf-8\">"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
-         title + "</title><link href=\"/site.css\" rel=\"stylesheet\">" + head +
-         "</head>\n<body>\n" + body + "\n</body></html>";
-}
-
-const std::string kSearchForm =
-    "<form action=\"/search.asp\" method=\"get\"><input name=\"keyword\" size=\"20\"> "
-    "<button>Search</button></form>";
-
-const std::string kItem =
-    "<li><a href=\"[qx:newspath]\">[qx:title]</a> "
-    "<small>[qx:year]-[qx:month]-[qx:day]</small></li>";
-
-// The head tags for readers' tools show a site owner how a theme uses them.
-std::string article_template(const std::string& category) {
-  return page(
-      "[qx:plaintitle] - " + category,
-      "<p>[qx:navigation]</p>\n<h1>[qx:title]</h1>\n<h2>[qx:stitle]</h2>\n"
-      "<p><small>[qx:year]-[qx:month]-[qx:day] [qx:hour]:[qx:minute] | [qx:author] | "
-      "[qx:source] | Read [qx:click] times | Keywords: [qx:keyword]</small></p>\n"
-      "<div>[qx:content]</div>\n"
-      "<h3>Related</h3><ul>[qx:correlation qx:newscount=5]<li><a "
-      "href=\"[qx:newspath]\">[qx:title]</a>"
-      "</li>[/qx:correlation]</ul>\n"
-      "<p><a href=\"[qx:reviewpath]\">Reviews ([qx:recount])</a></p>\n"
-      "[qx:review]<p>Your name <input name=ReviewName> <textarea name=ReviewContent></textarea> "
-      "<button>Send</button></p>[/qx:review]\n" +
-          kSearchForm,
-      "\n[qx:headmeta]\n[qx:feedlinks]");
-}
 
 struct Category {
   const char* id;
@@ -63,116 +25,101 @@ constexpr Category kCategories[] = {
     {"3", "2", "football", "Football", "2"},
 };
 
-// The engine's category bar has a fixed Chinese home text; the English demo
-// writes its own, with root-relative links that hold under any address.
-std::string breadcrumb(const Category& c) {
-  std::string bar = "<a href=\"/\">Home</a> > ";
+ThemeCategory theme_category(const Category& c) {
+  ThemeCategory t{c.id, c.path, c.name, "", ""};
   for (const Category& parent : kCategories)
-    if (std::string(parent.id) == c.parent)
-      bar += "<a href=\"/" + std::string(parent.path) + "/index.htm\">" + parent.name + "</a> > ";
-  return "<p>" + bar + c.name + "</p>";
+    if (std::string(parent.id) == c.parent) {
+      t.parent_path = parent.path;
+      t.parent_name = parent.name;
+    }
+  return t;
 }
-
-// A category's feed lies in its folder.
-std::string feed_of(const Category& c) {
-  std::string folder = "/";
-  for (const Category& parent : kCategories)
-    if (std::string(parent.id) == c.parent) folder += std::string(parent.path) + "/";
-  return folder + c.path + "/rss.xml";
-}
-
-// Top categories list placement 2, with their sub-categories' articles;
-// sub-categories list placement 3.
-std::string index_template(const Category& c) {
-  const bool top = std::string(c.parent) == "0";
-  const std::string id = c.id;
-  return page(
-      c.name,
-      breadcrumb(c) + "\n<h1>" + c.name + "</h1>\n<h2>Latest (placement " + (top ? "2" : "3") +
-          ")</h2>\n<ul>[qx:loop qx:categoryid=" + id +
-          ",qx:newscount=10,qx:titlenum=60,qx:newstype=" + (top ? "cindex|udlNews" : "scindex") +
-          "]" + kItem + "[/qx:loop]</ul>\n<h2>Most read (every article)</h2>\n<ul>[qx:loop " +
-          "qx:categoryid=" + id + ",qx:newscount=5,qx:newstype=hotnews]" + kItem +
-          "[/qx:loop]</ul>\n<p><a href=\"[qx:more]\">Every article, page by page</a> | <a "
-          "href=\"rss.xml\">RSS feed</a></p>\n" +
-          kSearchForm,
-      feed_link(feed_of(c)));
-}
-
-std::string sub_page_template(const Category& c) {
-  return page(std::string(c.name) + " - every article",
-              breadcrumb(c) + "\n<h1>" + c.name +
-                  "</h1>\n<h2>Every article, page by page</h2>\n<ul>[qx:loop "
-                  "qx:newscount=20,qx:newstype=udlNews]" +
-                  kItem +
-                  "[/qx:loop]</ul>\n<p><a href=\"[qx:ascendpage]\">Previous (newer)</a> | "
-                  "<a href=\"[qx:nextpage]\">Next (older)</a></p>",
-              feed_link(feed_of(c)));
-}
-
-const std::string kReviewBody =
-    "<h1>Reviews of <a href=\"[qx:newspath]\">[qx:title]</a> ([qx:allreviewcount])</h1>\n"
-    "<ul>[qx:loop]<li><b>[QX:ReviewName]</b> [QX:Year]-[QX:Month]-[QX:Day]: "
-    "[QX:Content]</li>[/qx:loop]</ul>\n"
-    "<p><a href=\"[qx:ascendpage]\">Previous</a> | <a href=\"[qx:nextpage]\">Next</a></p>\n"
-    "[qx:review]<p>Your name <input name=ReviewName> <textarea name=ReviewContent></textarea> "
-    "<button>Send</button></p>[/qx:review]";
-
-const std::string kIndexBody =
-    "<h1>Demo news</h1>\n"
-    "<p>Each list shows the approved articles whose placement (NewsRate) is ticked: 1 the site "
-    "index, 2 a category's index page, 3 a sub-category's index page.</p>\n"
-    "<h2>Headlines (placement 1)</h2><ul>[qx:loop qx:newscount=10,qx:newstype=index]" +
-    kItem +
-    "[/qx:loop]</ul>\n<h2>Most read (every article)</h2><ul>[qx:loop "
-    "qx:newscount=5,qx:newstype=hotnews]" +
-    kItem +
-    "[/qx:loop]</ul>\n<h2>Sections</h2><ul><li><a href=\"/news/index.htm\">News</a></li>"
-    "<li><a href=\"/sports/index.htm\">Sports</a></li>"
-    "<li><a href=\"/sports/football/index.htm\">Football</a></li>"
-    "<li><a href=\"/special/winter.htm\">Topic: Winter in the city</a></li></ul>\n"
-    "<p><small>Updated [qx:lastupdate]</small> | <a href=\"/rss.xml\">RSS feed</a> | <a "
-    "href=\"/sitemap.xml\">Sitemap</a></p>\n" +
-    kSearchForm;
 
 struct Article {
   const char* chain;
   const char* title;
+  const char* summary;  // the short title, which the templates show as the summary
   const char* body;
-  const char* date;  // also gives the date folder and file name
+  const char* picture;       // its file below /demo-pictures/
+  Scene scene;               // what the picture shows
+  const char* picture_text;  // the picture's alt text and caption
+  const char* date;          // also gives the date folder and file name
   int clicks;
   const char* placements;  // NewsRate
+  bool lead = false;       // recommended: the front page's lead story
 };
 
 constexpr Article kArticles[] = {
     {"1", "City council approves the new library",
-     "<p>The council voted to build a new public library by the river.</p>", "2026-12-01 09:15:00",
-     120, "123"},
+     "A reading room by the river, open every day of the week, by the end of next year.",
+     "<p>The council voted to build a new public library by the river.</p><p>The building "
+     "will hold a reading room, a children's floor and a hall for evening talks. Work starts "
+     "in the spring.</p>",
+     "library.svg", Scene::Building, "Drawing of the planned library, a building with four columns",
+     "2026-12-01 09:15:00", 120, "123"},
     {"1", "Night trains return to the coast line",
-     "<p>Night trains run again from Friday, after two years.</p>", "2026-12-03 18:40:10", 85,
-     "123"},
-    {"1", "Heavy snow closes mountain passes", "<p>Three passes are closed until the weekend.</p>",
+     "After two years without them, sleeper trains run three nights a week from Friday.",
+     "<p>Night trains run again from Friday, after two years.</p><p>The first train leaves "
+     "the central station at ten in the evening and reaches the coast at dawn.</p>",
+     "night-train.svg", Scene::NightTrain, "A red train with lit windows under a full moon",
+     "2026-12-03 18:40:10", 85, "123"},
+    {"1", "Heavy snow closes mountain passes",
+     "Three passes stay closed until the weekend; the valley roads are open with chains.",
+     "<p>Three passes are closed until the weekend.</p><p>Crews clear the roads day and night, "
+     "and the bus to the upper villages runs on the valley road.</p>",
+     "snow-passes.svg", Scene::Mountains, "Two mountains with snow on their peaks",
      "2026-12-05 07:05:30", 230, "123"},
     {"1", "Market hall reopens after repairs",
-     "<p>The market hall opens its doors again on Saturday.</p>", "2026-12-08 11:20:00", 40, "2"},
+     "New roof, new stalls and the old clock back on the wall: the hall opens on Saturday.",
+     "<p>The market hall opens its doors again on Saturday.</p><p>Sixty traders return, and "
+     "the hall keeps its evening market on Thursdays.</p>",
+     "market-hall.svg", Scene::Building, "The market hall's front with its pointed roof",
+     "2026-12-08 11:20:00", 40, "2", true},
     {"1", "New bicycle lanes on the main avenue",
-     "<p>Four kilometres of protected lanes are finished.</p>", "2026-12-12 14:00:45", 64, "12"},
+     "Four kilometres of protected lanes link the station with the university.",
+     "<p>Four kilometres of protected lanes are finished.</p><p>A low kerb keeps cars out of "
+     "the green lanes on both sides of the avenue.</p>",
+     "bicycle-lanes.svg", Scene::Avenue, "The main avenue with a green bicycle lane on each side",
+     "2026-12-12 14:00:45", 64, "12"},
     {"2", "Marathon draws a record field",
-     "<p>More than twelve thousand runners started this morning.</p>", "2026-12-02 10:30:00", 150,
-     "123"},
+     "Twelve thousand runners, the most the city race has ever seen, set off at dawn.",
+     "<p>More than twelve thousand runners started this morning.</p><p>The winner crossed the "
+     "line in two hours and nine minutes, a course record.</p>",
+     "marathon.svg", Scene::Avenue, "The race's avenue, lined with trees", "2026-12-02 10:30:00",
+     150, "123"},
     {"2", "Local swimmer sets a national record",
-     "<p>The 200 metres record fell by half a second.</p>", "2026-12-06 20:10:05", 98, "123"},
-    {"2", "Ski season opens early", "<p>The first lifts run a week before the usual date.</p>",
+     "Half a second off the 200 metres record, in the pool where she learned to swim.",
+     "<p>The 200 metres record fell by half a second.</p><p>She now aims for the European "
+     "championships in the summer.</p>",
+     "swimmer.svg", Scene::Pool, "A swimmer in a lane of the city pool", "2026-12-06 20:10:05", 98,
+     "123"},
+    {"2", "Ski season opens early", "Cold nights and fresh snow let the lifts run a week early.",
+     "<p>The first lifts run a week before the usual date.</p><p>Day passes cost the same as "
+     "last winter.</p>",
+     "ski-season.svg", Scene::Mountains, "Snowy mountains above the ski runs",
      "2026-12-10 08:00:00", 77, "2"},
     {"2,3", "Derby ends in a late draw",
-     "<p>An equaliser in the last minute kept the points shared.</p>", "2026-12-04 21:55:00", 310,
-     "123"},
+     "A header in the last minute kept the points shared in a full stadium.",
+     "<p>An equaliser in the last minute kept the points shared.</p><p>Both sides stay level "
+     "in the table before the winter break.</p>",
+     "derby.svg", Scene::Pitch, "A football pitch seen from above, the ball near the centre circle",
+     "2026-12-04 21:55:00", 310, "123"},
     {"2,3", "Club signs a young goalkeeper",
-     "<p>The nineteen-year-old joins on a four-year contract.</p>", "2026-12-07 13:45:20", 120,
+     "The nineteen-year-old comes from the youth team of a rival club.",
+     "<p>The nineteen-year-old joins on a four-year contract.</p><p>He trains with the first "
+     "team from January.</p>",
+     "goalkeeper.svg", Scene::Goal, "A goalkeeper in front of the net", "2026-12-07 13:45:20", 120,
      "3"},
-    {"2,3", "Cup quarter-final draw announced", "<p>The home side meets last year's finalist.</p>",
-     "2026-12-11 12:00:00", 205, "123"},
-    {"2,3", "Stadium roof to be finished by spring", "<p>Work on the new roof is on schedule.</p>",
+    {"2,3", "Cup quarter-final draw announced",
+     "The home side meets last year's finalist at home in February.",
+     "<p>The home side meets last year's finalist.</p><p>Tickets go on sale to season ticket "
+     "holders first.</p>",
+     "cup-draw.svg", Scene::Trophy, "The cup's golden trophy", "2026-12-11 12:00:00", 205, "123"},
+    {"2,3", "Stadium roof to be finished by spring",
+     "The last steel arches are in place; the roof closes over the stands in April.",
+     "<p>Work on the new roof is on schedule.</p><p>The stands stay open for every home match "
+     "while the builders work.</p>",
+     "stadium-roof.svg", Scene::Stadium, "The stadium's new arched roof over the pitch",
      "2026-12-14 16:30:00", 33, "123"},
 };
 
@@ -184,28 +131,48 @@ std::string file_name_of(const std::string& date) {
   return date.substr(11, 2) + date.substr(14, 2) + date.substr(17, 2);
 }
 
+// The body as the editor stores it: the picture first, with its size, so the
+// page does not move when it arrives.
+std::string body_of(const Article& a) {
+  return std::string("<figure><img src=\"/demo-pictures/") + a.picture + "\" alt=\"" +
+         a.picture_text + "\" width=\"640\" height=\"360\"><figcaption>" + a.picture_text +
+         "</figcaption></figure>" + a.body;
+}
+
 }  // namespace
 
+std::vector<DemoPicture> demo_picture_files() {
+  std::vector<DemoPicture> files;
+  int palette = 0;
+  for (const Article& a : kArticles)
+    files.push_back({std::string("demo-pictures/") + a.picture, demo_picture(a.scene, palette++)});
+  return files;
+}
+
 void insert_demo_site(store::Database& db) {
-  for (const Category& c : kCategories)
-    store::seed::demo_category(db, {c.id, c.parent, c.path, c.name, article_template(c.name),
-                                    index_template(c), sub_page_template(c), c.up_parent});
+  for (const Category& c : kCategories) {
+    const ThemeCategory t = theme_category(c);
+    store::seed::demo_category(
+        db, {c.id, c.parent, c.path, c.name, article_page_template(t), category_index_template(t),
+             category_sub_page_template(t), c.up_parent});
+  }
   store::seed::demo_topic(
       db, "Winter in the city",
-      page("Winter in the city",
-           "<p><a href=\"/\">Home</a> > Topic</p>\n<h1>Winter in the city</h1>\n"
-           "<h2>Articles of this topic</h2>\n<ul>[qx:loop qx:newscount=20,qx:newstype=ztnews]" +
-               kItem + "[/qx:loop]</ul>"));
-  store::seed::demo_templates(db, page("Demo news", kIndexBody),
-                              page("Reviews: [qx:title]", kReviewBody));
+      topic_page_template("Winter in the city",
+                          "Snow on the mountain passes and the first lifts of the season: the "
+                          "winter's stories in one place."));
+  store::seed::demo_templates(db, front_page_template(), review_page_template(),
+                              search_page_template());
 
   for (const Article& a : kArticles) {
     const std::string date = a.date;
     const bool winter = text::to_lower(a.title).find("snow") != std::string::npos ||
                         text::to_lower(a.title).find("ski") != std::string::npos;
     store::seed::demo_article(
-        db, {a.chain, a.title, a.body, std::string(a.chain) == "1" ? "city" : "sport", date,
-             a.clicks, file_name_of(date), date_folder_of(date), winter ? 1 : 0, a.placements});
+        db,
+        {a.chain, a.title, body_of(a), std::string(a.chain) == "1" ? "city" : "sport", date,
+         a.clicks, file_name_of(date), date_folder_of(date), winter ? 1 : 0, a.placements,
+         a.summary, std::string("/demo-pictures/") + a.picture, a.picture_text, a.lead ? -1 : 0});
   }
 }
 

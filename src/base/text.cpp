@@ -3,12 +3,28 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace orvo::text {
 
 std::string to_lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = lower(c);
+  // Eight characters at a time, as whole pages and bodies are lowered: a byte
+  // with its top bit clear that is at least 'A' and at most 'Z' gains 0x20.
+  constexpr uint64_t kOnes = 0x0101010101010101u, kTops = 0x8080808080808080u;
+  size_t i = 0;
+  for (; i + 8 <= out.size(); i += 8) {
+    uint64_t x;
+    std::memcpy(&x, out.data() + i, 8);
+    const uint64_t low7 = x & ~kTops;
+    const uint64_t from_a = low7 + (0x80 - 'A') * kOnes;  // top bit set from 'A' on
+    const uint64_t past_z = low7 + (0x7f - 'Z') * kOnes;  // top bit set past 'Z'
+    const uint64_t upper = (from_a ^ past_z) & ~x & kTops;
+    x |= upper >> 2;
+    std::memcpy(out.data() + i, &x, 8);
+  }
+  for (; i < out.size(); ++i) out[i] = lower(out[i]);
   return out;
 }
 

@@ -149,7 +149,8 @@ std::vector<std::string> split_pages(const std::string& body, const std::string&
 
 ReviewForm review_form(const std::string& text, const std::string& root_url,
                        const std::string& news_id, bool ignore_case) {
-  const std::string haystack = ignore_case ? text::to_lower(text) : text;
+  const std::string lowered = ignore_case ? text::to_lower(text) : std::string();
+  const std::string_view haystack = ignore_case ? std::string_view(lowered) : text;
   ReviewForm review;
   const size_t open = haystack.find("[qx:review]");
   if (open == std::string::npos) return review;

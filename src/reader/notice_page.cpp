@@ -20,6 +20,7 @@ host::SiteAnswer notice_page(const Texts& texts, int status, std::string_view ti
                                      .set("title", title)
                                      .set("why", why)
                                      .set("back", text::link_address(back.empty() ? "/" : back))
+                                     .set("lang", texts.language())
                                      .set("t", texts.view()));
   add_reader_headers(answer);
   return answer;

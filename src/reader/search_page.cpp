@@ -74,6 +74,7 @@ TagValues item_of(site::CategoryLookup& categories, const std::string& root_url,
                                    {"minute", t.minute},
                                    {"second", t.second}})
     item[name] = date ? std::to_string(part) : "";
+  item["datetime"] = date ? general_date(t).substr(0, 16) : "";  // "2027-01-03 14:05"
   return item;
 }
 

@@ -35,9 +35,10 @@ std::string fill(std::string_view text, const TagValues& values) {
 
 std::string default_search_templet(const Texts& texts) {
   // The keyword tag goes into the title as it stands: it is filled in later.
-  return render(
-      "search_templet",
-      View().set("title", texts(Message{"SearchTitle", "[qx:keyword]"})).set("t", texts.view()));
+  return render("search_templet", View()
+                                      .set("title", texts(Message{"SearchTitle", "[qx:keyword]"}))
+                                      .set("lang", texts.language())
+                                      .set("t", texts.view()));
 }
 
 std::string fill_search_templet(std::string_view templ, const TagValues& page,

@@ -8,7 +8,8 @@
 //   [qx:loop] ... [/qx:loop]  one item per article of this page, with
 //     [qx:title] (the words found marked), [qx:newspath], [qx:snippet],
 //     [qx:categoryname], [qx:categorypath] (its index page), and
-//     [qx:year] [qx:month] [qx:day] [qx:hour] [qx:minute] [qx:second].
+//     [qx:year] [qx:month] [qx:day] [qx:hour] [qx:minute] [qx:second], and
+//     [qx:datetime], the date and time zero-padded ("2027-01-03 14:05").
 //
 // Every value is escaped for HTML before it goes in, and a value is never
 // read for tags itself.
@@ -23,7 +24,7 @@
 
 namespace orvo::reader {
 
-// The built-in look, that of the demo site, in the words of `texts`
+// The built-in look of a site without a search template, in the words of `texts`
 // (templates/search_templet.mustache).
 std::string default_search_templet(const Texts& texts);
 

@@ -38,7 +38,7 @@ const std::vector<BuiltinText>& builtin_texts() {
 }
 
 Texts::Texts(const std::filesystem::path& language_file, std::string_view language)
-    : PageTexts(builtin_texts(), kKeyPrefix, language_file, language) {}
+    : PageTexts(builtin_texts(), kKeyPrefix, language_file, language), language_(language) {}
 
 std::string Texts::operator()(const Message& message) const {
   // One replacement only: a value that holds "%1" is not filled in again.

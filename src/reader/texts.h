@@ -37,6 +37,11 @@ class Texts : public front::PageTexts {
   using PageTexts::operator();
   // The text with its first "%1" replaced by the message's value.
   std::string operator()(const Message& message) const;
+  // The site's language code ("en", "zh-CN"), for the pages' `lang`.
+  const std::string& language() const { return language_; }
+
+ private:
+  std::string language_;
 };
 
 }  // namespace orvo::reader

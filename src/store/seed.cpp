@@ -57,9 +57,10 @@ void demo_topic(Database& db, const std::string& title, const std::string& page)
 }
 
 void demo_templates(Database& db, const std::string& index_template,
-                    const std::string& review_template) {
+                    const std::string& review_template, const std::string& search_template) {
   db.execute("UPDATE IndexManage SET IndexTemplet = ?", {index_template});
-  db.execute("UPDATE Config SET ReviewTemplet = ?", {review_template});
+  db.execute("UPDATE Config SET ReviewTemplet = ?, SearchTemplet = ?",
+             {review_template, search_template});
 }
 
 void demo_article(Database& db, const DemoArticle& a) {
@@ -67,11 +68,11 @@ void demo_article(Database& db, const DemoArticle& a) {
       "INSERT INTO News (CategoryID, Title, Content, Keyword, InputDate, Source, Author, Editer, "
       "Click, "
       "FileName, DatePath, PageNo, Recommend, Auditing, InputUser, SpecialtyNewsID, TitleNews, "
-      "NewsRate, ChangedBy, ChangedAt) "
-      "VALUES (?, ?, ?, ?, ?, 'Demo desk', 'Demo author', 'admin', ?, ?, ?, 1, 0, -1, 'admin', "
-      "?, 'false', ?, 'admin', ?)",
-      {a.chain, a.title, a.body, a.keyword, a.date, a.clicks, a.file_name, a.date_path, a.topic,
-       a.placements, a.date});
+      "NewsRate, ChangedBy, ChangedAt, sTitle, PicPath, PicDepict) "
+      "VALUES (?, ?, ?, ?, ?, 'Demo desk', 'Demo author', 'admin', ?, ?, ?, 1, ?, -1, 'admin', "
+      "?, 'false', ?, 'admin', ?, ?, ?, ?)",
+      {a.chain, a.title, a.body, a.keyword, a.date, a.clicks, a.file_name, a.date_path,
+       a.recommended, a.topic, a.placements, a.date, a.short_title, a.picture, a.picture_text});
 }
 
 Cursor articles(Database& db) {

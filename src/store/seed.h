@@ -25,9 +25,10 @@ void demo_category(Database& db, const DemoCategory& c);
 // The demo's one topic, "winter", with its page.
 void demo_topic(Database& db, const std::string& title, const std::string& page);
 void demo_templates(Database& db, const std::string& index_template,
-                    const std::string& review_template);
+                    const std::string& review_template, const std::string& search_template);
 struct DemoArticle {
   Value chain, title, body, keyword, date, clicks, file_name, date_path, topic, placements;
+  Value short_title, picture, picture_text, recommended;  // sTitle, PicPath, PicDepict, Recommend
 };
 void demo_article(Database& db, const DemoArticle& a);
 

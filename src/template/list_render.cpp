@@ -121,7 +121,9 @@ std::string crtag(publish::Desk& desk, const std::string& item_template, const I
                                                  item.file_name));
     out = item_template;
     const auto put = [&](std::string_view tag, const Value& v) {
-      if (!v.is_null()) out = text::replace_all(out, tag, v.text());
+      // An item without the tag is not copied (lists of thousands of items).
+      if (!v.is_null() && out.find(tag) != std::string::npos)
+        out = text::replace_all(out, tag, v.text());
     };
     const auto coloured = [](const Value& color, const Value& v) {
       return Value("<font color='" + color.text() + "'>" + v.text() + "</font>");

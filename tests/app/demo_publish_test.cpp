@@ -42,7 +42,7 @@ class DemoHost {
 };
 
 std::string headlines(const std::string& home) {
-  const size_t from = home.find("Headlines (placement 1)");
+  const size_t from = home.find("id=\"headlines\"");
   return from == std::string::npos ? "" : home.substr(from, home.find("</ul>", from) - from);
 }
 

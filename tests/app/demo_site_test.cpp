@@ -57,15 +57,25 @@ TEST(DemoSite, EveryAddressInItsPagesIsALinkTarget) {
       << sub_page;
 }
 
-TEST(DemoSite, EveryPageHasAViewportAndTheStylesheet) {
+TEST(DemoSite, EveryPageIsInStandardsModeInEnglishWithAViewportTheIconAndTheStylesheet) {
   const orvo::testing::DemoInstance demo(kAddress);
   for (const fs::path& file : demo.pages()) {
     const std::string text = read_file(file);
+    // At most the page writers' trailer comment before it, which leaves
+    // standards mode as it is.
+    const size_t doctype = text.find("<!DOCTYPE html>\n<html lang=\"en\">");
+    ASSERT_NE(doctype, std::string::npos) << file;
+    EXPECT_TRUE(RE2::FullMatch(text.substr(0, doctype), R"((<!--[^>]*-->\s*)?)")) << file;
+    EXPECT_NE(text.find("<link rel=\"icon\" href=\"/favicon.ico\""), std::string::npos) << file;
     EXPECT_NE(text.find("<meta name=\"viewport\" content=\"width=device-width"), std::string::npos)
         << file;
     EXPECT_NE(text.find("<link href=\"/site.css\" rel=\"stylesheet\">"), std::string::npos) << file;
+    EXPECT_EQ(text.find("placement"), std::string::npos) << file;  // no note for developers
   }
   EXPECT_TRUE(fs::is_regular_file(demo.root() / "public" / "site.css"));
+  const std::string icon = demo.page("favicon.ico");
+  EXPECT_EQ(icon.substr(0, 4), std::string("\0\0\1\0", 4));
+  EXPECT_EQ(icon.size(), 6 + 16 + 40 + 32 * 32 * 4 + 32 * 4u);
   EXPECT_TRUE(fs::is_regular_file(demo.root() / "public" / "news" / "20261201" /
                                   "qx-091500-1.htm"));  // a review page is among them
 }
@@ -109,7 +119,8 @@ TEST(DemoSite, InitWritesTheTopicPage) {
   EXPECT_NE(demo.page("index.htm").find("href=\"/special/winter.htm\""), std::string::npos);
 }
 
-// Market hall has placement 2 only, the goalkeeper 3 only, the derby 1, 2 and 3.
+// Market hall has placement 2 only, the goalkeeper 3 only, the derby 1, 2 and
+// 3. The front page's headlines are the six newest of placement 1.
 TEST(DemoSite, EachListShowsThePlacementItsHeadingNames) {
   const orvo::testing::DemoInstance demo(kAddress);
   struct Case {
@@ -118,15 +129,15 @@ TEST(DemoSite, EachListShowsThePlacementItsHeadingNames) {
     const char* listed;
     const char* not_listed;
   } cases[] = {
-      {"index.htm", "Headlines (placement 1)", "Derby ends in a late draw",
+      {"index.htm", "id=\"headlines\"", "Derby ends in a late draw",
        "Market hall reopens after repairs"},
-      {"index.htm", "Headlines (placement 1)", "City council approves the new library",
+      {"index.htm", "id=\"headlines\"", "Stadium roof to be finished by spring",
        "Club signs a young goalkeeper"},
-      {"news/Index.htm", "Latest (placement 2)", "Market hall reopens after repairs",
+      {"news/Index.htm", "id=\"latest\"", "Market hall reopens after repairs",
        "Derby ends in a late draw"},
-      {"sports/Index.htm", "Latest (placement 2)", "Derby ends in a late draw",
+      {"sports/Index.htm", "id=\"latest\"", "Derby ends in a late draw",
        "Club signs a young goalkeeper"},
-      {"sports/football/Index.htm", "Latest (placement 3)", "Club signs a young goalkeeper",
+      {"sports/football/Index.htm", "id=\"latest\"", "Club signs a young goalkeeper",
        "Ski season opens early"},
   };
   for (const Case& c : cases) {

@@ -15,7 +15,7 @@ async function articlePage(t) {
   const { page } = t;
   await page.goto(t.url(kArticle));
   check((await page.locator('h1').innerText()) === kTitle, 'not the article page');
-  const meta = await page.locator('small').first().innerText();
+  const meta = await page.locator('.byline').innerText();
   check(/Read \d+ times/.test(meta), `no view count: ${meta}`);
   const reviews = await page.locator('a', { hasText: 'Reviews (' }).innerText();
   t.state.reviewsBefore = Number(reviews.match(/\d+/)[0]);

@@ -40,7 +40,8 @@ void mask_between(std::string& text, std::string_view open, std::string_view clo
 // The instance's own files, which no regeneration writes.
 bool instance_own(const std::string& relative) {
   return relative.starts_with("admin/") || relative.starts_with("UploadFiles/") ||
-         relative == "site.css";
+         relative.starts_with("demo-pictures/") || relative == "site.css" ||
+         relative == "favicon.ico";
 }
 
 bool date_folder(std::string_view name) {

@@ -6,7 +6,8 @@
 // server name or product credit included, is compared byte for byte.
 //
 // The generated files are all but the instance's own: `admin/`, the upload
-// folder `UploadFiles/` and `site.css`, which no regeneration writes.
+// folder `UploadFiles/`, the demo's `demo-pictures/`, `site.css` and
+// `favicon.ico`, which no regeneration writes.
 #pragma once
 
 #include <filesystem>

@@ -84,6 +84,25 @@ TEST(ArticlePages, OnePageWithEveryTag) {
                 "value=1></form><!--Review End-->|<ul><li>City derby report</li></ul>\r\n");
 }
 
+// The date parts stay unpadded; the one tag of both is for readers.
+TEST(ArticlePages, TheDateTimeTagIsZeroPaddedInThePageAndItsRelatedItems) {
+  PageSite site;
+  site.add_news("Derby day", "derby|city", "2005-03-01 09:30:05", "3,17", true, "093005");
+  site.add_news("City derby report", "derby|city", "2005-02-01 10:00:00");
+  auto page = site.page();
+  pagination(page.desk(),
+             PageSite::article("x",
+                               "[qx:year]-[qx:month]-[qx:day] [qx:hour]:[qx:minute]|"
+                               "[qx:datetime]|[qx:correlation qx:newscount=2]<li>[qx:datetime]"
+                               "</li>[/qx:correlation]"),
+             "htm", false);
+  EXPECT_EQ(page.errors(), "");
+  const std::string text = read_file(site.root() / "news" / "sports" / "20050301" / "093005.htm");
+  EXPECT_NE(text.find("\r\n2005-3-1 9:30|2005-03-01 09:30|<li>2005-02-01 10:00</li>\r\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST(ArticlePages, PageBarLinks) {
   PageSite site;
   auto page = site.page();

@@ -61,7 +61,7 @@ TEST(ReviewPages, ARegeneratedPageListsOnePageOfEscapedReviews) {
       "UPDATE Config SET ReviewTemplet = "
       "'[QX:AllReviewCount]|[qx:LOOP]<li>[QX:ReviewName]@[qx:reviewip]: "
       "[QX:Content] [QX:Year]-[QX:Month]-[qx:day] "
-      "[QX:Hour]</li>[/QX:Loop]|[QX:Newspath]|[QX:NextPage]|"
+      "[QX:Hour] [qx:DateTime]</li>[/QX:Loop]|[QX:Newspath]|[QX:NextPage]|"
       "[QX:AscendPage]|[QX:Title]'");
   site.db().execute(
       "INSERT INTO Review (NewsID, PageNo, ReviewName, ReviewContent, IP, InputDate) VALUES "
@@ -75,12 +75,13 @@ TEST(ReviewPages, ARegeneratedPageListsOnePageOfEscapedReviews) {
   auto page = site.page();
   recreatereview(page.desk(), 1, "news\\sports\\", "htm", "20050301", "093005", "Derby day", "7");
   EXPECT_EQ(page.errors(), "");
-  EXPECT_EQ(read_file(site.root() / "news" / "sports" / "20050301" / "qx-093005-1.htm"),
-            "<!--Published Date:2005-03-01 09:30:05   Power by OrvoPro-->\r\n"
-            "4|<li>&lt;script&gt;x&lt;/script&gt;@10.0.0.2: a &amp; b 2005-3-4 9</li>"
-            "<li>mid@10.0.0.3: &quot;quoted&quot; 2005-3-3 10</li>|"
-            "http://news.example/news/sports/20050301/"
-            "093005.htm|qx-093005-2.htm|qx-093005-1.htm|Derby day\r\n");
+  EXPECT_EQ(
+      read_file(site.root() / "news" / "sports" / "20050301" / "qx-093005-1.htm"),
+      "<!--Published Date:2005-03-01 09:30:05   Power by OrvoPro-->\r\n"
+      "4|<li>&lt;script&gt;x&lt;/script&gt;@10.0.0.2: a &amp; b 2005-3-4 9 2005-03-04 09:00</li>"
+      "<li>mid@10.0.0.3: &quot;quoted&quot; 2005-3-3 10 2005-03-03 10:00</li>|"
+      "http://news.example/news/sports/20050301/"
+      "093005.htm|qx-093005-2.htm|qx-093005-1.htm|Derby day\r\n");
 }
 
 // "Next" names the following review page only while reviews are shown on

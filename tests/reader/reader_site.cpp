@@ -9,7 +9,10 @@ ReaderSite::ReaderSite(std::vector<std::string> trusted_proxies,
                .clock = &clock_,
                .configure = [proxies = std::move(trusted_proxies)](
                                 host::HttpHostOptions& o) { o.https.trusted_proxies = proxies; },
-               .sitemap_writer = sitemap_writer}) {}
+               .sitemap_writer = sitemap_writer}) {
+  // The scripts' built-in search look, not the demo theme's.
+  db().execute("UPDATE Config SET SearchTemplet = ''");
+}
 
 httplib::Result ReaderSite::get(const std::string& target, const httplib::Headers& extra) const {
   httplib::Headers h = extra;

@@ -47,12 +47,12 @@ TEST(ReaderTexts, TheBuiltInSearchLookInEnglishIsTheDemoSitesOwn) {
   TempDir dir;
   EXPECT_EQ(
       default_search_templet(Texts(dir.path() / "missing", "en")),
-      "<html><head><meta charset=\"utf-8\">"
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
       "<title>Search: [qx:keyword]</title><link href=\"/site.css\" rel=\"stylesheet\"></head>\n"
       "<body>\n<p><a href=\"/\">Home</a> > Search</p>\n<h1>Search</h1>\n"
       "<form action=\"/search.asp\" method=\"get\"><input name=\"keyword\" value=\"[qx:keyword]\" "
-      "size=\"30\"> <button>Search</button></form>\n<p>[qx:message]</p>\n"
+      "size=\"30\" aria-label=\"Search\"> <button>Search</button></form>\n<p>[qx:message]</p>\n"
       "<ul>[qx:loop]<li><a href=\"[qx:newspath]\">[qx:title]</a> "
       "<small>[qx:year]-[qx:month]-[qx:day] | <a href=\"[qx:categorypath]\">[qx:categoryname]</a>"
       "</small><br>[qx:snippet]</li>[/qx:loop]</ul>\n<p>[qx:pagelinks]</p>\n</body></html>");
@@ -68,6 +68,7 @@ TEST(ReaderTexts, TheScriptsSpeakTheSitesLanguage) {
   EXPECT_NE(search->body.find("<title>搜索：</title>"), std::string::npos) << search->body;
   EXPECT_NE(search->body.find("<p>请输入要搜索的词。</p>"), std::string::npos);
   EXPECT_NE(search->body.find("<a href=\"/\">首页</a>"), std::string::npos);
+  EXPECT_NE(search->body.find("<html lang=\"zh-CN\">"), std::string::npos);
 
   const auto path = site.paths().site_root / "admin" / "language" / "zh-CN";
   std::string xml = testing::read_file(path);
@@ -82,6 +83,7 @@ TEST(ReaderTexts, TheScriptsSpeakTheSitesLanguage) {
             std::string::npos)
       << refused->body;
   EXPECT_NE(refused->body.find("\">&lt;返回&gt;</a>"), std::string::npos) << refused->body;
+  EXPECT_NE(refused->body.find("<html lang=\"zh-CN\">"), std::string::npos) << refused->body;
 }
 
 }  // namespace

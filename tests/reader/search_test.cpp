@@ -151,10 +151,10 @@ TEST_F(SearchTest, TheIndexFollowsChangesAndDeletions) {
 TEST_F(SearchTest, TheSiteKeepsItsOwnLook) {
   site.db().execute(
       "UPDATE Config SET SearchTemplet = '<h1>[QX:Keyword]: [qx:searchcount]</h1>[qx:loop]"
-      "<i>[qx:title]|[qx:categoryname]|[qx:year]</i>[/qx:loop][qx:unknown]'");
+      "<i>[qx:title]|[qx:categoryname]|[qx:year]|[qx:datetime]</i>[/qx:loop][qx:unknown]'");
   EXPECT_EQ(search(site, "library"),
-            "<h1>library: 1</h1><i>City council approves the new <mark>library</mark>|News|2026</i>"
-            "[qx:unknown]");
+            "<h1>library: 1</h1><i>City council approves the new <mark>library</mark>|News|2026|"
+            "2026-12-01 09:15</i>[qx:unknown]");
 }
 
 // A regeneration leaves the index as the writes made it: the edited text is
