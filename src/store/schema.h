@@ -14,6 +14,9 @@
 // counts): a page writer compares it to find out whether its row is current.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "store/database.h"
 
 namespace orvo::store {
@@ -26,5 +29,10 @@ void create_schema(Database& db);
 
 // Whether `table` has the column `name`; false for a table that is not there.
 bool has_column(Database& db, const char* table, const char* name);
+
+// The names of the site's tables and of the list queries' indexes, as
+// `create_schema` makes them.
+std::vector<std::string> schema_table_names();
+std::vector<std::string> schema_index_names();
 
 }  // namespace orvo::store
