@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/check_command.h"
 #include "app/instance.h"
 #include "app/render.h"
 #include "app/serve.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
       ->add_option("--server-name", render_options.server_name, "host name in article addresses")
       ->capture_default_str();
 
+  const auto run_check = add_check_command(cli);
+
   CLI11_PARSE(cli, argc, argv);
   try {
     if (*init_cmd) {
@@ -153,6 +156,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (*serve_cmd) return serve(dir, serve_options);
+    if (const int status = run_check(); status >= 0) return status;
     if (*render_cmd) return render(dir, template_file, render_options, std::cout, std::cerr);
   } catch (const std::exception& e) {
     std::cerr << "orvopro: " << e.what() << "\n";

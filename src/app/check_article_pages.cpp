@@ -1,0 +1,95 @@
+#include "app/check_article_pages.h"
+
+#include "pages/article_pages.h"
+#include "pages/page_values.h"
+#include "pages/review_pages.h"
+#include "site/plain_name.h"
+#include "store/articles.h"
+
+namespace orvo::app::check {
+
+namespace {
+
+struct ArticleRow {
+  std::int64_t id = 0;
+  std::string chain;
+  pages::Article article;
+};
+
+// The pages one article should have, each noted as owned and, when absent,
+// as a problem to repair.
+void check_one(pages::PageValues& values, const SiteModel& model, const SiteFiles& files,
+               const ArticleRow& row, OwnedPages& owned, Findings& findings) {
+  const std::string subject = "NewsID=" + std::to_string(row.id);
+  const auto category = model.by_chain.find(row.chain);
+  if (category == model.by_chain.end()) {
+    findings.add("no-category", subject + " CategoryID=" + row.chain);
+    return;
+  }
+  const CheckedCategory& c = category->second;
+  if (!c.unusable.empty()) return;  // named once, by the category pages' check
+  const pages::Article& a = row.article;
+  if (!site::plain_name(a.date_path) || !site::plain_name(a.file_name) ||
+      !site::plain_name(c.ext)) {
+    findings.add("unusable-name",
+                 subject + " DatePath=" + a.date_path + " FileName=" + a.file_name);
+    return;
+  }
+  std::vector<std::string> bodies;
+  try {
+    bodies = pages::stored_pages(values, a);
+  } catch (const std::exception& e) {
+    findings.add("cannot-split", subject + " (" + std::string(e.what()) + ")");
+    return;
+  }
+  const std::string folder = c.folder + a.date_path + "/";
+  for (long n = 1; n <= static_cast<long>(bodies.size()); ++n) {
+    const std::string rel = folder + pages::article_page_file_name(a.file_name, n, c.ext);
+    owned.files.insert(rel);
+    if (files.files.contains(rel)) continue;
+    findings.add("missing-page", subject, rel);
+    findings.article_pages[row.id] += "1";
+  }
+  const std::string review = folder + pages::review_page_file_name(a.file_name, 1, c.ext);
+  if (!files.files.contains(review)) {
+    findings.add("missing-review-page", subject, review);
+    findings.article_pages[row.id] += "5";
+  }
+}
+
+}  // namespace
+
+OwnedPages check_article_pages(publish::Desk& desk, const SiteModel& model, const SiteFiles& files,
+                               Findings& findings) {
+  pages::PageValues values(desk);
+  // Read before the walk of the rows: the split needs it and the rows' read
+  // holds the connection.
+  values.word_size();
+  OwnedPages owned;
+  for (store::Cursor c = desk.db().query(std::string("SELECT CategoryID, ") +
+                                         store::articles::kJobColumns + " FROM News");
+       !c.eof(); c.next()) {
+    ArticleRow row;
+    row.id = c.field("NewsID").integer();
+    row.chain = c.field("CategoryID").text();
+    row.article = pages::article_of_row(c);
+    check_one(values, model, files, row, owned, findings);
+    ++findings.articles;
+  }
+  return owned;
+}
+
+bool owned_review_page(const std::string& rel, const std::string& ext, const OwnedPages& owned) {
+  const size_t slash = rel.rfind('/');
+  const std::string folder = rel.substr(0, slash + 1), name = rel.substr(slash + 1);
+  const std::string tail = "." + ext;
+  if (!name.starts_with("qx-") || !name.ends_with(tail)) return false;
+  const std::string stem = name.substr(3, name.size() - 3 - tail.size());
+  const size_t dash = stem.rfind('-');
+  if (dash == std::string::npos || dash + 1 == stem.size() ||
+      stem.find_first_not_of("0123456789", dash + 1) != std::string::npos)
+    return false;
+  return owned.files.contains(folder + pages::article_page_file_name(stem.substr(0, dash), 1, ext));
+}
+
+}  // namespace orvo::app::check
