@@ -10,6 +10,8 @@ namespace orvo::app::check {
 
 namespace {
 
+constexpr std::int64_t kBatch = 2000;
+
 struct ArticleRow {
   std::int64_t id = 0;
   std::string chain;
@@ -66,15 +68,25 @@ OwnedPages check_article_pages(publish::Desk& desk, const SiteModel& model, cons
   // holds the connection.
   values.word_size();
   OwnedPages owned;
-  for (store::Cursor c = desk.db().query(std::string("SELECT CategoryID, ") +
-                                         store::articles::kJobColumns + " FROM News");
-       !c.eof(); c.next()) {
-    ArticleRow row;
-    row.id = c.field("NewsID").integer();
-    row.chain = c.field("CategoryID").text();
-    row.article = pages::article_of_row(c);
-    check_one(values, model, files, row, owned, findings);
-    ++findings.articles;
+  // In batches by key: a PostgreSQL result is held whole, and a whole
+  // site's bodies would be hundreds of megabytes.
+  std::int64_t after = 0;
+  for (bool more = true; more;) {
+    std::vector<ArticleRow> rows;
+    for (store::Cursor c =
+             desk.db().query(std::string("SELECT CategoryID, ") + store::articles::kJobColumns +
+                                 " FROM News WHERE NewsID > ? ORDER BY NewsID LIMIT ?",
+                             {after, kBatch});
+         !c.eof(); c.next()) {
+      ArticleRow& row = rows.emplace_back();
+      row.id = c.field("NewsID").integer();
+      row.chain = c.field("CategoryID").text();
+      row.article = pages::article_of_row(c);
+    }
+    more = static_cast<std::int64_t>(rows.size()) == kBatch;
+    if (!rows.empty()) after = rows.back().id;
+    for (const ArticleRow& row : rows) check_one(values, model, files, row, owned, findings);
+    findings.articles += static_cast<long>(rows.size());
   }
   return owned;
 }
