@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 
 #include "app/check_article_pages.h"
 #include "app/check_category_pages.h"
@@ -138,6 +139,9 @@ int check_site(const std::filesystem::path& dir, const CheckOptions& options, st
                std::ostream& err) {
   try {
     const InstancePaths paths(dir);
+    if (!std::filesystem::is_directory(paths.site_root))
+      throw std::runtime_error("no instance in " + dir.string() + ": its site folder " +
+                               paths.site_root.string() + " is missing");
     CheckRun run(paths, out, err);
     return run.run(options.repair);
   } catch (const std::exception& e) {

@@ -120,6 +120,9 @@ TEST_P(CheckSite, FindsEachFaultAndRepairsIt) {
   const fs::path outside = demo_->root() / "outside.htm";
   write_file(outside, "outside the site");
   fs::create_symlink(outside, site / "news/20261203/888888.htm");
+  const fs::path outside_folder = demo_->root() / "elsewhere";
+  write_file(outside_folder / "000000.htm", "a page of another folder");
+  fs::create_directory_symlink(outside_folder, site / "news/20261130");
   old_temp_file(site / "other" / ".555555.htm.tmp6");
 
   const CheckResult found = run_check(demo_->root(), false);
@@ -129,6 +132,7 @@ TEST_P(CheckSite, FindsEachFaultAndRepairsIt) {
         << f.name << " not found in:\n"
         << found.out;
   EXPECT_EQ(found.out.find("888888"), std::string::npos) << found.out;
+  EXPECT_EQ(found.out.find("000000"), std::string::npos) << found.out;
 
   const CheckResult repaired = run_check(demo_->root(), true);
   // The temporary file outside the engine's folders is named but left.
@@ -148,6 +152,7 @@ TEST_P(CheckSite, FindsEachFaultAndRepairsIt) {
   EXPECT_TRUE(fs::exists(site / "news/20261205/notes.txt"));
   EXPECT_TRUE(fs::is_symlink(site / "news/20261203/888888.htm"));
   EXPECT_EQ(read_file(outside), "outside the site");
+  EXPECT_TRUE(fs::exists(outside_folder / "000000.htm"));
 }
 
 TEST_P(CheckSite, RefusesToRepairWhileARunIsUnderWay) {
@@ -165,7 +170,7 @@ TEST_P(CheckSite, RefusesToRepairWhileARunIsUnderWay) {
 TEST_P(CheckSite, ACheckThatCannotRunSaysSo) {
   const CheckResult r = run_check(demo_->root() / "no such instance", false);
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("orvopro check: "), std::string::npos);
+  EXPECT_NE(r.err.find("orvopro check: no instance in "), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CheckSite,
