@@ -1,10 +1,15 @@
 #include "app/check_article_pages.h"
 
+#include <algorithm>
+#include <unordered_map>
+
+#include "base/text.h"
 #include "pages/article_pages.h"
 #include "pages/page_values.h"
 #include "pages/review_pages.h"
 #include "site/plain_name.h"
 #include "store/articles.h"
+#include "store/review_pages_queries.h"
 
 namespace orvo::app::check {
 
@@ -16,6 +21,7 @@ struct ArticleRow {
   std::int64_t id = 0;
   std::string chain;
   pages::Article article;
+  long review_pages = 0;  // the highest PageNo of its shown reviews; 0 when none
 };
 
 // The pages one article should have, each noted as owned and, when absent,
@@ -52,11 +58,26 @@ void check_one(pages::PageValues& values, const SiteModel& model, const SiteFile
     findings.add("missing-page", subject, rel);
     findings.article_pages[row.id] += "1";
   }
-  const std::string review = folder + pages::review_page_file_name(a.file_name, 1, c.ext);
-  if (!files.files.contains(review)) {
+  for (long n = 1; n <= std::max(1L, row.review_pages); ++n) {
+    const std::string review = folder + pages::review_page_file_name(a.file_name, n, c.ext);
+    if (files.files.contains(review)) continue;
     findings.add("missing-review-page", subject, review);
-    findings.article_pages[row.id] += "5";
+    if (n == 1)
+      findings.article_pages[row.id] += "5";
+    else
+      findings.review_pages[row.id].push_back(n);
   }
+}
+
+// The review pages of each article with shown reviews, as the review
+// script writes them: one per PageNo of its reviews.
+std::unordered_map<std::int64_t, long> review_page_counts(store::Database& db) {
+  std::unordered_map<std::int64_t, long> counts;
+  for (store::Cursor c = store::review_pages_queries::shown_pages(db); !c.eof(); c.next())
+    // Review.NewsID is a text column: read as text on either engine.
+    if (const auto id = text::parse_integer(c.field(0).text()); id && !c.field(1).is_null())
+      counts[*id] = static_cast<long>(c.field(1).integer());
+  return counts;
 }
 
 }  // namespace
@@ -67,6 +88,7 @@ OwnedPages check_article_pages(publish::Desk& desk, const SiteModel& model, cons
   // Read before the walk of the rows: the split needs it and the rows' read
   // holds the connection.
   values.word_size();
+  const std::unordered_map<std::int64_t, long> reviews = review_page_counts(desk.db());
   OwnedPages owned;
   // In batches by key: a PostgreSQL result is held whole, and a whole
   // site's bodies would be hundreds of megabytes.
@@ -82,6 +104,7 @@ OwnedPages check_article_pages(publish::Desk& desk, const SiteModel& model, cons
       row.id = c.field("NewsID").integer();
       row.chain = c.field("CategoryID").text();
       row.article = pages::article_of_row(c);
+      if (const auto r = reviews.find(row.id); r != reviews.end()) row.review_pages = r->second;
     }
     more = static_cast<std::int64_t>(rows.size()) == kBatch;
     if (!rows.empty()) after = rows.back().id;

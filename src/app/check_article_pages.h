@@ -1,6 +1,7 @@
 // Whether every article row has its pages where the engine writes them:
 // each page its stored body splits into (pages/article_pages.h) and its
-// first review page, in the date folder below its category's folder.
+// review pages (the first, and one for each PageNo of its shown reviews),
+// in the date folder below its category's folder.
 // Also the file names that belong to a row, for the orphan check.
 #pragma once
 

@@ -21,7 +21,8 @@ struct Findings {
   std::vector<Problem> problems;
   // What a repair writes again: "1" article pages, "5" the review page.
   std::map<std::int64_t, std::string> article_pages;
-  std::set<std::string> category_pages;   // category IDs whose pages go again
+  std::map<std::int64_t, std::vector<long>> review_pages;  // review pages after the first
+  std::set<std::string> category_pages;                    // category IDs whose pages go again
   std::set<std::string> renumber;         // category IDs whose sub-page numbers go again
   std::vector<std::string> orphans;       // page files without a row, below the site root
   std::vector<std::string> temp_files;    // left temporary files, below the site root

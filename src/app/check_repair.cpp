@@ -65,7 +65,9 @@ void repair_categories(publish::Desk& desk, const SiteModel& model, const Findin
 void repair_articles(publish::Desk& desk, const Findings& f, RepairOutcome& outcome) {
   std::map<std::string, regen::Turn> turns;
   pages::PageValues values(desk);
-  for (const auto& [id, types] : f.article_pages) {
+  std::map<std::int64_t, std::string> work = f.article_pages;
+  for (const auto& [id, numbers] : f.review_pages) work[id];
+  for (const auto& [id, types] : work) {
     const std::string what = "pages of NewsID=" + std::to_string(id);
     ran_clean(desk, outcome, what, [&] {
       const store::Cursor row =
@@ -75,9 +77,17 @@ void repair_articles(publish::Desk& desk, const Findings& f, RepairOutcome& outc
       auto turn = turns.find(chain);
       if (turn == turns.end())
         turn = turns.emplace(chain, turn_of(desk, site::split_chain(chain).back())).first;
-      const std::optional<regen::Job> job = regen::job_of_id(desk, turn->second, id, 1, 1);
+      const regen::Turn& t = turn->second;
+      const std::optional<regen::Job> job = regen::job_of_id(desk, t, id, 1, 1);
       if (!job) return;
-      regen::write_article(values, turn->second, types, *job);
+      if (!types.empty()) regen::write_article(values, t, types, *job);
+      // Later review pages, as the review script writes them after a new review.
+      if (const auto later = f.review_pages.find(id); later != f.review_pages.end()) {
+        const pages::Article& a = job->article;
+        for (const long n : later->second)
+          pages::recreatereview(values, n, t.category.folder_path, t.category.ext, a.date_path,
+                                a.file_name, a.title, a.news_id, a.row_version);
+      }
       ++outcome.pages_written;
     });
   }

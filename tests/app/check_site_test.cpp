@@ -101,6 +101,14 @@ TEST_P(CheckSite, FindsEachFaultAndRepairsIt) {
        "overfull-sub-page CategoryID=3 PageNo=1 articles=4 PageSize=2"},
       {"a sub-page beyond the last number", [](CheckSite&) {},
        "orphan-sub-page CategoryID=3 public/sports/football/football_2.htm"},
+      {"reviews on a second review page",
+       [](CheckSite& t) {
+         for (const char* page : {"1", "2"})
+           t.sql(std::string("INSERT INTO Review (NewsID, PageNo, ReviewName, IP, InputDate, "
+                             "ReviewContent, Auditing) VALUES ('6', ") +
+                 page + ", 'reader', '127.0.0.1', '2026-12-20 10:00:00', 'well put', -1)");
+       },
+       "missing-review-page NewsID=6 public/sports/20261202/qx-103000-2.htm"},
       {"a search row removed",
        [](CheckSite& t) { t.sql("DELETE FROM NewsSearch WHERE rowid = 3"); },
        "search-row-missing NewsID=3"},
@@ -146,6 +154,7 @@ TEST_P(CheckSite, FindsEachFaultAndRepairsIt) {
   EXPECT_TRUE(fs::exists(site / "news/20261201/091500.htm"));
   EXPECT_TRUE(fs::exists(site / "sports/sports_1.htm"));
   EXPECT_TRUE(fs::exists(site / "sports/football/football_2.htm"));
+  EXPECT_TRUE(fs::exists(site / "sports/20261202/qx-103000-2.htm"));
   EXPECT_FALSE(fs::exists(site / "news/20261203/999999.htm"));
   EXPECT_FALSE(fs::exists(site / "news/20261205/.070530.htm.tmp5"));
   EXPECT_TRUE(fs::exists(site / "other" / "555555.htm"));
