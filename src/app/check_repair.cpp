@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/check_category_pages.h"
 #include "pages/article_pages.h"
 #include "pages/category_folders.h"
 #include "pages/category_pages.h"
@@ -123,12 +124,9 @@ bool removable(const fs::path& root, const SiteModel& model, const std::string& 
   const std::string folder = folder_of_file(rel);
   if (!written_by_engine(model, folder)) return false;
   std::error_code ec;
-  const fs::path dir = (root / folder).lexically_normal();
-  const fs::path real = fs::canonical(dir, ec);
-  if (ec ||
-      real != fs::path(dir.native().ends_with('/') ? dir.native().substr(0, dir.native().size() - 1)
-                                                   : dir.native()))
-    return false;
+  // The folder without its "/": the form `canonical` gives back.
+  const fs::path dir = folder.empty() ? root : root / folder.substr(0, folder.size() - 1);
+  if (fs::canonical(dir, ec) != dir || ec) return false;
   return fs::symlink_status(root / rel, ec).type() == fs::file_type::regular;
 }
 
@@ -148,10 +146,9 @@ void remove_orphans(publish::Desk& desk, const SiteModel& model, const Findings&
       } else if (const auto own = model.chain_of_folder.find(folder);
                  own != model.chain_of_folder.end()) {
         const CheckedCategory& k = model.by_chain.at(own->second);
-        const std::string name = rel.substr(folder.size());
         const long last = pages::last_sub_page(desk, k.chain);
         for (long n = 1; n <= last; ++n)
-          if (name == k.stem + "_" + std::to_string(n) + "." + k.ext) return;
+          if (rel == category_page_rel(desk, k, n)) return;
       }
       desk.files().delete_file(desk.site_root() / rel);
       ++outcome.files_removed;

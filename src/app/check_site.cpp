@@ -84,8 +84,9 @@ class CheckRun {
   int run(bool repair) {
     Checked first = timed_check();
     if (first.findings.problems.empty() || !repair) return first.findings.problems.empty() ? 0 : 1;
-    // Checked here, not later: a run begun after this repair wrote its pages
-    // writes them through the same guarded writers and locks.
+    // Checked once, before the repair: a run that begins during it writes
+    // through the same guarded writers and folder locks, so every page is
+    // built from the row as it stands when it goes in, whoever writes it.
     if (store::work::run_active(*db_)) {
       err_ << "orvopro check: a regeneration run is under way; not repairing now\n";
       return 2;

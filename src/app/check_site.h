@@ -8,7 +8,11 @@
 //
 // then a summary line starting "check:". With `repair`, what may be mended
 // is (app/check_repair.h) and the site is checked again. Refuses to repair
-// while a regeneration run is under way.
+// while a regeneration run beats in the work table (store/work.h): a run on
+// several servers is rewriting the same pages. A run of one server leaves no
+// row there; a repair beside it is safe all the same, as every page is
+// written through the row-checking writer (pages/article_files.h) and every
+// removal is decided under the folder's exclusive lock.
 #pragma once
 
 #include <filesystem>
