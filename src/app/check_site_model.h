@@ -44,7 +44,7 @@ bool written_by_engine(const SiteModel& model, const std::string& folder);
 // The category whose date folder is `folder`; null when it is none's.
 const CheckedCategory* date_folder_owner(const SiteModel& model, const std::string& folder);
 
-// The folder part of a file path below the site root, with its "/".
+// The folder of a file path below the site root, with its "/".
 std::string folder_of_file(const std::string& rel);
 
 }  // namespace orvo::app::check
