@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/check_command.h"
 #include "app/import_command.h"
 #include "app/instance.h"
 #include "app/render.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
 
   add_import_command(cli);
+  const auto run_check = add_check_command(cli);
 
   CLI11_PARSE(cli, argc, argv);
   try {
@@ -156,6 +158,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (*serve_cmd) return serve(dir, serve_options);
+    if (const int status = run_check(); status >= 0) return status;
     if (*render_cmd) return render(dir, template_file, render_options, std::cout, std::cerr);
   } catch (const std::exception& e) {
     std::cerr << "orvopro: " << e.what() << "\n";

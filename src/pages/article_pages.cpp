@@ -68,7 +68,7 @@ std::string folder_of(const std::string& folder_path, const std::string& date_pa
 }
 
 std::string page_file_name(const std::string& file_name, long n, const std::string& ext) {
-  return file_name + (n >= 2 ? "-" + std::to_string(n) : "") + "." + ext;
+  return article_page_file_name(file_name, n, ext);
 }
 
 std::string page_bar(PageValues& v, long count, long n, const std::string& f,
@@ -332,14 +332,22 @@ void repagination(publish::Desk& desk, const StoredArticle& a) {
   repagination(values, a);
 }
 
+std::string article_page_file_name(const std::string& file_name, long n, const std::string& ext) {
+  return file_name + (n >= 2 ? "-" + std::to_string(n) : "") + "." + ext;
+}
+
+std::vector<std::string> stored_pages(PageValues& values, const Article& a) {
+  const std::string marked = tmpl::crul(a.body);
+  long word_size = 0;
+  if (marked.find("[qx:page") == std::string::npos && a.body.find("<TABLE") == std::string::npos)
+    word_size = values.word_size();
+  return split_pages(a.body, marked, false, word_size);
+}
+
 void repagination(PageValues& values, const StoredArticle& stored) {
   const Article& a = stored.article;
   publish::guarded(values.desk(), "repagination", [&] {
-    const std::string marked = tmpl::crul(a.body);
-    long word_size = 0;
-    if (marked.find("[qx:page") == std::string::npos && a.body.find("<TABLE") == std::string::npos)
-      word_size = values.word_size();
-    const std::vector<std::string> pages = split_pages(a.body, marked, false, word_size);
+    const std::vector<std::string> pages = stored_pages(values, a);
     publish::DepRecord record = article_record(values.desk(), a);
     record.add({"article", a.news_id});
     for (size_t i = 0; i < pages.size(); ++i)

@@ -72,6 +72,13 @@ struct StoredArticle {
   std::string ext;
   bool templet_normalised = false;  // the article's `templet` is in canonical form already
 };
+// The file of page `n` of an article, in its date folder: "093005.htm",
+// then "093005-2.htm", ...
+std::string article_page_file_name(const std::string& file_name, long n, const std::string& ext);
+// A stored article's body cut into its pages, as `repagination` cuts it
+// (throws as `split_pages` does).
+std::vector<std::string> stored_pages(PageValues& values, const Article& a);
+
 void repagination(publish::Desk& desk, const StoredArticle& stored);
 // The same, reusing what earlier articles' pages looked up.
 void repagination(PageValues& values, const StoredArticle& stored);

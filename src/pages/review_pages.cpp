@@ -102,9 +102,9 @@ void createreview(publish::Desk& desk, const Article& a, const std::string& ext,
                   const std::string& title) {
   const std::string& file_name = a.file_name;
   publish::guarded(desk, "createreview", [&] {
-    const auto file =
-        desk.site_root() / (a.folder_path + site::checked(a.date_path, "DatePath")) /
-        ("qx-" + site::checked(file_name, "FileName") + "-1." + site::checked(ext, "FileExt"));
+    const auto file = desk.site_root() / (a.folder_path + site::checked(a.date_path, "DatePath")) /
+                      review_page_file_name(site::checked(file_name, "FileName"), 1,
+                                            site::checked(ext, "FileExt"));
     const std::string templ =
         store::settings::review_template(desk.db()).field("ReviewTemplet").text();
     // The article just stored names its own row and version; otherwise the
@@ -171,6 +171,10 @@ std::string recrreview(publish::Desk& desk, const std::string& templ, const Revi
   return result;
 }
 
+std::string review_page_file_name(const std::string& file_name, long page, const std::string& ext) {
+  return "qx-" + file_name + "-" + std::to_string(page) + "." + ext;
+}
+
 void recreatereview(publish::Desk& desk, long page, const std::string& folder_path,
                     const std::string& ext, const std::string& date_path,
                     const std::string& file_name, const std::string& title,
@@ -190,8 +194,8 @@ void recreatereview(PageValues& values, long page, const std::string& folder_pat
     const std::string folders = text::replace_all(folder_path, "\\", "/");
     const std::string address = root_url + folders + date_path + "/" + file_name + "." + ext;
     const auto file = values.site_root() / (folders + site::checked(date_path, "DatePath")) /
-                      ("qx-" + site::checked(file_name, "FileName") + "-" + std::to_string(page) +
-                       "." + site::checked(ext, "FileExt"));
+                      review_page_file_name(site::checked(file_name, "FileName"), page,
+                                            site::checked(ext, "FileExt"));
     publish::DepRecord record = review_record(desk, news_id, page);
     record.add({"article", news_id});
     const publish::PageCheck check(desk);

@@ -22,6 +22,10 @@ std::string crreview(publish::Desk& desk, const std::string& templ, const std::s
 void createreview(publish::Desk& desk, const Article& article, const std::string& ext,
                   const std::string& title);
 
+// The file of review page `page` of an article, in its date folder:
+// "qx-<file name>-<page>.<ext>".
+std::string review_page_file_name(const std::string& file_name, long page, const std::string& ext);
+
 struct ReviewPage {
   std::string article_address;
   std::string title;

@@ -217,23 +217,30 @@ std::string temp_writer_tag(pid_t pid) {
   return process_space() + "-" + std::to_string(pid) + "-";
 }
 
-int remove_temp_files(const path& root, std::chrono::seconds older_than) {
-  const std::string here = process_space();
+bool is_temp_file_name(std::string_view name) {
+  return is_temp_name(name);
+}
+
+bool is_left_temp_file(const path& file, std::chrono::seconds older_than) {
+  std::optional<TempWriter> writer;
+  if (!is_temp_name(file.filename().string(), &writer)) return false;
+  // Another server may be writing it this moment: it is left over only when
+  // its writer is known to be gone, or when no write could still be under way.
+  const bool writer_gone = writer && writer->space == process_space() && process_gone(writer->pid);
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(file, ec);
   const auto cutoff = std::filesystem::file_time_type::clock::now() - older_than;
+  return writer_gone || (!ec && written < cutoff);
+}
+
+int remove_temp_files(const path& root, std::chrono::seconds older_than) {
   std::error_code ec;
   int removed = 0;
   for (auto it = std::filesystem::recursive_directory_iterator(
            root, std::filesystem::directory_options::skip_permission_denied, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::optional<TempWriter> writer;
-    if (!it->is_regular_file(ec) || !is_temp_name(it->path().filename().string(), &writer))
-      continue;
-    // Another server may be writing it this moment: it goes only when its
-    // writer is known to be gone, or when no write could still be under way.
-    const bool writer_gone = writer && writer->space == here && process_gone(writer->pid);
-    const auto written = std::filesystem::last_write_time(it->path(), ec);
-    const bool stale = !ec && written < cutoff;
-    if ((writer_gone || stale) && std::filesystem::remove(it->path(), ec)) ++removed;
+    if (!it->is_regular_file(ec) || !is_left_temp_file(it->path(), older_than)) continue;
+    if (std::filesystem::remove(it->path(), ec)) ++removed;
   }
   return removed;
 }

@@ -192,6 +192,12 @@ inline constexpr std::chrono::seconds kTempFileAge{3600};
 // in the same folder are left alone. Returns how many went.
 int remove_temp_files(const path& root, std::chrono::seconds older_than = kTempFileAge);
 
+// Whether `name` is that of a temporary file of this store's writes.
+bool is_temp_file_name(std::string_view name);
+// Whether `file` is a temporary file that a write cut short left behind, by
+// the rule of `remove_temp_files`.
+bool is_left_temp_file(const path& file, std::chrono::seconds older_than = kTempFileAge);
+
 // Whether `name` matches `pattern`, "*" standing for any run of characters.
 bool matches_pattern(std::string_view name, std::string_view pattern);
 

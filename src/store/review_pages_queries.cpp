@@ -7,6 +7,11 @@ Cursor shown_count(Database& db, const Value& news_id, Where where) {
                   {news_id}, where);
 }
 
+Cursor shown_pages(Database& db, Where where) {
+  return db.query("SELECT NewsID, max(PageNo) FROM Review WHERE Auditing <> 0 GROUP BY NewsID", {},
+                  where);
+}
+
 Cursor page_reviews(Database& db, const Value& page, const Value& news_id, Where where) {
   return db.query(
       "SELECT ReviewName, IP, ReviewContent, InputDate FROM Review WHERE PageNo = ? AND NewsID = "

@@ -15,6 +15,8 @@ using Where = std::source_location;
 
 // count(*), max(PageNo) of the article's shown reviews.
 Cursor shown_count(Database& db, const Value& news_id, Where where = Where::current());
+// NewsID, max(PageNo) of the shown reviews of every article that has some.
+Cursor shown_pages(Database& db, Where where = Where::current());
 // ReviewName, IP, ReviewContent, InputDate of the shown reviews of one page,
 // newest first.
 Cursor page_reviews(Database& db, const Value& page, const Value& news_id,

@@ -353,4 +353,16 @@ void create_schema(Database& db) {
   });
 }
 
+std::vector<std::string> schema_table_names() {
+  std::vector<std::string> names;
+  for (const Table& t : tables()) names.emplace_back(t.name);
+  return names;
+}
+
+std::vector<std::string> schema_index_names() {
+  std::vector<std::string> names;
+  for (const Index& index : indexes()) names.emplace_back(index.name);
+  return names;
+}
+
 }  // namespace orvo::store

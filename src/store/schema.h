@@ -14,6 +14,9 @@
 // counts): a page writer compares it to find out whether its row is current.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "store/database.h"
 
 namespace orvo::store {
@@ -33,5 +36,9 @@ bool has_column(Database& db, const char* table, const char* name);
 // tables' do. Made only when missing: a CREATE INDEX, even of one that is
 // there, waits for the table's writers (PostgreSQL).
 void create_table_when_missing(Database& db, const char* table, const char* key, const char* sql);
+// The names of the site's tables and of the list queries' indexes, as
+// `create_schema` makes them.
+std::vector<std::string> schema_table_names();
+std::vector<std::string> schema_index_names();
 
 }  // namespace orvo::store

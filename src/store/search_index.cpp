@@ -222,4 +222,66 @@ SearchResult search_articles(Database& db, const std::vector<std::string>& terms
   return result;
 }
 
+namespace {
+
+std::vector<std::int64_t> ids_of(Database& db, const std::string& sql, std::source_location where) {
+  std::vector<std::int64_t> ids;
+  for (Cursor c = db.query(sql, {}, where); !c.eof(); c.next(where))
+    ids.push_back(c.field(0, where).integer());
+  return ids;
+}
+
+}  // namespace
+
+SearchDrift search_index_drift(Database& db, std::source_location where) {
+  const bool sqlite = db.dialect().kind() == EngineKind::kSqlite;
+  // Noted articles are indexed before the next search: they are in step already.
+  const std::string not_noted_news =
+      sqlite ? " AND News.NewsID NOT IN (SELECT NewsID FROM NewsSearchPending)" : "";
+  const std::string not_noted_row =
+      sqlite ? " AND NewsSearch.rowid NOT IN (SELECT NewsID FROM NewsSearchPending)" : "";
+  SearchDrift drift;
+  drift.missing = ids_of(db,
+                         "SELECT News.NewsID FROM News WHERE News.NewsID NOT IN "
+                         "(SELECT rowid FROM NewsSearch)" +
+                             not_noted_news + " ORDER BY News.NewsID",
+                         where);
+  drift.extra = ids_of(db,
+                       "SELECT NewsSearch.rowid FROM NewsSearch WHERE NewsSearch.rowid NOT IN "
+                       "(SELECT NewsID FROM News)" +
+                           not_noted_row + " ORDER BY NewsSearch.rowid",
+                       where);
+  drift.stale = ids_of(db,
+                       "SELECT News.NewsID FROM News JOIN NewsSearch ON NewsSearch.rowid = "
+                       "News.NewsID WHERE (NewsSearch.Title IS DISTINCT FROM News.Title OR "
+                       "NewsSearch.Keyword IS DISTINCT FROM News.Keyword)" +
+                           not_noted_news + " ORDER BY News.NewsID",
+                       where);
+  return drift;
+}
+
+void reindex_articles(Database& db, const std::vector<std::int64_t>& ids,
+                      std::source_location where) {
+  if (ids.empty()) return;
+  if (db.dialect().kind() == EngineKind::kSqlite) {
+    db.transaction(
+        [&] {
+          for (const std::int64_t id : ids)
+            db.execute("INSERT OR IGNORE INTO NewsSearchPending (NewsID) VALUES (?)", {id}, where);
+          index_pending(db, where);
+        },
+        where);
+    return;
+  }
+  // The trigger's own statements, for rows that it missed or that were changed behind it.
+  db.transaction(
+      [&] {
+        for (const std::int64_t id : ids) {
+          db.execute("DELETE FROM NewsSearch WHERE rowid = ?", {id}, where);
+          db.execute(std::string(kPgFill) + " WHERE NewsID = ?", {id}, where);
+        }
+      },
+      where);
+}
+
 }  // namespace orvo::store

@@ -65,4 +65,19 @@ SearchResult search_articles(Database& db, const std::vector<std::string>& terms
                              long count,
                              std::source_location where = std::source_location::current());
 
+// Where the index and `News` disagree, found by set-based queries: articles
+// without an index row, index rows without an article, and rows whose title
+// or keywords differ from the article's. Articles noted for indexing are in
+// step already and not named.
+struct SearchDrift {
+  std::vector<std::int64_t> missing, extra, stale;
+};
+SearchDrift search_index_drift(Database& db,
+                               std::source_location where = std::source_location::current());
+
+// Writes the index rows of the articles `ids` anew, in a transaction of its
+// own; an ID without an article loses its row.
+void reindex_articles(Database& db, const std::vector<std::int64_t>& ids,
+                      std::source_location where = std::source_location::current());
+
 }  // namespace orvo::store

@@ -103,6 +103,12 @@ void open_run(Database& db, const std::string& run_id, const std::string& starte
       {run_id, starter, snapshot});
 }
 
+bool run_active(Database& db) {
+  return db.query("SELECT count(*) FROM RegenRun WHERE Beat > " + now(db) + " - ?", {kBeatFreshMs})
+             .field(0)
+             .integer() > 0;
+}
+
 void beat_run(Database& db, const std::string& run_id) {
   db.execute("UPDATE RegenRun SET Beat = " + now(db) + " WHERE RunID = ?", {run_id});
 }

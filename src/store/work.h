@@ -58,6 +58,8 @@ bool other_servers_active(Database& db, const std::string& server_id);
 void open_run(Database& db, const std::string& run_id, const std::string& starter,
               const std::string& snapshot);
 void beat_run(Database& db, const std::string& run_id);
+// Whether a run's starter beat lately: a run is under way.
+bool run_active(Database& db);
 // The run and all its slices.
 void close_run(Database& db, const std::string& run_id);
 // Slices, all open.
