@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/backup_command.h"
 #include "app/instance.h"
 #include "app/render.h"
 #include "app/serve.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
       ->add_option("--server-name", render_options.server_name, "host name in article addresses")
       ->capture_default_str();
 
+  add_backup_commands(cli);
   CLI11_PARSE(cli, argc, argv);
   try {
     if (*init_cmd) {
