@@ -32,9 +32,9 @@ std::string schema_of(const std::string& address);
 
 struct TarMember {
   std::string path;
-  std::string data;
+  std::string data{};
   bool folder = false;
-  std::string symlink;  // not empty: a link to this
+  std::string symlink{};  // not empty: a link to this
 };
 
 // Writes `out` with the members of `in` after `change` saw each (it may edit
