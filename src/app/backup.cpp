@@ -83,6 +83,11 @@ Manifest backup_instance(const fs::path& dir, const fs::path& target) {
   const InstancePaths paths(dir);
   if (!fs::exists(paths.admin / "conn.asp"))
     throw std::runtime_error(paths.root.string() + " holds no instance (no public/admin/conn.asp)");
+  // An archive inside the tree it copies would copy itself.
+  const std::string root = fs::weakly_canonical(paths.root).string() + "/";
+  if (fs::weakly_canonical(fs::absolute(target)).string().starts_with(root))
+    throw std::runtime_error("the archive " + target.string() + " must be outside the instance " +
+                             paths.root.string());
   const bool pg = store::is_postgres_address(paths.db);
   const fs::path place = fs::absolute(target).parent_path();
   TempFolder work(place, "." + target.filename().string() + ".work");

@@ -103,6 +103,9 @@ TEST_P(BackupRoundTrip, ABackupIntoAFolderThatCannotTakeItLeavesNoTarget) {
   EXPECT_THROW(app::backup_instance(dir.path() / "nothing", dir.path() / "x.tar.gz"),
                std::runtime_error);
   EXPECT_FALSE(fs::exists(dir.path() / "x.tar.gz"));
+  EXPECT_THROW(app::backup_instance(dir.path() / "site", dir.path() / "site/public/b.tar.gz"),
+               std::runtime_error);
+  EXPECT_FALSE(fs::exists(dir.path() / "site/public/b.tar.gz"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BackupRoundTrip,

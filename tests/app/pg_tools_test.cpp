@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "app/backup.h"
 #include "app/instance.h"
@@ -54,7 +55,8 @@ class PgToolsServed : public ::testing::Test {
   void SetUp() override {
     if (test_pg_server().empty()) GTEST_SKIP() << "no ORVO_TEST_PG";
     // The test server trusts loopback: the password is carried, not checked.
-    std::string address = place_.address();
+    place_.emplace(store::EngineKind::kPostgres, "");
+    std::string address = place_->address();
     address.replace(address.find("postgres@"), 9, "postgres:open%20sesame@");
     app::create_instance(dir_.path() / "site",
                          {.admin_password = "pg tools password", .database = address});
@@ -62,7 +64,7 @@ class PgToolsServed : public ::testing::Test {
   }
 
   TempDir dir_;
-  TestDatabase place_{store::EngineKind::kPostgres, ""};
+  std::optional<TestDatabase> place_;  // made once the test server is known
   const fs::path bin_ = dir_.path() / "bin";
 };
 
