@@ -10,6 +10,7 @@
 #include "app/backup_support.h"
 #include "app/instance.h"
 #include "app/restore.h"
+#include "child_process.h"
 #include "support/site_fixture.h"
 
 namespace orvo::testing {
@@ -148,6 +149,28 @@ TEST_F(RestoreRefusal, ASqliteBackupTakesNoDatabaseAddress) {
                                      {"postgresql://nobody@127.0.0.1:1/none"}),
                std::runtime_error);
   EXPECT_FALSE(fs::exists(dir_.path() / "restored"));
+}
+
+// The program itself: the refused member on stderr, status 1, and a sound
+// archive of the same site restored by it.
+TEST_F(RestoreRefusal, TheProgramNamesTheDamagedMemberAndFails) {
+  const fs::path bad = dir_.path() / "bad.tar.gz";
+  rewrite_archive(archive_, bad, [](TarMember& m) {
+    if (m.path == "public/index.htm") m.data += " ";
+  });
+  const fs::path said = dir_.path() / "said.txt";
+  bench::Child refused({ORVOPRO_PROGRAM, "restore", bad.string(), (dir_.path() / "r").string()},
+                       said);
+  EXPECT_EQ(refused.wait(), 1);
+  EXPECT_NE(read_file(said).find("public/index.htm: damaged"), std::string::npos)
+      << read_file(said);
+  EXPECT_FALSE(fs::exists(dir_.path() / "r"));
+
+  bench::Child restored(
+      {ORVOPRO_PROGRAM, "restore", archive_.string(), (dir_.path() / "r").string()}, said);
+  EXPECT_EQ(restored.wait(), 0) << read_file(said);
+  EXPECT_EQ(read_file(dir_.path() / "r" / "public" / "index.htm"),
+            read_file(dir_.path() / "site" / "public" / "index.htm"));
 }
 
 }  // namespace
