@@ -59,11 +59,11 @@ void run(const std::string& program, const std::vector<std::string>& args,
          const std::string& password, const fs::path& errors) {
   const fs::path binary = find_on_path(program);
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (!password.empty() && std::string_view(*e).starts_with("PGPASSWORD="))
-      continue;
-    else
-      env.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    // The address's own password wins over one the caller's environment holds.
+    const bool replaced = !password.empty() && std::string_view(*e).starts_with("PGPASSWORD=");
+    if (!replaced) env.emplace_back(*e);
+  }
   if (!password.empty()) env.push_back("PGPASSWORD=" + password);
   std::vector<char*> envp, argv{const_cast<char*>(binary.c_str())};
   for (std::string& e : env) envp.push_back(e.data());
@@ -88,7 +88,7 @@ void run(const std::string& program, const std::vector<std::string>& args,
     throw std::runtime_error(program + " failed: " + tail_of(errors));
 }
 
-// A file beside `near` for the child's stderr, gone with the object.
+// The file of the child's stderr, gone with the object.
 struct ErrorsFile {
   fs::path path;
   ~ErrorsFile() {
