@@ -51,8 +51,13 @@ void add_tree(ArchiveWriter& archive, Manifest& manifest, const fs::path& root,
   archive.add_folder(top);
   manifest.folders.insert(top);
   for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
+    const std::string member = it->path().lexically_relative(root).generic_string();
+    // A restore refuses such a name: better the operator hears of it now.
+    if (!plain_member_path(member))
+      throw std::runtime_error(it->path().string() +
+                               " has a name that cannot go into a backup (a control character "
+                               "or the like): rename it");
     if (!it->is_symlink() && it->is_directory()) {
-      const std::string member = it->path().lexically_relative(root).generic_string();
       archive.add_folder(member);
       manifest.folders.insert(member);
       continue;
@@ -61,7 +66,6 @@ void add_tree(ArchiveWriter& archive, Manifest& manifest, const fs::path& root,
     if (it->is_symlink() || !it->is_regular_file()) continue;
     const fs::path& file = it->path();
     if (temporary_file(file.filename().string()) || live_database_file(file, skip_db)) continue;
-    const std::string member = file.lexically_relative(root).generic_string();
     try {
       manifest.files[member] = archive.add_file(member, file);
     } catch (const std::runtime_error&) {

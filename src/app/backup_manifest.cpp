@@ -3,6 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "site/plain_name.h"
+
 namespace orvo::app {
 
 namespace {
@@ -74,6 +76,16 @@ Manifest parse_manifest(std::string_view text) {
   if (manifest.engine != "sqlite" && manifest.engine != "postgresql")
     throw std::runtime_error("the manifest names no known engine");
   return manifest;
+}
+
+bool plain_member_path(std::string_view path) {
+  if (path.empty()) return false;
+  for (;;) {
+    const size_t slash = path.find('/');
+    if (!site::plain_name(path.substr(0, slash))) return false;
+    if (slash == std::string_view::npos) return true;
+    path = path.substr(slash + 1);
+  }
 }
 
 Sha256::Sha256() {

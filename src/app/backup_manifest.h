@@ -37,6 +37,9 @@ struct Manifest {
 std::string manifest_text(const Manifest& manifest);
 Manifest parse_manifest(std::string_view text);
 
+// Plain names (site/plain_name.h) joined by "/": what a member path must be.
+bool plain_member_path(std::string_view path);
+
 // SHA-256 of bytes fed in pieces.
 class Sha256 {
  public:

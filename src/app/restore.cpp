@@ -34,13 +34,9 @@ void check_member_path(const std::string& path) {
       rest != "public")
     throw std::runtime_error("the archive's member " + path +
                              " is not below data/ or public/: refused");
-  while (!rest.empty()) {
-    const size_t slash = rest.find('/');
-    if (!site::plain_name(rest.substr(0, slash)))
-      throw std::runtime_error("the archive's member " + path +
-                               " is not a plain relative path: refused");
-    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-  }
+  if (!plain_member_path(rest))
+    throw std::runtime_error("the archive's member " + path +
+                             " is not a plain relative path: refused");
 }
 
 struct Unpacked {

@@ -106,6 +106,11 @@ TEST_P(BackupRoundTrip, ABackupIntoAFolderThatCannotTakeItLeavesNoTarget) {
   EXPECT_THROW(app::backup_instance(dir.path() / "site", dir.path() / "site/public/b.tar.gz"),
                std::runtime_error);
   EXPECT_FALSE(fs::exists(dir.path() / "site/public/b.tar.gz"));
+  // A name a restore would refuse stops the backup, naming the file.
+  write_file(dir.path() / "site/public/odd\nname.htm", "x");
+  EXPECT_THROW(app::backup_instance(dir.path() / "site", dir.path() / "y.tar.gz"),
+               std::runtime_error);
+  EXPECT_FALSE(fs::exists(dir.path() / "y.tar.gz"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BackupRoundTrip,
