@@ -37,11 +37,15 @@ constexpr const char* kRemoteImageFolder = "UploadFiles/remote";
 // or a PostgreSQL address.
 constexpr const char* kDefaultDatabase = "../../../data/news.db";
 
+}  // namespace
+
 std::string connection_include(const std::string& database) {
   return "<%\r\n' The database of the administration page: a file relative to admin/news/, "
          "or a postgresql:// address.\r\nDim QXData\r\nQXData=\"" +
-         database + "\"\r\n%>\r\n";
+         (database.empty() ? kDefaultDatabase : database) + "\"\r\n%>\r\n";
 }
+
+namespace {
 
 // The include's text holds the address between double quotes, on one line.
 void check_database(const std::string& database) {

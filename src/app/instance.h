@@ -66,6 +66,10 @@ struct UserOptions {
 bool set_user(const std::filesystem::path& dir, const std::string& name,
               const UserOptions& options);
 
+// The text of public/admin/conn.asp naming `database`: a PostgreSQL address,
+// or "" for the SQLite file data/news.db.
+std::string connection_include(const std::string& database);
+
 // Every permission key the engine asks for, for administrators' SystemSet.
 extern const char* const kAllPermissions;
 

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/backup_command.h"
 #include "app/check_command.h"
 #include "app/import_command.h"
 #include "app/instance.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
   add_import_command(cli);
   const auto run_check = add_check_command(cli);
 
+  add_backup_commands(cli);
   CLI11_PARSE(cli, argc, argv);
   try {
     if (*init_cmd) {
