@@ -61,7 +61,8 @@ TEST_F(EnginesTest, InitMakesTheSchemaInTheGivenDatabaseAndNamesIt) {
 // are written a moment apart. Their connection includes and identities differ.
 std::map<std::string, std::string> public_files(const fs::path& root) {
   const RE2 clock_time(
-      "(Published Date:|Updated )[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}|(<lastBuildDate>)[^<]*");
+      "(Published Date:|Updated (?:<time>)?)[0-9]{4}-[0-9]{2}-[0-9]{2} "
+      "[0-9:]{8}|(<lastBuildDate>)[^<]*");
   std::map<std::string, std::string> files;
   const fs::path site = root / "public";
   for (const auto& entry : fs::recursive_directory_iterator(site)) {
