@@ -195,12 +195,13 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
   // Set once the publisher runs; /metrics reads it on the host's workers,
   // which start only after it is set.
   const publisher::Publisher* running_publisher = nullptr;
+  host::RunProgress run_progress;
   host_options.metrics_allowed = metrics_allowed;
-  host_options.more_metrics = serve_metrics(running_publisher, pools, paths.db);
+  host_options.more_metrics = serve_metrics(running_publisher, pools, run_progress);
   std::optional<host::HttpHost> http_host;
   int port = 0;
   try {
-    http_host.emplace(host_options, with_sitemap(sitemap));
+    http_host.emplace(host_options, with_run_progress(run_progress, with_sitemap(sitemap)));
     port = http_host->bind(options.host, options.port);
   } catch (const std::exception& e) {
     std::cerr << "orvopro: " << e.what() << "\n";

@@ -1,9 +1,8 @@
 #include "app/serve_metrics.h"
 
-#include <set>
+#include <algorithm>
 
 #include "app/serve.h"
-#include "base/text.h"
 #include "publisher/publisher.h"
 #include "remote/address_range.h"
 
@@ -33,27 +32,18 @@ std::function<bool(const std::string&)> metrics_access(const std::vector<std::st
   };
 }
 
-RegenerationProgress regeneration_progress(store::Database& db) {
-  RegenerationProgress progress;
-  std::set<std::string> runs;
-  // Slices go with their run when it closes: every row is of a run under way.
-  for (store::Cursor row = db.query("SELECT RunID, NewsIDs, State FROM RegenSlice"); !row.eof();
-       row.next()) {
-    runs.insert(row.field(0).text());
-    const std::string ids = row.field(1).text();
-    const std::uint64_t articles = ids.empty() ? 0 : text::split(ids, ',').size();
-    progress.total += articles;
-    const std::string state = row.field(2).text();
-    if (state == "done" || state == "failed") progress.done += articles;
-  }
-  progress.runs = runs.size();
-  return progress;
+host::PageRunner with_run_progress(host::RunProgress& progress, host::PageRunner run) {
+  return [&progress, run = std::move(run)](const host::ObjectContext& objects) {
+    host::ObjectContext with = objects;
+    with.run_progress = &progress;
+    run(with);
+  };
 }
 
 std::function<void(host::MetricsText&)> serve_metrics(const publisher::Publisher* const& publisher,
                                                       store::ConnectionPools& pools,
-                                                      std::string database) {
-  return [&publisher, &pools, database = std::move(database)](host::MetricsText& out) {
+                                                      const host::RunProgress& runs) {
+  return [&publisher, &pools, &runs](host::MetricsText& out) {
     out.family("orvo_db_connections", "gauge",
                "Database connections of this server: lent to a request or thread now, or idle.");
     out.sample("orvo_db_connections", {{"state", "lent"}}, std::uint64_t{pools.lent()});
@@ -74,15 +64,17 @@ std::function<void(host::MetricsText&)> serve_metrics(const publisher::Publisher
                  "Pages this server's publisher has written (or found gone) since it started.");
       out.sample("orvo_pages_written_total", {}, std::uint64_t{publisher->pages_done()});
     }
-    store::Lease db = pools.lend(database);
-    const RegenerationProgress regen = regeneration_progress(*db);
-    out.family("orvo_regeneration_runs", "gauge",
-               "Regeneration runs under way that servers of this database share.");
-    out.sample("orvo_regeneration_runs", {}, regen.runs);
-    out.family("orvo_regeneration_articles", "gauge",
-               "Articles of the regeneration runs under way: written so far, and in all.");
-    out.sample("orvo_regeneration_articles", {{"state", "done"}}, regen.done);
-    out.sample("orvo_regeneration_articles", {{"state", "total"}}, regen.total);
+    // Read one by one while runs go on: a figure may be a step ahead of another.
+    const auto figure = [](const std::atomic<std::int64_t>& n) {
+      return static_cast<std::uint64_t>(std::max<std::int64_t>(0, n.load()));
+    };
+    out.family("orvo_regeneration_runs", "gauge", "Regeneration runs this server is running.");
+    out.sample("orvo_regeneration_runs", {}, figure(runs.runs));
+    out.family(
+        "orvo_regeneration_articles", "gauge",
+        "Articles of this server's regeneration runs under way: written so far, and in all.");
+    out.sample("orvo_regeneration_articles", {{"state", "done"}}, figure(runs.done));
+    out.sample("orvo_regeneration_articles", {{"state", "total"}}, figure(runs.total));
   };
 }
 

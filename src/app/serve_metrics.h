@@ -1,7 +1,7 @@
 // What `orvopro serve` adds to the host's /metrics: who may read them
 // (`--metrics-allow`, address ranges in CIDR form) and the figures of what
 // runs beside the host: the publish queue, the pages the publisher wrote,
-// the progress of regeneration runs and the database pools.
+// the progress of this server's regeneration runs and the database pools.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "host/http_host.h"
 #include "host/metrics_text.h"
+#include "host/run_progress.h"
 #include "store/connection_pool.h"
 
 namespace orvo::publisher {
@@ -29,18 +31,15 @@ void add_metrics_options(CLI::App& serve, ServeOptions& options);
 // ("::ffff:127.0.0.1") counts as the IPv4 one.
 std::function<bool(const std::string&)> metrics_access(const std::vector<std::string>& ranges);
 
-// The families of the publisher (null: none yet), the pools and the
-// regeneration runs of `database`. Each call reads the queue and the runs
-// from the database.
+// The families of the publisher (null: none yet; each call reads its queue
+// from the database), the pools and the regeneration runs this server
+// started. All must outlive the function.
 std::function<void(host::MetricsText&)> serve_metrics(const publisher::Publisher* const& publisher,
                                                       store::ConnectionPools& pools,
-                                                      std::string database);
+                                                      const host::RunProgress& runs);
 
-// The articles of the regeneration runs under way (split among servers):
-// done and in all, and the number of runs.
-struct RegenerationProgress {
-  std::uint64_t runs = 0, done = 0, total = 0;
-};
-RegenerationProgress regeneration_progress(store::Database& db);
+// `run`, with the server's count of regeneration runs (which must outlive
+// the runner) handed to every request.
+host::PageRunner with_run_progress(host::RunProgress& progress, host::PageRunner run);
 
 }  // namespace orvo::app
