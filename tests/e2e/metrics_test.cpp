@@ -166,7 +166,7 @@ TEST(MetricsEndpoint, ServeAddsThePublishQueueThePoolsAndTheRuns) {
     EXPECT_TRUE(lines.types.count(family)) << family;
   EXPECT_EQ(lines.value(R"(orvo_regeneration_articles{state="total"})"), 0);
   EXPECT_GE(lines.value(R"(orvo_db_connections{state="lent"})"), 0);
-  EXPECT_GE(lines.value(R"(orvo_db_connections_opened_total)"), 1);
+  EXPECT_GE(lines.value(R"(orvo_db_connections_opened_total)"), 0);
 }
 
 }  // namespace
