@@ -8,6 +8,7 @@
 #include "app/instance.h"
 #include "app/render.h"
 #include "app/serve.h"
+#include "app/serve_metrics.h"
 
 int main(int argc, char** argv) {
   using namespace orvo::app;
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
   serve_cmd->add_flag("--no-shared-work", serve_options.no_shared_work,
                       "with shared state: neither hand parts of a regeneration run to the other "
                       "servers nor take theirs");
+
+  add_metrics_options(*serve_cmd, serve_options);
 
   std::string template_file;
   RenderOptions render_options;

@@ -13,6 +13,7 @@
 #include "app/identity_check.h"
 #include "app/instance.h"
 #include "app/language_upgrade.h"
+#include "app/serve_metrics.h"
 #include "console/frame/console.h"
 #include "engine/component.h"
 #include "host/http_host.h"
@@ -97,6 +98,13 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
     remote::parse_allow_list(options.fetch_allow);
   } catch (const std::exception& e) {
     std::cerr << "orvopro: --fetch-allow: " << e.what() << "\n";
+    return 1;
+  }
+  std::function<bool(const std::string&)> metrics_allowed;
+  try {
+    metrics_allowed = metrics_access(options.metrics_allow);
+  } catch (const std::exception& e) {
+    std::cerr << "orvopro: --metrics-allow: " << e.what() << "\n";
     return 1;
   }
   // An instance made by an older version gains what this one reads.
@@ -184,10 +192,16 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
     if (publisher) publisher->poke();
     if (scheduler) scheduler->poke();
   };
+  // Set once the publisher runs; /metrics reads it on the host's workers,
+  // which start only after it is set.
+  const publisher::Publisher* running_publisher = nullptr;
+  host::RunProgress run_progress;
+  host_options.metrics_allowed = metrics_allowed;
+  host_options.more_metrics = serve_metrics(running_publisher, pools, run_progress);
   std::optional<host::HttpHost> http_host;
   int port = 0;
   try {
-    http_host.emplace(host_options, with_sitemap(sitemap));
+    http_host.emplace(host_options, with_run_progress(run_progress, with_sitemap(sitemap)));
     port = http_host->bind(options.host, options.port);
   } catch (const std::exception& e) {
     std::cerr << "orvopro: " << e.what() << "\n";
@@ -212,6 +226,7 @@ int serve(const std::filesystem::path& dir, const ServeOptions& options) {
     std::cerr << "orvopro: the publisher cannot start: " << e.what() << "\n";
     return 1;
   }
+  running_publisher = &*publisher;
   try {
     scheduler.emplace(
         SchedulerSetup{.database = paths.db,

@@ -33,6 +33,8 @@ struct ServeOptions {
   int publisher_threads = 2;           // that write the pages of the publish queue
   int connections_per_address = 1024;  // open at once from one client address
   bool no_access_log = false;          // no line per request on stderr
+  // Address ranges (CIDR) of the clients that may read /metrics; empty: loopback.
+  std::vector<std::string> metrics_allow;
 };
 
 // One request of the administration page: the component, start to end.

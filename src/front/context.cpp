@@ -48,6 +48,7 @@ publish::Desk& Context::desk() {
   setup.services.event_log = objects_.event_log;
   setup.services.pools = objects_.pools;
   setup.services.sitemap = objects_.sitemap;
+  setup.services.run_progress = objects_.run_progress;
   setup.named_topic = request ? request->value("SpecialtyNewsID") : "";
   // The records of the pages a request writes go in together as its desk
   // ends, after its last statement.

@@ -136,6 +136,7 @@ void Connection::on_head() {
   std::shared_ptr<HttpRequest> request = parser_->take_request();
   request->remote_addr = peer_;
   request->remote_port = peer_port_;
+  request->received = std::chrono::steady_clock::now();
   keep_alive_ = parser_->keep_alive();
   request_ = request;
   if (request->target == "*") {

@@ -49,6 +49,8 @@ constexpr const char* kLoginFormPaths[] = {kLoginFormPath, "/admin/", "/admin"};
 constexpr const char* kLoginPath = "/admin/login";
 constexpr const char* kLogoutPath = "/admin/logout";
 constexpr const char* kCookie = "orvo_session";
+constexpr const char* kMetricsPath = "/metrics";
+constexpr const char* kHealthPath = "/healthz";
 constexpr size_t kMaxBody = 32u << 20;
 // A body beyond this needs a live session; a log-in form is far smaller.
 constexpr size_t kMaxBodyWithoutSession = 64u << 10;
@@ -165,6 +167,7 @@ HttpHost::HttpHost(HttpHostOptions options, PageRunner run_page)
     : options_(std::move(options)),
       own_pools_(options_.pools ? nullptr : std::make_unique<store::ConnectionPools>()),
       pools_(options_.pools ? options_.pools : own_pools_.get()),
+      health_(*pools_, options_.database),
       run_page_(std::move(run_page)),
       static_site_(options_.site_root, options_.static_cache_bytes, {}, never_served(options_)),
       own_log_(options_.log ? nullptr
@@ -254,6 +257,7 @@ Intake HttpHost::admit(std::shared_ptr<const HttpRequest> request) {
 }
 
 void HttpHost::answered(const HttpRequest& req, int status) {
+  metrics_.count_request(route_of(req), status, std::chrono::steady_clock::now() - req.received);
   if (access_log_) access_log_->add(client_of(req), req.method, req.path, status);
   if (req.method == "POST" && options_.after_post) options_.after_post();
 }
@@ -354,7 +358,20 @@ bool HttpHost::static_path(const HttpRequest& req, const SitePage* site) const {
   if (!get) return false;
   // A HEAD must not run an action of the page.
   if (text::iequals(req.path, kPagePath) && req.is("GET")) return false;
-  return site == nullptr && !login_form_path(req.path) && !text::iequals(req.path, kLogoutPath);
+  return site == nullptr && !login_form_path(req.path) && !text::iequals(req.path, kLogoutPath) &&
+         req.path != kMetricsPath && req.path != kHealthPath;
+}
+
+// The route a request took, from its path alone: asked after every answer.
+Route HttpHost::route_of(const HttpRequest& req) const {
+  if (text::iequals(req.path, kPagePath)) return Route::kPage;
+  if (login_form_path(req.path)) return Route::kLoginForm;
+  if (text::iequals(req.path, kLoginPath)) return Route::kLogin;
+  if (text::iequals(req.path, kLogoutPath)) return Route::kLogout;
+  if (req.path == kMetricsPath) return Route::kMetrics;
+  if (req.path == kHealthPath) return Route::kHealth;
+  if (site_page(req.path)) return under_admin(req.path) ? Route::kConsole : Route::kScript;
+  return req.is("GET") || req.is("HEAD") ? Route::kStatic : Route::kOther;
 }
 
 void HttpHost::route(const HttpRequest& req, const Reply& reply, FieldList form) {
@@ -368,6 +385,8 @@ void HttpHost::route(const HttpRequest& req, const Reply& reply, FieldList form)
   if (const SitePage* page = site_page(req.path); page && (get || post))
     return reply.send(serve_site_page(*page, req, std::move(form)));
   if (text::iequals(req.path, kLogoutPath) && (get || post)) return reply.send(log_out(req));
+  if (req.path == kMetricsPath && get) return reply.send(serve_metrics(req));
+  if (req.path == kHealthPath && get) return reply.send(serve_health());
   if (get) return reply.send(serve_static(req));
   reply.send(refusal(405, "Method not allowed"));
 }
@@ -539,6 +558,7 @@ HttpAnswer HttpHost::log_in(const HttpRequest& req, const FieldList& form) {
   if (const Admission a = admission_of(*throttle_, address, user); a.kind != Admission::kAdmitted) {
     HttpAnswer refused = show_login({LoginState::Notice::kTooMany, a.wait_seconds, return_to});
     refused.status = 429;
+    metrics_.count_login_refusal(LoginRefusal::kThrottled);
     refused.headers.add("Retry-After", std::to_string(a.wait_seconds));
     return refused;
   }
@@ -556,6 +576,7 @@ HttpAnswer HttpHost::log_in(const HttpRequest& req, const FieldList& form) {
     slot.end(LoginOutcome::kFailed);
     HttpAnswer wrong = show_login({LoginState::Notice::kWrong, 0, return_to});
     wrong.status = 401;
+    metrics_.count_login_refusal(LoginRefusal::kWrongPassword);
     return wrong;
   }
   slot.end(LoginOutcome::kSucceeded);
@@ -587,6 +608,44 @@ HttpAnswer HttpHost::serve_static(const HttpRequest& req) {
   const auto file = static_site_.open(req.path);
   if (!file) return HttpAnswer::text(404, "Not found\n", "text/plain");
   return static_answer(req, *file);
+}
+
+namespace {
+
+bool loopback(const std::string& address) {
+  return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.");
+}
+
+}  // namespace
+
+// On a worker: the figures of what runs beside the host may need the database.
+HttpAnswer HttpHost::serve_metrics(const HttpRequest& req) {
+  const std::string client = client_of(req);
+  const bool allowed =
+      options_.metrics_allowed ? options_.metrics_allowed(client) : loopback(client);
+  // 403, not 404: that the figures exist is no secret, and an operator who
+  // forgot --metrics-allow learns why at once.
+  if (!allowed)
+    return refusal(403, "The figures are served to the addresses of --metrics-allow only.");
+  MetricsText text;
+  metrics_.write(text);
+  try {
+    if (options_.more_metrics) options_.more_metrics(text);
+  } catch (const std::exception& e) {
+    // The host's own figures still go out; what failed is in the log.
+    event_log_.write_entry(std::string("OrvoPro metrics incomplete: ") + e.what());
+  }
+  HttpAnswer answer = HttpAnswer::text(200, text.text(), MetricsText::kContentType);
+  answer.headers.add("Cache-Control", "no-store");
+  return answer;
+}
+
+HttpAnswer HttpHost::serve_health() {
+  const std::string problem = health_.problem();
+  HttpAnswer answer = problem.empty() ? HttpAnswer::text(200, "ok\n", "text/plain")
+                                      : refusal(503, "The database does not answer: " + problem);
+  answer.headers.add("Cache-Control", "no-store");
+  return answer;
 }
 
 }  // namespace orvo::host

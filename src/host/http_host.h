@@ -7,6 +7,9 @@
 //                              on to its `return` path or the home,
 //                              /admin/logout ends the session
 //   a path of `site.pages`     that page's handler (see site_pages.h)
+//   /metrics                   the figures in the Prometheus text format, to the
+//                              clients `metrics_allowed` admits only (403 else)
+//   /healthz                   200 "ok" when the database answers in time, 503 else
 //   anything else              a static file of the site root (see StaticSite), with
 //                              ETag, Last-Modified and the Cache-Control of its kind
 //                              (see cache_policy.h); a 304 when the browser's copy holds;
@@ -40,6 +43,8 @@
 #include <unordered_map>
 
 #include "base/clock.h"
+#include "host/health_check.h"
+#include "host/host_metrics.h"
 #include "host/http_message.h"
 #include "host/http_server.h"
 #include "host/login.h"
@@ -98,6 +103,11 @@ struct HttpHostOptions {
   // every host name. Pages written from the console then link to the public
   // site by `server_name`, which must name another origin.
   std::string admin_origin;
+  // Whether a client address (see `client_of`) may read /metrics; null:
+  // loopback only (127.0.0.0/8, ::1).
+  std::function<bool(const std::string& address)> metrics_allowed;
+  // Adds the figures of what runs beside the host (the publisher, the pools).
+  std::function<void(MetricsText&)> more_metrics;
 };
 
 // Runs the administration page for one request's host objects.
@@ -122,6 +132,7 @@ class HttpHost final : private HttpHandler {
   SessionStore& sessions() { return *sessions_; }
   // The connections the host lends (its own, or those of the options).
   store::ConnectionPools& pools() { return *pools_; }
+  HostMetrics& metrics() { return metrics_; }
 
  private:
   Intake admit(std::shared_ptr<const HttpRequest> request) override;
@@ -141,6 +152,9 @@ class HttpHost final : private HttpHandler {
   HttpAnswer log_in(const HttpRequest& req, const FieldList& form);
   HttpAnswer log_out(const HttpRequest& req);
   HttpAnswer serve_static(const HttpRequest& req);
+  HttpAnswer serve_metrics(const HttpRequest& req);
+  HttpAnswer serve_health();
+  Route route_of(const HttpRequest& req) const;
   std::string server_name_of(const HttpRequest& req) const;
   // The client's address, also behind a trusted proxy: what the brake and the
   // page runs (REMOTE_ADDR) see.
@@ -150,6 +164,8 @@ class HttpHost final : private HttpHandler {
   HttpHostOptions options_;
   std::unique_ptr<store::ConnectionPools> own_pools_;  // when the options give none
   store::ConnectionPools* pools_;
+  HealthCheck health_;
+  HostMetrics metrics_;
   PageRunner run_page_;
   std::atomic<bool> stopping_{false};
   StaticSite static_site_;

@@ -8,6 +8,7 @@
 // Date itself, so an answer's headers never carry them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +57,7 @@ struct HttpRequest {
   HeaderList headers;
   std::string remote_addr;  // the peer's address
   int remote_port = 0;
+  std::chrono::steady_clock::time_point received{};  // when its head was read whole
 
   bool is(std::string_view m) const { return method == m; }
   // The query string of the target, without its "?"; "" when there is none.

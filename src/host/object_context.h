@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "host/run_progress.h"
 #include "host/sitemap_marks.h"
 #include "host/web_host.h"
 #include "store/connection_pool.h"
@@ -46,6 +47,8 @@ struct ObjectContext {
   store::ConnectionPools* pools = nullptr;
   // The server's sitemap writer; null: the request writes the sitemap itself.
   SitemapMarks* sitemap = nullptr;
+  // The server's count of regeneration runs under way; null: none is kept.
+  RunProgress* run_progress = nullptr;
 };
 
 }  // namespace orvo::host

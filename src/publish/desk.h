@@ -26,6 +26,7 @@
 #include "base/clock.h"
 #include "base/failure.h"
 #include "host/object_context.h"
+#include "host/run_progress.h"
 #include "host/sitemap_marks.h"
 #include "publish/language_file.h"
 #include "store/connection_pool.h"
@@ -103,6 +104,7 @@ struct Services {
   store::EventLog* event_log = nullptr;                // null: failures are only shown
   store::ConnectionPools* pools = nullptr;             // null: another connection is opened
   host::SitemapMarks* sitemap = nullptr;               // null: the sitemap is written at once
+  host::RunProgress* run_progress = nullptr;           // null: runs are not counted
   std::function<bool()> stopping{};                    // whether the server stops; null: never
 };
 
@@ -160,6 +162,7 @@ class Desk {
   int jobs() const;
   store::ConnectionPools* pools() const { return setup_.services.pools; }
   host::SitemapMarks* sitemap_marks() const { return setup_.services.sitemap; }
+  host::RunProgress* run_progress() const { return setup_.services.run_progress; }
   store::EventLog* event_log() const { return setup_.services.event_log; }
   bool stopping() const { return setup_.services.stopping && setup_.services.stopping(); }
 

@@ -1,5 +1,6 @@
 #include "regen/regeneration.h"
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 
@@ -99,6 +100,37 @@ class Progress {
   publish::Output& out_;
 };
 
+// The run's share of the server's count of runs under way, taken back
+// however the run ends.
+class Counted {
+ public:
+  Counted(host::RunProgress* progress, long total) : progress_(progress), total_(total) {
+    if (!progress_) return;
+    progress_->runs += 1;
+    progress_->total += total_;
+  }
+  ~Counted() {
+    if (!progress_) return;
+    progress_->runs -= 1;
+    progress_->total -= total_;
+    progress_->done -= done_;
+  }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
+
+  // From the run's workers too.
+  void done(long articles) const {
+    if (!progress_) return;
+    done_ += articles;
+    progress_->done += articles;
+  }
+
+ private:
+  host::RunProgress* progress_;
+  const long total_;
+  mutable std::atomic<long> done_{0};
+};
+
 // One run over the selected categories.
 class Run {
  public:
@@ -110,6 +142,8 @@ class Run {
     progress_.box();
     period_ = period_of(order_);
     for (const std::string& id : order_.categories) total_ += count_articles(id);
+    const Counted counted(desk_.run_progress(), total_);
+    counted_ = &counted;
     // Held low enough that counting every article of the run cannot overflow.
     const auto ix = text::parse_number(order_.first_counter);
     counter_ =
@@ -178,6 +212,7 @@ class Run {
       ids.push_back(row.field(0).integer());
     shared_->articles(t, types_, ids, counter_, total_);
     counter_ += static_cast<long>(ids.size());
+    counted_->done(static_cast<long>(ids.size()));
   }
 
   // Whether other servers of the database take part: only when some are
@@ -200,6 +235,7 @@ class Run {
       Job job = job_of_row(row, t, counter_, total_);
       pool_->submit([&t, this, job = std::move(job)](pages::PageValues& worker) {
         write_article(worker, t, types_, job);
+        counted_->done(1);
       });
     }
     pool_->finish();
@@ -212,6 +248,7 @@ class Run {
   std::optional<store::articles::Period> period_;
   long counter_ = 0;
   long total_ = 0;
+  const Counted* counted_ = nullptr;  // while `go` runs
   std::optional<ArticlePool> pool_;
   std::optional<SharedRun> shared_;  // when other servers help
 };

@@ -14,7 +14,9 @@ Lease::Lease(Database db) : Lease(nullptr, std::move(db)) {}
 Lease::Lease(ConnectionPool* pool, Database db)
     : pool_(pool),
       db_(std::make_unique<Database>(std::move(db))),
-      exceptions_(std::uncaught_exceptions()) {}
+      exceptions_(std::uncaught_exceptions()) {
+  if (pool_) ++pool_->lent_;
+}
 
 Lease::Lease(Lease&& other) noexcept
     : pool_(std::exchange(other.pool_, nullptr)),
@@ -39,6 +41,7 @@ void Lease::end() noexcept {
   // A lease given up by an exception may leave its connection in any state
   // the code it ran through could not tidy.
   if (db_ && pool_ && std::uncaught_exceptions() <= exceptions_) pool_->give_back(std::move(db_));
+  if (pool_) --pool_->lent_;
   db_.reset();
   pool_ = nullptr;
 }
@@ -104,6 +107,20 @@ size_t ConnectionPools::opened() {
   std::lock_guard lock(mutex_);
   size_t n = 0;
   for (const auto& [address, pool] : pools_) n += pool->opened();
+  return n;
+}
+
+size_t ConnectionPools::lent() {
+  std::lock_guard lock(mutex_);
+  size_t n = 0;
+  for (const auto& [address, pool] : pools_) n += pool->lent();
+  return n;
+}
+
+size_t ConnectionPools::idle() {
+  std::lock_guard lock(mutex_);
+  size_t n = 0;
+  for (const auto& [address, pool] : pools_) n += pool->idle();
   return n;
 }
 

@@ -92,8 +92,9 @@ class ConnectionPool {
   }
 
   const std::string& address() const { return address_; }
-  // Connections this pool has opened so far, and those idle now.
+  // Connections this pool has opened so far, those lent now, and those idle now.
   size_t opened() const { return opened_; }
+  size_t lent() const { return lent_; }
   size_t idle();
 
  private:
@@ -103,6 +104,7 @@ class ConnectionPool {
   const std::string address_;
   const size_t keep_;
   std::atomic<size_t> opened_{0};
+  std::atomic<size_t> lent_{0};
   std::mutex mutex_;
   std::vector<std::unique_ptr<Database>> idle_;
 };
@@ -121,8 +123,10 @@ class ConnectionPools {
              std::source_location where = std::source_location::current()) {
     return of(address).lend(where);
   }
-  // Connections opened so far, over every address.
+  // Connections opened so far, lent now and idle now, over every address.
   size_t opened();
+  size_t lent();
+  size_t idle();
 
  private:
   const size_t keep_each_;

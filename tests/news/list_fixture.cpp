@@ -48,9 +48,12 @@ std::string ListSite::publish(const Published& a) {
   return id;
 }
 
-std::unique_ptr<RequestRun> ListSite::as(const std::string& user, host::FieldList query) {
+std::unique_ptr<RequestRun> ListSite::as(const std::string& user, host::FieldList query,
+                                         const std::function<void(front::ObjectContext&)>& adjust) {
   auto r = request(std::move(query), {}, sessions_.at(user));
-  engine::OrvoPronewssave page(r->objects());
+  front::ObjectContext objects = r->objects();
+  if (adjust) adjust(objects);
+  engine::OrvoPronewssave page(objects);
   page.I_init();
   return r;
 }

@@ -3,6 +3,7 @@
 // helpers to add published articles and run whole requests as a user.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,7 +33,9 @@ class ListSite : public SiteFixture {
   }
 
   // Runs one request of the administration page as `user` (admin, ed or boss).
-  std::unique_ptr<RequestRun> as(const std::string& user, host::FieldList query);
+  // `adjust` changes the request's host objects first (a sink of its own, say).
+  std::unique_ptr<RequestRun> as(const std::string& user, host::FieldList query,
+                                 const std::function<void(front::ObjectContext&)>& adjust = {});
 
   // The list's own category, as the article list sends it.
   static host::FieldList list_query(host::FieldList extra);
