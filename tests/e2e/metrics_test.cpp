@@ -130,12 +130,13 @@ TEST(HealthEndpoint, Answers503OnceThePostgreSqlServerIsStopped) {
   fs::create_directories(dir.path() / "public");
   fs::create_directories(dir.path() / "data");
   store::ConnectionPools pools;
-  host::HttpHostOptions options{.site_root = dir.path() / "public",
-                                .database = pg.address(),
-                                .event_log = dir.path() / "data" / "events.log",
-                                .log_requests = false,
-                                .use_syslog = false,
-                                .pools = &pools};
+  host::HttpHostOptions options;
+  options.site_root = dir.path() / "public";
+  options.database = pg.address();
+  options.event_log = dir.path() / "data" / "events.log";
+  options.log_requests = false;
+  options.use_syslog = false;
+  options.pools = &pools;
   host::HttpHost host(options, [](const host::ObjectContext&) {});
   const int port = host.bind("127.0.0.1", 0);
   std::thread serving([&] { host.run(); });

@@ -220,7 +220,9 @@ TEST_F(ProxyDeploy, TheDataFolderSourcesAndFiguresAreNotServed) {
     auto res = client().Get(c.target);
     ASSERT_TRUE(res) << c.target;
     EXPECT_NE(res->status, 200) << c.target;
-    if (*c.never) EXPECT_EQ(res->body.find(c.never), std::string::npos) << c.target;
+    if (*c.never) {
+      EXPECT_EQ(res->body.find(c.never), std::string::npos) << c.target;
+    }
   }
   // What the folder holds is served, also by another spelling (through the engine).
   auto index = client().Get("/Index.htm");
