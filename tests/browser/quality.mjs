@@ -11,11 +11,17 @@ import { check, runSteps } from './harness.mjs';
 const kNews = 1;
 const kRun = Date.now().toString(36);
 
-// The public pages of the demo, checked the same way. Empty until the
-// newspaper theme is on main: then the front, a category, an article, a
-// review, a topic and a search page go here, as addresses of the demo site
-// ('/index.htm', '/news/Index.htm', ...).
-const publicPages = [];
+// The public pages of the demo, one of each kind, checked the same way
+// (browser_theme checks them again at each width and in the dark scheme).
+const publicPages = [
+  '/',
+  '/news/index.htm',
+  '/news/news_1.htm',
+  '/news/20261201/091500.htm',
+  '/news/20261201/qx-091500-1.htm',
+  '/special/winter.htm',
+  '/search.asp?keyword=snow',
+];
 
 // The violations found so far, by page, reported by the last step.
 const found = [];
