@@ -6,7 +6,7 @@
 // interval and session time-out are its #autosave element's data
 // attributes, set short here.
 //   node autosave.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
-import { check, fillBody, runSteps } from './harness.mjs';
+import { check, fillBody, logInAsAdmin, runSteps } from './harness.mjs';
 
 const kRun = Date.now().toString(36);
 const kPage = '/admin/news/Autosave.asp';
@@ -24,14 +24,7 @@ const kTyped = {
 const kLate = { Content: `${kTyped.Content}\n<p>Typed after the session ran out.</p>`, Source: 'Harbour office' };
 
 async function logIn(t) {
-  const { page } = t;
-  await page.goto(t.url('/admin/index.htm'));
-  await page.getByLabel('User name').fill('admin');
-  await page.getByLabel('Password').fill(t.password);
-  await Promise.all([
-    page.waitForURL((url) => url.pathname === '/admin/base/menu.asp'),
-    page.getByRole('button', { name: 'Log in' }).click(),
-  ]);
+  await logInAsAdmin(t);
 }
 
 // The editor at `query`, saving every `interval` seconds; resolves once it

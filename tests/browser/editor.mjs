@@ -5,7 +5,7 @@
 // source and is stored unchanged; what a word processor pastes is cleaned;
 // the media library's picker says so when the library is not there.
 //   node editor.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
-import { check, fillBody, runSteps, showSource } from './harness.mjs';
+import { check, fillBody, logInAsAdmin, runSteps, showSource } from './harness.mjs';
 
 const kRun = Date.now().toString(36);
 const kTitle = `Harbour evening ${kRun}`;
@@ -27,14 +27,7 @@ const kWordPaste =
   '</body></html>';
 
 async function logIn(t) {
-  const { page } = t;
-  await page.goto(t.url('/admin/index.htm'));
-  await page.getByLabel('User name').fill('admin');
-  await page.getByLabel('Password').fill(t.password);
-  await Promise.all([
-    page.waitForURL((url) => url.pathname === '/admin/base/menu.asp'),
-    page.getByRole('button', { name: 'Log in' }).click(),
-  ]);
+  await logInAsAdmin(t);
 }
 
 async function openEditor(page, url) {

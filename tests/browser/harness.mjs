@@ -121,6 +121,18 @@ export async function showSource(page) {
   await page.locator('#Content').waitFor();
 }
 
+// Logs in as admin from the login page and lands on the console's home.
+export async function logInAsAdmin(t) {
+  const { page } = t;
+  await page.goto(t.url('/admin/index.htm'));
+  await page.getByLabel('User name').fill('admin');
+  await page.getByLabel('Password').fill(t.password);
+  await Promise.all([
+    page.waitForURL((url) => url.pathname === '/admin/base/menu.asp'),
+    page.getByRole('button', { name: 'Log in' }).click(),
+  ]);
+}
+
 // Fills the article body with HTML, in the source view.
 export async function fillBody(page, html) {
   await showSource(page);

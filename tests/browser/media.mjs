@@ -5,7 +5,7 @@
 // unused one goes.
 //   node media.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
 import { axeViolations, formatViolations } from './axe.mjs';
-import { check, runSteps } from './harness.mjs';
+import { check, logInAsAdmin, runSteps } from './harness.mjs';
 import { png } from './pictures.mjs';
 
 const kRun = Date.now().toString(36);
@@ -14,14 +14,7 @@ const kNews = 1;
 const kLibrary = '/admin/news/Media.asp';
 
 async function logIn(t) {
-  const { page } = t;
-  await page.goto(t.url('/admin/index.htm'));
-  await page.getByLabel('User name').fill('admin');
-  await page.getByLabel('Password').fill(t.password);
-  await Promise.all([
-    page.waitForURL((url) => url.pathname === '/admin/base/menu.asp'),
-    page.getByRole('button', { name: 'Log in' }).click(),
-  ]);
+  await logInAsAdmin(t);
 }
 
 async function items(page) {

@@ -6,7 +6,7 @@
 //   node newsroom_list.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in
 //   ORVO_PASSWORD, the demo's database in ORVO_DEMO_DB)
 import { execFileSync } from 'node:child_process';
-import { check, fillBody, runSteps } from './harness.mjs';
+import { check, fillBody, logInAsAdmin, runSteps } from './harness.mjs';
 
 const kRun = Date.now().toString(36);
 const kEditorName = `editor-${kRun}`;
@@ -27,14 +27,7 @@ function sql(statement) {
 }
 
 async function logIn(t) {
-  const { page } = t;
-  await page.goto(t.url('/admin/index.htm'));
-  await page.getByLabel('User name').fill('admin');
-  await page.getByLabel('Password').fill(t.password);
-  await Promise.all([
-    page.waitForURL((url) => url.pathname !== '/admin/index.htm'),
-    page.getByRole('button', { name: 'Log in' }).click(),
-  ]);
+  await logInAsAdmin(t);
 }
 
 // The drafts go in as the editor's draft buttons store them.

@@ -6,7 +6,7 @@
 //   node quality.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
 // Every page is checked; the violations of all of them are listed at the end.
 import { axeViolations, formatViolations } from './axe.mjs';
-import { check, runSteps } from './harness.mjs';
+import { check, logInAsAdmin, runSteps } from './harness.mjs';
 
 const kNews = 1;
 const kRun = Date.now().toString(36);
@@ -49,13 +49,7 @@ async function loginPage(t) {
 }
 
 async function logIn(t) {
-  const { page } = t;
-  await page.getByLabel('User name').fill('admin');
-  await page.getByLabel('Password').fill(t.password);
-  await Promise.all([
-    page.waitForURL((url) => url.pathname === '/admin/base/menu.asp'),
-    page.getByRole('button', { name: 'Log in' }).click(),
-  ]);
+  await logInAsAdmin(t);
 }
 
 // An article of the demo's News, for the editor and its versions.
