@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "app/instance.h"
 #include "child_process.h"
+#include "e2e/nginx_process.h"
 #include "e2e/server_process.h"
 #include "support/site_fixture.h"
 #include "support/test_database.h"
@@ -33,42 +35,16 @@ constexpr const char* kProxiedClient = "127.0.0.3";
 
 // nginx on a free loopback port, proxying everything to `upstream` with the
 // headers of a TLS front. Its logs and temporary folders stay in `dir`.
-class NginxFront {
- public:
-  NginxFront(const fs::path& nginx, const fs::path& dir, int upstream)
-      : port_(bench::free_port()),
-        child_({nginx.string(), "-p", dir.string(), "-c", write_conf(dir, port_, upstream).string(),
-                "-e", (dir / "error.log").string()},
-               dir / "stderr.log") {
-    if (!bench::wait_for_port(port_, std::chrono::seconds(20)))
-      throw std::runtime_error("nginx does not listen; see " + dir.string());
-  }
-  int port() const { return port_; }
-
- private:
-  static fs::path write_conf(const fs::path& dir, int port, int upstream) {
-    fs::create_directories(dir);
-    const fs::path conf = dir / "nginx.conf";
-    std::ofstream out(conf);
-    // Run as root, its worker would be nobody, who may not write its folders here.
-    out << (::geteuid() == 0 ? "user root;\n" : "") << "worker_processes 1;\n"
-        << "pid " << (dir / "nginx.pid").string() << ";\ndaemon off;\n"
-        << "events { worker_connections 64; }\nhttp {\n"
-        << "  access_log " << (dir / "access.log").string() << ";\n";
-    for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
-      out << "  " << kind << "_temp_path " << (dir / kind).string() << ";\n";
-    out << "  server {\n    listen 127.0.0.1:" << port << ";\n    location / {\n"
-        << "      proxy_pass http://127.0.0.1:" << upstream << ";\n"
-        << "      proxy_set_header Host $host;\n"
-        << "      proxy_set_header X-Forwarded-Proto https;\n"
-        << "      proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;\n"
-        << "    }\n  }\n}\n";
-    return conf;
-  }
-
-  int port_;
-  bench::Child child_;
-};
+std::unique_ptr<NginxProcess> nginx_front(const fs::path& nginx, const fs::path& dir,
+                                          int upstream) {
+  const int port = bench::free_port();
+  const std::string server =
+      "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n    location / {\n" +
+      "      proxy_pass http://127.0.0.1:" + std::to_string(upstream) + ";\n" +
+      "      proxy_set_header Host $host;\n" + "      proxy_set_header X-Forwarded-Proto https;\n" +
+      "      proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;\n" + "    }\n  }\n";
+  return std::make_unique<NginxProcess>(nginx, dir, server, port);
+}
 
 class NginxFrontTest : public ::testing::Test {
  protected:
@@ -81,7 +57,7 @@ class NginxFrontTest : public ::testing::Test {
                    std::vector<std::string>{"--trusted-proxy", "127.0.0.1", "--server-name",
                                             "news.example.test"},
                    "serve");
-    front.emplace(*nginx, dir.path() / "nginx", server->port());
+    front = nginx_front(*nginx, dir.path() / "nginx", server->port());
   }
 
   // A client of nginx, or of the server straight; either from `source`.
@@ -118,7 +94,7 @@ class NginxFrontTest : public ::testing::Test {
   app::InstancePaths paths{dir.path() / "site"};
   TestDatabase place{suite_engine(), paths.db};
   std::optional<ServerProcess> server;
-  std::optional<NginxFront> front;
+  std::unique_ptr<NginxProcess> front;
 };
 
 TEST_F(NginxFrontTest, ServesTheSiteThroughTheProxy) {

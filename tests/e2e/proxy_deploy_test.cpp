@@ -17,6 +17,7 @@
 
 #include "app/instance.h"
 #include "child_process.h"
+#include "e2e/nginx_process.h"
 #include "e2e/page_form.h"
 #include "e2e/server_process.h"
 #include "support/site_fixture.h"
@@ -62,39 +63,6 @@ std::string site_conf(const fs::path& instance, int port, int engine) {
   replace_all(out, "127.0.0.1:8080", "127.0.0.1:" + std::to_string(engine));
   return out;
 }
-
-class NginxProcess {
- public:
-  NginxProcess(const fs::path& nginx, const fs::path& dir, const std::string& site, int port)
-      : port_(port),
-        child_({nginx.string(), "-p", dir.string(), "-c", write_conf(dir, site).string(), "-e",
-                (dir / "error.log").string()},
-               dir / "stderr.log") {
-    if (!bench::wait_for_port(port_, std::chrono::seconds(20)))
-      throw std::runtime_error("nginx does not listen; see " + dir.string());
-  }
-  int port() const { return port_; }
-
- private:
-  static fs::path write_conf(const fs::path& dir, const std::string& site) {
-    fs::create_directories(dir);
-    const fs::path conf = dir / "nginx.conf";
-    std::ofstream out(conf);
-    // Run as root, its worker would be nobody, who may not read the test's folders.
-    out << (::geteuid() == 0 ? "user root;\n" : "") << "worker_processes 1;\n"
-        << "pid " << (dir / "nginx.pid").string() << ";\ndaemon off;\n"
-        << "events { worker_connections 64; }\nhttp {\n"
-        << "  include /etc/nginx/mime.types;\n"
-        << "  access_log " << (dir / "access.log").string() << ";\n";
-    for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
-      out << "  " << kind << "_temp_path " << (dir / kind).string() << ";\n";
-    out << site << "}\n";
-    return conf;
-  }
-
-  int port_;
-  bench::Child child_;
-};
 
 class ProxyDeploy : public ::testing::Test {
  protected:
