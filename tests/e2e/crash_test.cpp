@@ -103,6 +103,18 @@ struct CrashSite {
   }
 };
 
+// The temporary files below `root` that do not go within ten seconds: the
+// restarted server's last writes after the queue drained, and its clearing
+// of the killed server's leftovers, may still be under way.
+std::vector<std::string> lasting_temp_files(const fs::path& root) {
+  std::vector<std::string> left = temp_files_below(root);
+  for (int i = 0; i < 200 && !left.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    left = temp_files_below(root);
+  }
+  return left;
+}
+
 TEST(Crash, KilledInTheMiddleOfARegenerationTheSiteIsSoundAndOneRunMakesItWhole) {
   CrashSite site(300);
   {
@@ -141,7 +153,7 @@ TEST(Crash, KilledInTheMiddleOfARegenerationTheSiteIsSoundAndOneRunMakesItWhole)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(store::publish_queue::stats(db).length, 0);
   }
-  EXPECT_EQ(temp_files_below(site.paths.site_root), std::vector<std::string>{});
+  EXPECT_EQ(lasting_temp_files(site.paths.site_root), std::vector<std::string>{});
   site.regenerate_all(again);
   EXPECT_EQ(check_site(site.paths).problems, std::vector<std::string>{});
 }
@@ -209,7 +221,7 @@ TEST(Crash, KilledInABurstOfParallelAddsEveryAnsweredAddHasItsRowAndPages) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(store::publish_queue::stats(db).length, 0);
   }
-  EXPECT_EQ(temp_files_below(site.paths.site_root), std::vector<std::string>{});
+  EXPECT_EQ(lasting_temp_files(site.paths.site_root), std::vector<std::string>{});
   site.regenerate_all(again);
   EXPECT_EQ(check_site(site.paths).problems, std::vector<std::string>{});
 }
