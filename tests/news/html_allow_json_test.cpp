@@ -3,8 +3,8 @@
 #include "news/html_allow_json.h"
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,15 +16,13 @@ namespace {
 
 // The names of the JSON array `key` (plain names: no escapes to read).
 std::vector<std::string> names_of(const std::string& json, const std::string& key) {
-  std::smatch found;
-  EXPECT_TRUE(std::regex_search(json, found, std::regex("\"" + key + "\":\\[([^\\]]*)\\]")))
+  std::string list;
+  EXPECT_TRUE(RE2::PartialMatch(json, "\"" + key + "\":\\[([^\\]]*)\\]", &list))
       << key << " is missing from " << json;
   std::vector<std::string> names;
-  const std::string list = found[1];
-  const std::regex name("\"([a-z0-9-]+)\"");
-  for (auto it = std::sregex_iterator(list.begin(), list.end(), name); it != std::sregex_iterator();
-       ++it)
-    names.push_back((*it)[1]);
+  static const RE2 kName("\"([a-z0-9-]+)\"");
+  re2::StringPiece rest(list);
+  for (std::string name; RE2::FindAndConsume(&rest, kName, &name);) names.push_back(name);
   return names;
 }
 

@@ -1,7 +1,8 @@
 #include "support/metrics_lines.h"
 
+#include <re2/re2.h>
+
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 namespace orvo::testing {
@@ -34,11 +35,11 @@ std::string family_of(const std::string& name, const std::map<std::string, std::
 }  // namespace
 
 MetricsLines parse_metrics(const std::string& text) {
-  static const std::regex kHelp(R"(# HELP [a-zA-Z_:][a-zA-Z0-9_:]* .*)");
-  static const std::regex kType(
+  static const RE2 kHelp(R"(# HELP [a-zA-Z_:][a-zA-Z0-9_:]* .*)");
+  static const RE2 kType(
       R"(# TYPE ([a-zA-Z_:][a-zA-Z0-9_:]*) (counter|gauge|histogram|summary|untyped))");
-  static const std::regex kSample(
-      R"(([a-zA-Z_:][a-zA-Z0-9_:]*)(\{([a-zA-Z_][a-zA-Z0-9_]*="([^"\\\n]|\\[\\"n])*",?)*\})? (\S+))");
+  static const RE2 kSample(
+      R"(([a-zA-Z_:][a-zA-Z0-9_:]*)(\{(?:[a-zA-Z_][a-zA-Z0-9_]*="(?:[^"\\\n]|\\[\\"n])*",?)*\})? (\S+))");
   MetricsLines out;
   std::istringstream in(text);
   int number = 0;
@@ -47,22 +48,24 @@ MetricsLines parse_metrics(const std::string& text) {
     const auto fail = [&](const std::string& why) {
       out.error = "line " + std::to_string(number) + " (" + line + "): " + why;
     };
-    std::smatch m;
     if (line.starts_with("# HELP")) {
-      if (!std::regex_match(line, kHelp)) return fail("a malformed HELP"), out;
+      if (!RE2::FullMatch(line, kHelp)) return fail("a malformed HELP"), out;
       continue;
     }
     if (line.starts_with("# TYPE")) {
-      if (!std::regex_match(line, m, kType)) return fail("a malformed TYPE"), out;
-      if (out.types.count(m[1])) return fail("a second TYPE of the family"), out;
-      out.types[m[1]] = m[2];
+      std::string family, type;
+      if (!RE2::FullMatch(line, kType, &family, &type)) return fail("a malformed TYPE"), out;
+      if (out.types.count(family)) return fail("a second TYPE of the family"), out;
+      out.types[family] = type;
       continue;
     }
-    if (!std::regex_match(line, m, kSample)) return fail("not a sample line"), out;
-    if (family_of(m[1], out.types).empty()) return fail("a sample before its TYPE"), out;
-    const std::optional<double> v = number_of(m[m.size() - 1]);
+    std::string name, labels, value;
+    if (!RE2::FullMatch(line, kSample, &name, &labels, &value))
+      return fail("not a sample line"), out;
+    if (family_of(name, out.types).empty()) return fail("a sample before its TYPE"), out;
+    const std::optional<double> v = number_of(value);
     if (!v) return fail("not a number"), out;
-    const std::string series = m[1].str() + m[2].str();
+    const std::string series = name + labels;
     if (out.samples.count(series)) return fail("a series given twice"), out;
     out.samples[series] = *v;
   }
