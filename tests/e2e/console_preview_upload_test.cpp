@@ -13,7 +13,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPng = picture_bytes(12, 9);
+// Made at first use, not when the program starts: listing the tests (which
+// the build does) then starts no picture library.
+const std::string& png() {
+  static const std::string picture = picture_bytes(12, 9);
+  return picture;
+}
 
 std::vector<std::string> files_below(const fs::path& root) {
   std::vector<std::string> files;
@@ -122,7 +127,7 @@ TEST_F(ConsolePreviewTest, APreviewNeedsARealCategory) {
 }
 
 TEST_F(ConsolePreviewTest, AnUploadedImageGetsAFreshNameUnderTheImageFolder) {
-  httplib::MultipartFormDataItems image = {{"ImageFile", kPng, "photo.svg", "image/svg+xml"}};
+  httplib::MultipartFormDataItems image = {{"ImageFile", png(), "photo.svg", "image/svg+xml"}};
   auto a = site.post_multipart("/admin/news/NewsUpload.asp", image);
   auto b = site.post_multipart("/admin/news/NewsUpload.asp", image);
   ASSERT_TRUE(a && b);
@@ -145,8 +150,8 @@ TEST_F(ConsolePreviewTest, OnlyImagesWithinTheLimitAreTaken) {
     int status;
   } cases[] = {
       {{{"ImageFile", "<svg onload=alert(1)>", "x.png", "image/png"}}, 415},
-      {{{"ImageFile", kPng + std::string(5u << 20, 'x'), "big.png", "image/png"}}, 413},
-      {{{"Other", kPng, "x.png", "image/png"}}, 400},
+      {{{"ImageFile", png() + std::string(5u << 20, 'x'), "big.png", "image/png"}}, 413},
+      {{{"Other", png(), "x.png", "image/png"}}, 400},
       {{{"ImageFile", "", "x.png", "image/png"}}, 400},
   };
   for (const auto& c : cases) {
@@ -161,7 +166,7 @@ TEST_F(ConsolePreviewTest, OnlyImagesWithinTheLimitAreTaken) {
   EXPECT_EQ(get->status, 405);
   site.forget_cookie();
   auto anonymous = site.post_multipart("/admin/news/NewsUpload.asp",
-                                       {{"ImageFile", kPng, "x.png", "image/png"}});
+                                       {{"ImageFile", png(), "x.png", "image/png"}});
   ASSERT_TRUE(anonymous);
   EXPECT_EQ(anonymous->status, 401);
 }
@@ -186,7 +191,7 @@ TEST(ConsoleUpload, OnlyAUserWhoMayAddOrChangeArticlesUploads) {
   for (const auto& c : cases) {
     site.log_in(c.name, "password of " + std::string(c.name));
     auto res = site.post_multipart("/admin/news/NewsUpload.asp",
-                                   {{"ImageFile", kPng, "x.png", "image/png"}});
+                                   {{"ImageFile", png(), "x.png", "image/png"}});
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status) << c.name << ": " << res->body;
     if (c.status == 403) {
