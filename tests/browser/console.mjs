@@ -5,7 +5,7 @@
 // One function per screen; add a screen by writing its function and putting
 // it into `steps` where the editor would reach it.
 import { execFileSync } from 'node:child_process';
-import { crc32, deflateSync } from 'node:zlib';
+import { png } from './pictures.mjs';
 import { check, fillBody, runSteps, showSource } from './harness.mjs';
 
 // The article the editor writes; its title is unique to the run, so that the
@@ -57,26 +57,6 @@ async function logIn(t) {
   const landed = new URL(page.url());
   check(landed.pathname === '/admin/base/menu.asp', `after the login the browser is at ${landed.pathname}`);
   check((await page.locator('input[type=password]').count()) === 0, 'the login form is shown again');
-}
-
-// A small PNG of w x h red pixels, made here so the test needs no files.
-function png(w, h) {
-  const chunk = (type, data) => {
-    const length = Buffer.alloc(4);
-    length.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(body));
-    return Buffer.concat([length, body, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(w, 0);
-  header.writeUInt32BE(h, 4);
-  header.set([8, 2, 0, 0, 0], 8); // 8 bits, RGB
-  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(w * 3, Buffer.from([200, 30, 30]))]);
-  const pixels = deflateSync(Buffer.concat(Array(h).fill(row)));
-  const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
-  return Buffer.concat([signature, chunk('IHDR', header), chunk('IDAT', pixels), chunk('IEND', Buffer.alloc(0))]);
 }
 
 // The console home: the category tree with its links, the latest articles.

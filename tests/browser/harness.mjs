@@ -133,6 +133,18 @@ export async function logInAsAdmin(t) {
   ]);
 }
 
+// Saves the editor's form and waits for the page the save leads to: the
+// console's result page after a stored change (303), else the answer itself.
+// Returns the administration page's status.
+export async function saveEditor(page) {
+  const [answer] = await Promise.all([
+    page.waitForResponse((r) => r.url().endsWith('/admin/news/NewsSave.asp') && r.request().method() === 'POST'),
+    page.locator('#save').click(),
+  ]);
+  await page.waitForURL(answer.status() === 303 ? /\/admin\/news\/Done\.asp/ : /\/admin\/news\/NewsSave\.asp/);
+  return answer.status();
+}
+
 // Fills the article body with HTML, in the source view.
 export async function fillBody(page, html) {
   await showSource(page);

@@ -6,7 +6,7 @@
 //   node quality.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
 // Every page is checked; the violations of all of them are listed at the end.
 import { axeViolations, formatViolations } from './axe.mjs';
-import { check, logInAsAdmin, runSteps } from './harness.mjs';
+import { check, logInAsAdmin, runSteps, saveEditor } from './harness.mjs';
 
 const kNews = 1;
 const kRun = Date.now().toString(36);
@@ -63,22 +63,11 @@ async function findArticle(t) {
 
 const editorOf = (t) => `/admin/news/NewsAdd.asp?NewsID=${t.state.id}`;
 
-// Saves the editor's form; the status of the administration page's answer.
-async function save(page) {
-  const [answer] = await Promise.all([
-    page.waitForResponse((r) => r.url().endsWith('/admin/news/NewsSave.asp') && r.request().method() === 'POST'),
-    page.locator('#save').click(),
-  ]);
-  // A stored change leads to the console's result page, anything else is answered in place.
-  await page.waitForURL(answer.status() === 303 ? /\/admin\/news\/Done\.asp/ : /\/admin\/news\/NewsSave\.asp/);
-  return answer.status();
-}
-
 // The console's result page, where a stored change lands.
 async function donePage(t) {
   const { page } = t;
   await page.goto(t.url(editorOf(t)));
-  check((await save(page)) === 303, 'the article was not stored');
+  check((await saveEditor(page)) === 303, 'the article was not stored');
   check(new URL(page.url()).pathname === '/admin/news/Done.asp', `the save landed on ${page.url()}`);
   await audit(t, 'Done.asp');
 }
@@ -91,9 +80,9 @@ async function conflictPage(t) {
     await page.goto(t.url(editorOf(t)));
     await other.goto(t.url(editorOf(t)));
     await page.getByLabel('Title', { exact: true }).fill(`Changed first ${kRun}`);
-    check((await save(page)) === 303, 'the first save was refused');
+    check((await saveEditor(page)) === 303, 'the first save was refused');
     await other.getByLabel('Title', { exact: true }).fill(`Changed second ${kRun}`);
-    check((await save(other)) === 409, 'the later save was not refused as a conflict');
+    check((await saveEditor(other)) === 409, 'the later save was not refused as a conflict');
     check(await other.locator('#conflict').isVisible(), 'no conflict page');
     const violations = await axeViolations(other);
     if (violations.length) found.push(`conflict: ${violations.length}\n${formatViolations(violations)}`);

@@ -5,7 +5,7 @@
 // the second sees who else is editing, and the later save gets the conflict
 // page, from which it merges, and another time overwrites.
 //   node revisions.mjs BASE_URL SCREENSHOT_FOLDER   (the admin password in ORVO_PASSWORD)
-import { check, fillBody, runSteps } from './harness.mjs';
+import { check, fillBody, runSteps, saveEditor } from './harness.mjs';
 
 const kRun = Date.now().toString(36);
 const kTitle = `Market hall ${kRun}`;
@@ -33,17 +33,6 @@ function editorOf(t, id) {
   return t.url(`/admin/news/NewsAdd.asp?NewsID=${id}`);
 }
 
-// Saves the editor's form and waits for the page the save leads to: the
-// console's result page after a stored change (303), else the answer itself.
-async function save(page) {
-  const [answer] = await Promise.all([
-    page.waitForResponse((r) => r.url().endsWith('/admin/news/NewsSave.asp') && r.request().method() === 'POST'),
-    page.locator('#save').click(),
-  ]);
-  await page.waitForURL(answer.status() === 303 ? /\/admin\/news\/Done\.asp/ : /\/admin\/news\/NewsSave\.asp/);
-  return answer.status();
-}
-
 async function logIn(t) {
   await logInAt(t.page, t, 'admin', t.password);
 }
@@ -69,7 +58,7 @@ async function writeArticle(t) {
   await page.getByLabel('Title', { exact: true }).fill(kTitle);
   await fillBody(page, kMonday);
   await page.getByLabel('Approved', { exact: true }).check();
-  check((await save(page)) === 303, 'adding failed');
+  check((await saveEditor(page)) === 303, 'adding failed');
   await resultBox(page, 'The article has been added.');
   const params = new URLSearchParams({ CategoryName: 'News', CategoryID: kNews, q: kTitle });
   await page.goto(t.url(`/admin/news/NewsManage.asp?${params}`));
@@ -84,11 +73,11 @@ async function changeTwice(t) {
   await page.goto(editorOf(t, t.state.id));
   check((await page.locator('#lease-notice').textContent()) === '', 'someone else is said to be editing');
   await fillBody(page, kTuesday);
-  check((await save(page)) === 303, 'the first change was refused');
+  check((await saveEditor(page)) === 303, 'the first change was refused');
   await resultBox(page, 'The article has been changed.');
   await page.goto(editorOf(t, t.state.id));
   await page.getByLabel('Title', { exact: true }).fill(`${kTitle} opens`);
-  check((await save(page)) === 303, 'the second change was refused');
+  check((await saveEditor(page)) === 303, 'the second change was refused');
   await resultBox(page, 'The article has been changed.');
 }
 
@@ -175,9 +164,9 @@ async function conflictMerge(t) {
   const { page } = t;
   const { bob } = t.state;
   await fillBody(page, '<p>The market hall reopens on Monday at nine.</p>');
-  check((await save(page)) === 303, "admin's save was refused");
+  check((await saveEditor(page)) === 303, "admin's save was refused");
   await fillBody(bob, '<p>The old market hall reopens on Monday after repairs.</p>');
-  check((await save(bob)) === 409, "bob's save was not refused as a conflict");
+  check((await saveEditor(bob)) === 409, "bob's save was not refused as a conflict");
   check(await bob.locator('#conflict').isVisible(), 'no conflict page');
   const mine = await bob.locator('#conflict-mine ins').allTextContents();
   const theirs = await bob.locator('#conflict-current del').allTextContents();
@@ -192,7 +181,7 @@ async function conflictMerge(t) {
   check((await bob.locator('#Content').inputValue()).includes('old market hall'), "the merge editor lacks bob's text");
   await bob.screenshot({ path: t.shot('merge'), fullPage: true });
   await fillBody(bob, '<p>The old market hall reopens on Monday at nine.</p>');
-  check((await save(bob)) === 303, 'the merged text was refused');
+  check((await saveEditor(bob)) === 303, 'the merged text was refused');
   await resultBox(bob, 'The article has been changed.');
   await page.goto(editorOf(t, t.state.id));
   const stored = await page.locator('#Content').inputValue();
@@ -205,9 +194,9 @@ async function conflictOverwrite(t) {
   const { bob } = t.state;
   await bob.goto(editorOf(t, t.state.id));
   await fillBody(page, '<p>Admin was here.</p>');
-  check((await save(page)) === 303, "admin's save was refused");
+  check((await saveEditor(page)) === 303, "admin's save was refused");
   await fillBody(bob, '<p>Bob was here.</p>');
-  check((await save(bob)) === 409, "bob's save was not refused as a conflict");
+  check((await saveEditor(bob)) === 409, "bob's save was not refused as a conflict");
   await Promise.all([bob.waitForURL(/Done\.asp/), bob.locator('#overwrite').click()]);
   await resultBox(bob, 'The article has been changed.');
   await page.goto(editorOf(t, t.state.id));
