@@ -52,9 +52,7 @@ TEST(MetricsEndpoint, CountersMoveWithTheRequests) {
                    "application/x-www-form-urlencoded")
                 ->status,
             401);
-  const MetricsLines after = metrics_of(served.port());
-  ASSERT_EQ(after.error, "");
-  const auto moved = [&](const std::string& series) {
+  const auto moved_in = [&](const MetricsLines& after, const std::string& series) {
     return after.value(series) - std::max(0.0, before.value(series));
   };
   const struct {
@@ -66,10 +64,28 @@ TEST(MetricsEndpoint, CountersMoveWithTheRequests) {
       {R"(orvo_http_requests_total{route="login",status="401"})", 1},
       {R"(orvo_http_request_duration_seconds_count{route="static"})", 3},
       {R"(orvo_login_refusals_total{reason="wrong_password"})", 1},
-      // The first GET /metrics itself.
-      {R"(orvo_http_requests_total{route="metrics",status="200"})", 1},
   };
+  // A request is counted once its answer has left, so the client may ask
+  // again a moment before the count of its last answer is in.
+  const auto all_moved = [&](const MetricsLines& after) {
+    for (const auto& k : cases)
+      if (moved_in(after, k.series) != k.by) return false;
+    return true;
+  };
+  MetricsLines after = metrics_of(served.port());
+  int asked = 1;  // the GETs of /metrics before `after`'s
+  for (; asked < 100 && after.error.empty() && !all_moved(after); ++asked) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    after = metrics_of(served.port());
+  }
+  ASSERT_EQ(after.error, "");
+  const auto moved = [&](const std::string& series) { return moved_in(after, series); };
   for (const auto& k : cases) EXPECT_EQ(moved(k.series), k.by) << k.series;
+  // The GETs of /metrics itself: the first one at least, each one at most.
+  const double asked_for_figures =
+      moved(R"(orvo_http_requests_total{route="metrics",status="200"})");
+  EXPECT_GE(asked_for_figures, 1);
+  EXPECT_LE(asked_for_figures, asked);
   // No series is named after a path that a client asked for.
   for (const auto& [series, value] : after.samples)
     EXPECT_EQ(series.find("no-such-page"), std::string::npos) << series;
